@@ -1,0 +1,49 @@
+# Two commands for a new user: `make run` and `make test`. Both install what is
+# missing first, so a fresh machine needs nothing else.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+BENCH_BUILD ?= build-bench
+JOBS       ?= $(shell nproc)
+ARGS       ?=
+
+HEADLESS_ENV = SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+.PHONY: all deps build run test test-normal test-asan bench clean
+
+all: build
+
+deps:
+	@./scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQM_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Without a display (as on CI machines) the engine runs on SDL's dummy driver.
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "No display found: running headless on SDL's dummy video driver"; \
+		cd $(BUILD) && $(HEADLESS_ENV) ./quillmere $(ARGS); \
+	else \
+		cd $(BUILD) && ./quillmere $(ARGS); \
+	fi
+
+test: test-normal test-asan
+
+test-normal: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQM_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && $(HEADLESS_ENV) ctest --output-on-failure -j $(JOBS)
+
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR=ON -DQM_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(HEADLESS_ENV) ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(HEADLESS_ENV) $(BENCH_BUILD)/bench/quillmere_bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

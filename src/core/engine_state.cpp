@@ -1,0 +1,10 @@
+#include "core/engine_state.h"
+
+namespace qm {
+
+EngineState& engine() {
+    static EngineState state;
+    return state;
+}
+
+} // namespace qm

@@ -1,0 +1,110 @@
+#pragma once
+// The one error routine and its recovery frames.
+//
+// Every problem the engine reports goes through raise(). A raise names its class, the
+// SourceTag of the unit it is written in and its own line, plus an optional printf-style
+// message. ERROR_FATAL prints the fatal report and ends the process. Other classes are
+// either ignored (the innermost frame's mask suppresses them) or unwind to the innermost
+// open recovery frame, whose caller decides what to do with the class it receives.
+//
+// Invariants:
+//  - At most kMaxFrames frames are open; opening a sixth is fatal ("Handler context error").
+//  - The frame depth after tryFrame() returns equals the depth before it, whether the work
+//    completed or was unwound to.
+//  - latestMessage() stays readable until the second raise after it, so a raise may pass
+//    it as one of its own arguments.
+//  - No unwind may cross a Lua C call: bound functions catch it in their own frame and
+//    raise the Lua error after leaving the catch block.
+#include <cstdint>
+#include <utility>
+
+namespace qm {
+
+enum ErrorClass : int {
+    ERROR_NONE = 0,
+    ERROR_FATAL = 1,
+    ERROR_RECOVERABLE = 2,
+    ERROR_WARNING = 4,
+};
+
+// 15 hexadecimal digits identifying one source unit; reports print it instead of a path.
+using SourceTag = const char*;
+
+constexpr int kMaxFrames = 5;
+constexpr int kErrorMessageSize = 512;
+
+void raise(int cls, SourceTag tag, unsigned line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// The same raise without a message (an internal consistency check when fatal).
+void raiseBare(int cls, SourceTag tag, unsigned line);
+
+// The buffer that holds the message of the most recent raise (possibly empty).
+const char* latestMessage();
+
+// Prints the fatal report and ends the process. fromFrame adds the frame's own location
+// in front of the raise's ("ERROR frameTag:line|raiseTag:line").
+[[noreturn]] void fatalReport(bool fromFrame, SourceTag frameTag, unsigned frameLine);
+
+// Called just before a fatal exit (prints the Lua traceback once a Lua state exists).
+using ExitHook = void (*)();
+void setExitHook(ExitHook hook);
+
+// Ends the process after a fatal report. The default flushes all streams and exits with
+// status 1; a fuzzer or a test installs one that takes control back by throwing.
+using Terminator = void (*)(int status);
+void setTerminator(Terminator terminator);
+Terminator defaultTerminator();
+
+// Number of recovery frames open right now.
+int frameDepth();
+
+struct ErrorFrame {
+    uint32_t mask;                     // classes a raise inside this frame ignores
+    char context[kErrorMessageSize];   // printed in front of the message; "" for none
+};
+
+// The error side of the EngineState.
+struct ErrorState {
+    int lastClass = 0;                      // class of the most recent raise
+    SourceTag lastTag = nullptr;            // its unit
+    unsigned lastLine = 0;                  // and line
+    char messages[2][kErrorMessageSize]{};  // formatting never writes into the latest one
+    int latest = 0;                         // which of the two holds the latest message
+    int depth = 0;                          // open frames, 0..kMaxFrames
+    ErrorFrame frames[kMaxFrames]{};        // frames[0] is the outermost
+    int unwindClass = 0;                    // class carried by the unwind in progress
+    ExitHook exitHook = nullptr;            // run just before a fatal exit
+    Terminator terminator = nullptr;        // null means the default
+};
+
+namespace detail {
+struct FrameUnwind {}; // carried from raise() to the frame it unwinds to; never seen outside
+void frameOpen(uint32_t mask, const char* context);
+void frameClose();
+int frameTakeUnwindClass();
+} // namespace detail
+
+// Runs work inside a recovery frame with the given suppression mask and context string
+// (null or empty for none; cut at 511 characters). Returns 0 when the work completed,
+// otherwise the class of the error that unwound to this frame. The caller is the handler:
+// it must deal with the class or make it fatal with FRAME_FATAL().
+template <class Work> int tryFrame(uint32_t mask, const char* context, Work&& work) {
+    detail::frameOpen(mask, context);
+    try {
+        std::forward<Work>(work)();
+    } catch (const detail::FrameUnwind&) {
+        return detail::frameTakeUnwindClass();
+    }
+    detail::frameClose();
+    return 0;
+}
+
+} // namespace qm
+
+// Each source file defines its own tag: static constexpr qm::SourceTag kSourceTag = "...";
+#define RAISE(cls, ...) ::qm::raise((cls), kSourceTag, __LINE__, __VA_ARGS__)
+#define RAISE_BARE(cls) ::qm::raiseBare((cls), kSourceTag, __LINE__)
+#define FATAL(...) RAISE(::qm::ERROR_FATAL, __VA_ARGS__)
+#define FATAL_BARE() RAISE_BARE(::qm::ERROR_FATAL)
+// A frame's handler met a class it does not handle: report from the frame's own location.
+#define FRAME_FATAL() ::qm::fatalReport(true, kSourceTag, __LINE__)

@@ -1,0 +1,50 @@
+#include "core/memory.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "4B19D07E2C85A3F";
+
+[[noreturn]] void callerFault(SourceTag tag, unsigned line) {
+    FATAL("Call from %s:%u", tag, line);
+    __builtin_unreachable();
+}
+
+} // namespace
+
+void* trackedAlloc(std::size_t size, SourceTag tag, unsigned line) {
+    if (size == 0) callerFault(tag, line);
+    void* block = std::malloc(size);
+    if (!block) callerFault(tag, line);
+    return block;
+}
+
+void trackedFree(void* block, SourceTag tag, unsigned line) {
+    if (!block) callerFault(tag, line);
+    std::free(block);
+}
+
+void trackedResize(void** block, std::size_t count, std::size_t elementSize, SourceTag tag,
+                   unsigned line) {
+    std::size_t bytes = 0;
+    if (__builtin_mul_overflow(count, elementSize, &bytes)) callerFault(tag, line);
+    if (bytes == 0) {
+        trackedFree(*block, tag, line);
+        *block = nullptr;
+        return;
+    }
+    void* resized = std::realloc(*block, bytes);
+    if (!resized) callerFault(tag, line);
+    *block = resized;
+}
+
+void installNewHandler() {
+    std::set_new_handler([] {
+        FATAL("Call from %s:%u", "operator new", 0u);
+    });
+}
+
+} // namespace qm
