@@ -30,8 +30,9 @@ run: build
 
 test: test-normal test-asan
 
+# The normal build also compiles the benchmarks, so they cannot rot unnoticed.
 test-normal: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQM_WERROR=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQM_WERROR=ON -DQM_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && $(HEADLESS_ENV) ctest --output-on-failure -j $(JOBS)
 
@@ -43,7 +44,7 @@ test-asan: deps
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	$(HEADLESS_ENV) $(BENCH_BUILD)/bench/quillmere_bench
+	cd $(BENCH_BUILD) && $(HEADLESS_ENV) ./bench/quillmere_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

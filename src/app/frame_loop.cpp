@@ -1,0 +1,48 @@
+#include "app/frame_loop.h"
+
+#include "app/input_provider.h"
+#include "app/input_script.h"
+#include "core/engine_state.h"
+#include "platform/platform.h"
+
+namespace qm {
+
+int64_t frameSleepNs(int64_t elapsedNs, int64_t periodNs) {
+    return elapsedNs < periodNs ? periodNs - elapsedNs : 0;
+}
+
+bool storageCacheDropDue(uint32_t frameCounter) { return (frameCounter & 2047u) == 2047u; }
+
+void queueCloseAll() { engine().app.requests.push_back(StageRequest{1, CLOSE_ALL}); }
+
+void runRequests() {
+    AppState& app = engine().app;
+    for (const StageRequest& request : app.requests)
+        if (request.type == 1 && request.mode == CLOSE_ALL) app.running = false;
+    app.requests.clear();
+}
+
+void runFrame(const LoopControl& control) {
+    AppState& app = engine().app;
+    // Frames are numbered from 1 for automation; the counter starts at 0.
+    uint32_t frameNumber = app.frameCounter + 1;
+    if (control.script) inputScriptPush(*control.script, frameNumber);
+    inputTakeSnapshot(app.input, *control.provider, queueCloseAll);
+    if (control.closeAtFrame != 0 && frameNumber == control.closeAtFrame) queueCloseAll();
+    runRequests();
+    if (storageCacheDropDue(app.frameCounter) && app.dropStorageCache) app.dropStorageCache();
+    ++app.frameCounter;
+    if (!control.unpaced) {
+        int64_t elapsed = platform::monotonicNanoseconds() - app.frameMark;
+        platform::sleepNanoseconds(frameSleepNs(elapsed, app.framePeriod));
+    }
+    app.frameMark = platform::monotonicNanoseconds();
+}
+
+void runLoop(const LoopControl& control) {
+    AppState& app = engine().app;
+    app.framePeriod = kFramePeriodNs;
+    while (app.running) runFrame(control);
+}
+
+} // namespace qm

@@ -1,0 +1,31 @@
+#pragma once
+// One frame of the engine and the loop around it.
+#include <cstdint>
+
+namespace qm {
+
+struct InputProvider;
+struct InputScript;
+
+// What the automation options change about the loop; default is the player's loop.
+struct LoopControl {
+    InputProvider* provider = nullptr;       // keyboard/modifier/mouse state
+    InputScript* script = nullptr;           // injected events, or null
+    uint32_t closeAtFrame = 0;               // frame that queues a close-all; 0 = never
+    bool unpaced = false;                    // no sleep between frames
+};
+
+// How long to sleep after a frame that ended elapsedNs after the previous frame mark.
+// A late frame gets no sleep and no catch-up.
+int64_t frameSleepNs(int64_t elapsedNs, int64_t periodNs);
+
+// True on frames whose counter ends in eleven set bits (every 2048th frame).
+bool storageCacheDropDue(uint32_t frameCounter);
+
+void queueCloseAll();
+void runRequests();
+
+void runFrame(const LoopControl& control);
+void runLoop(const LoopControl& control);
+
+} // namespace qm

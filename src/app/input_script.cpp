@@ -1,0 +1,229 @@
+#include "app/input_script.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "core/error.h"
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "7C0E5A93B41D26F";
+
+struct KeyName {
+    const char* name;
+    SDL_Keycode key;
+};
+
+constexpr KeyName kNamedKeys[] = {
+    {"LEFT", SDLK_LEFT},     {"RIGHT", SDLK_RIGHT},         {"UP", SDLK_UP},
+    {"DOWN", SDLK_DOWN},     {"ENTER", SDLK_RETURN},        {"SPACE", SDLK_SPACE},
+    {"TAB", SDLK_TAB},       {"BACKSPACE", SDLK_BACKSPACE}, {"DELETE", SDLK_DELETE},
+    {"HOME", SDLK_HOME},     {"END", SDLK_END},             {"ESCAPE", SDLK_ESCAPE},
+    {"CTRL", SDLK_LCTRL},    {"ALT", SDLK_LALT},            {"SHIFT", SDLK_LSHIFT},
+};
+
+struct Modifier {
+    const char* name;
+    uint16_t bit;
+};
+
+constexpr Modifier kModifiers[] = {
+    {"SHIFT", KMOD_LSHIFT},
+    {"CTRL", KMOD_LCTRL},
+    {"ALT", KMOD_LALT},
+};
+
+// Where the line being parsed came from, for the fatal report.
+struct LineSite {
+    const std::string& file;
+    unsigned line;
+};
+
+[[noreturn]] void lineError(const LineSite& site, const char* what, const std::string& word) {
+    FATAL("%s,%u: %s \"%s\"", site.file.c_str(), site.line, what, word.c_str());
+    __builtin_unreachable();
+}
+
+SDL_Keycode parseKey(const LineSite& site, const std::string& word) {
+    if (word.size() == 1 && word[0] >= 'A' && word[0] <= 'Z') return SDLK_a + (word[0] - 'A');
+    if (word.size() == 1 && word[0] >= '0' && word[0] <= '9') return SDLK_0 + (word[0] - '0');
+    for (const KeyName& k : kNamedKeys)
+        if (word == k.name) return k.key;
+    lineError(site, "Unknown key", word);
+}
+
+bool parseNumber(const std::string& word, long min, long max, long& value) {
+    if (word.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtol(word.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && value >= min && value <= max;
+}
+
+uint8_t parseButton(const LineSite& site, std::istringstream& words) {
+    std::string word;
+    words >> word;
+    if (word == "left") return SDL_BUTTON_LEFT;
+    if (word == "right") return SDL_BUTTON_RIGHT;
+    lineError(site, "Unknown mouse button", word);
+}
+
+void expectEnd(const LineSite& site, std::istringstream& words) {
+    std::string extra;
+    if (words >> extra) lineError(site, "Unexpected word", extra);
+}
+
+void parseKeyDown(const LineSite& site, std::istringstream& words, InputScript::Step& step) {
+    std::string word;
+    words >> word;
+    step.event.type = SDL_KEYDOWN;
+    step.event.key.state = SDL_PRESSED;
+    step.event.key.keysym.sym = parseKey(site, word);
+    while (words >> word) {
+        if (word == "REPEAT") {
+            step.event.key.repeat = 1;
+            continue;
+        }
+        const Modifier* found = nullptr;
+        for (const Modifier& m : kModifiers)
+            if (word == m.name) found = &m;
+        if (!found) lineError(site, "Unknown modifier", word);
+        step.modifiers |= found->bit;
+    }
+}
+
+void parseMouseMove(const LineSite& site, std::istringstream& words, SDL_Event& event) {
+    std::string x, y;
+    words >> x >> y;
+    long px = 0, py = 0;
+    if (!parseNumber(x, INT32_MIN, INT32_MAX, px)) lineError(site, "Invalid coordinate", x);
+    if (!parseNumber(y, INT32_MIN, INT32_MAX, py)) lineError(site, "Invalid coordinate", y);
+    expectEnd(site, words);
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = static_cast<int32_t>(px);
+    event.motion.y = static_cast<int32_t>(py);
+}
+
+// SDL carries at most 31 bytes of text per event: split without cutting a UTF-8 sequence.
+void appendTextSteps(InputScript& script, const InputScript::Step& base, const std::string& text) {
+    constexpr size_t kMax = sizeof(SDL_TextInputEvent::text) - 1;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t n = std::min(kMax, text.size() - at);
+        while (n < text.size() - at && n > 0 &&
+               (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80)
+            --n;
+        InputScript::Step step = base;
+        step.event.type = SDL_TEXTINPUT;
+        std::memcpy(step.event.text.text, text.data() + at, n);
+        step.event.text.text[n] = '\0';
+        script.steps.push_back(step);
+        at += n;
+    }
+}
+
+void parseLine(InputScript& script, const LineSite& site, const std::string& line) {
+    std::istringstream words(line);
+    std::string frameWord, kind;
+    words >> frameWord >> kind;
+    long frame = 0;
+    if (!parseNumber(frameWord, 1, UINT32_MAX, frame)) lineError(site, "Invalid frame", frameWord);
+    InputScript::Step step{};
+    step.frame = static_cast<uint32_t>(frame);
+    step.line = site.line;
+    if (kind == "keydown") {
+        parseKeyDown(site, words, step);
+    } else if (kind == "keyup") {
+        std::string key;
+        words >> key;
+        step.event.type = SDL_KEYUP;
+        step.event.key.state = SDL_RELEASED;
+        step.event.key.keysym.sym = parseKey(site, key);
+        expectEnd(site, words);
+    } else if (kind == "text") {
+        // The rest of the line after one blank, verbatim.
+        std::string rest;
+        std::getline(words, rest);
+        if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+        if (rest.empty()) lineError(site, "Missing text", kind);
+        appendTextSteps(script, step, rest);
+        return;
+    } else if (kind == "mousemove") {
+        parseMouseMove(site, words, step.event);
+    } else if (kind == "mousedown" || kind == "mouseup") {
+        bool down = kind == "mousedown";
+        step.event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        step.event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        step.event.button.button = parseButton(site, words);
+        step.event.button.clicks = 1;
+        expectEnd(site, words);
+    } else if (kind == "quit") {
+        step.event.type = SDL_QUIT;
+        expectEnd(site, words);
+    } else {
+        lineError(site, "Unknown event", kind);
+    }
+    script.steps.push_back(step);
+}
+
+bool skipped(const std::string& line) {
+    size_t first = line.find_first_not_of(" \t\r");
+    return first == std::string::npos || line[first] == '#';
+}
+
+} // namespace
+
+void inputScriptParse(InputScript& script, const std::string& text, const std::string& name) {
+    std::istringstream lines(text);
+    std::string line;
+    unsigned number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (skipped(line)) continue;
+        parseLine(script, LineSite{name, number}, line);
+    }
+    std::stable_sort(script.steps.begin(), script.steps.end(),
+                     [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    script.next = 0;
+}
+
+void inputScriptLoad(InputScript& script, const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) FATAL("Failed to open input file %s", path.c_str());
+    std::stringstream text;
+    text << file.rdbuf();
+    inputScriptParse(script, text.str(), path);
+}
+
+void inputScriptPush(InputScript& script, uint32_t frame) {
+    while (script.next < script.steps.size() && script.steps[script.next].frame <= frame) {
+        InputScript::Step& step = script.steps[script.next++];
+        SDL_Event event = step.event;
+        event.common.timestamp = SDL_GetTicks();
+        switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            script.pushed.mouseState(&event.button.x, &event.button.y);
+            break;
+        default:
+            break;
+        }
+        script.pushed.record(event);
+        // As SDL does, a key event carries the modifiers down after it, its own included.
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+            event.key.keysym.mod = script.pushed.modifierState() | step.modifiers;
+        SDL_PushEvent(&event);
+    }
+}
+
+} // namespace qm

@@ -1,0 +1,41 @@
+#pragma once
+// Timed input events read from a text file and injected into SDL's event queue.
+//
+// One event per line, blank lines and lines starting with '#' skipped:
+//   FRAME keydown KEY [SHIFT] [CTRL] [ALT] [REPEAT]   FRAME keyup KEY
+//   FRAME text TEXT          FRAME mousemove X Y
+//   FRAME mousedown left|right   FRAME mouseup left|right   FRAME quit
+// Frames count from 1, the first frame of the loop. The events of frame F are pushed in
+// file order just before frame F takes its input snapshot. A malformed line is a fatal
+// report "FILE,LINE: message".
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/input_provider.h"
+
+namespace qm {
+
+struct InputScript {
+    struct Step {
+        uint32_t frame;     // frame whose snapshot sees the event
+        unsigned line;      // line of the file, for messages
+        SDL_Event event;    // modifiers and positions are completed when pushed
+        uint16_t modifiers; // KMOD bits listed on the line (key-downs only)
+    };
+    std::vector<Step> steps; // ordered by frame, file order within a frame
+    size_t next = 0;         // first step not yet pushed
+    InjectedInput state;     // what the snapshot sees: updated as events are drained
+    InjectedInput pushed;    // updated as events are pushed, for their modifier fields
+};
+
+// Reads the whole file; fatal on a missing file or a malformed line.
+void inputScriptLoad(InputScript& script, const std::string& path);
+// Parses script text as if read from a file named name (used by the loader and tests).
+void inputScriptParse(InputScript& script, const std::string& text, const std::string& name);
+// Pushes every event of the given frame onto SDL's queue.
+void inputScriptPush(InputScript& script, uint32_t frame);
+
+} // namespace qm

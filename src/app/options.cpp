@@ -1,0 +1,49 @@
+#include "app/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace qm {
+namespace {
+
+bool parseFrameCount(const char* text, uint32_t& frames) {
+    if (!text || *text < '0' || *text > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value == 0 || value > UINT32_MAX) return false;
+    frames = static_cast<uint32_t>(value);
+    return true;
+}
+
+} // namespace
+
+bool parseOptions(int argc, const char* const* argv, EngineOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (std::strcmp(arg, "--unpaced") == 0) {
+            options.unpaced = true;
+        } else if (std::strcmp(arg, "--frames") == 0) {
+            if (!parseFrameCount(value, options.frames)) {
+                error = "--frames needs a positive frame count";
+                return false;
+            }
+            ++i;
+        } else if (std::strcmp(arg, "--input") == 0) {
+            if (!value || !*value) {
+                error = "--input needs a file name";
+                return false;
+            }
+            options.inputFile = value;
+            ++i;
+        } else {
+            error = std::string("unknown option ") + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace qm

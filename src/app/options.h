@@ -1,0 +1,21 @@
+#pragma once
+// Command-line options for automation. With none given the engine behaves exactly as it
+// does when started by a player: paced, until the window is closed.
+#include <cstdint>
+#include <string>
+
+namespace qm {
+
+struct EngineOptions {
+    uint32_t frames = 0;   // when non-zero, frame N queues a close-all request
+    bool unpaced = false;  // no sleep between frames
+    std::string inputFile; // timed input events to inject; empty for none
+};
+
+constexpr const char* kUsage = "usage: quillmere [--frames N] [--unpaced] [--input FILE]";
+
+// False (with the offending argument described in error) for an unknown option or a bad
+// value; the caller prints the usage line and exits with status 2.
+bool parseOptions(int argc, const char* const* argv, EngineOptions& options, std::string& error);
+
+} // namespace qm

@@ -1,0 +1,21 @@
+#pragma once
+// Runs the built engine the way a player's machine would: the binary copied into a fresh
+// directory beside a fixture's common/ and games/, with the headless drivers.
+#include <string>
+#include <vector>
+
+namespace qm::test {
+
+struct EngineRun {
+    int status = -1;    // exit status, or -1 when the process did not exit normally
+    std::string out;    // standard output
+    std::string err;    // standard error
+    std::string dir;    // the directory the engine ran in (kept for inspecting files)
+};
+
+// fixture names a folder under tests/fixtures; extraFiles are written into the run
+// directory first (name, contents) so options can refer to them.
+EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::string>& args,
+                          const std::vector<std::pair<std::string, std::string>>& extraFiles = {});
+
+} // namespace qm::test

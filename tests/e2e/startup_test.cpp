@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "e2e/engine_run.h"
+
+namespace qm::test {
+namespace {
+
+class EngineBinaryTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
+    }
+    EngineRun run;
+};
+
+TEST_F(EngineBinaryTest, RunsTheRequestedFramesAndExitsCleanly) {
+    run = runEngineBinary("minimal", {"--frames", "3", "--unpaced"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(EngineBinaryTest, InjectedQuitEndsTheEngine) {
+    // Without --frames only the injected quit can end this run.
+    run = runEngineBinary("minimal", {"--unpaced", "--input", "in.txt"},
+                          {{"in.txt", "# close the window on frame 5\n5 quit\n"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+TEST_F(EngineBinaryTest, MalformedInputFileIsAFatalReportNamingFileAndLine) {
+    run = runEngineBinary("minimal", {"--frames", "3", "--input", "in.txt"},
+                          {{"in.txt", "1 keydown A\n2 keydown F13\n"}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\nin.txt,2: Unknown key \"F13\"\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("ERROR ", 0), 0u) << run.err;
+}
+
+TEST_F(EngineBinaryTest, MissingInputFileIsAFatalReport) {
+    run = runEngineBinary("minimal", {"--input", "absent.txt"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\nFailed to open input file absent.txt\n"), std::string::npos)
+        << run.err;
+}
+
+TEST_F(EngineBinaryTest, UnknownOptionPrintsUsageAndExitsWithTwo) {
+    run = runEngineBinary("minimal", {"--fullscreen"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "quillmere: unknown option --fullscreen\n"
+                       "usage: quillmere [--frames N] [--unpaced] [--input FILE]\n");
+}
+
+} // namespace
+} // namespace qm::test
