@@ -1,0 +1,70 @@
+#pragma once
+// Hand-written scanners for the definition language and property values.
+//
+// Positions are indices into a byte string and ranges are [start, end). Every scanner stops
+// at end or at the string's terminator, whichever comes first, so end may lie past the
+// terminator. Whitespace is what the C library's isspace says. Malformed input raises
+// recoverable errors (the definition reader's frames add file, line and group); misuse by
+// engine code (null text, an inverted range) is fatal. Nothing here allocates except
+// copyRange, whose result the caller owns, and normalizeName, which may enlarge ScratchText.
+#include <cctype>
+#include <cstddef>
+
+namespace qm {
+
+// What findAnyOf reports when nothing was found.
+constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
+
+inline bool isWhitespace(char c) {
+    // isspace is undefined for negative values other than EOF.
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// Skips whitespace from position and copies the next word into output (at most
+// capacity - 1 characters, then terminated; capacity must be at least 2). Sets *wordEnd
+// just past the copied characters, so a word cut by the capacity continues as a new word
+// from there. False when the range or the string ends before any word.
+bool nextWord(const char* text, std::size_t position, std::size_t end, char* output,
+              std::size_t capacity, std::size_t* wordEnd);
+
+struct TokenSplit {
+    std::size_t start; // first character of the token
+    std::size_t end;   // past its last non-whitespace character
+    int delimiter;     // index among the delimiter characters; -1 when none ended it
+    std::size_t next;  // just past the delimiter, else where the token stopped
+};
+
+// Skips whitespace from position; the token runs to the first delimiter character, end or
+// terminator. A delimiter before anything else gives an empty token. False when only
+// whitespace precedes the end (then start, end and next are end and delimiter is -1).
+bool splitToken(const char* text, const char* delimiters, std::size_t position, std::size_t end,
+                TokenSplit& split);
+
+// Which of characters comes first in [start, end) and where (*position); -1 and kNoPosition
+// when none does.
+int findAnyOf(const char* text, std::size_t start, std::size_t end, const char* characters,
+              std::size_t* position);
+
+// The position of the closing character that matches the opening one at open, counting
+// nested pairs. Recoverable error when the range ends first.
+std::size_t findClosing(const char* text, std::size_t open, std::size_t end, char closing);
+// The same for a parenthesis; the character at open must be '('.
+std::size_t findClosingParenthesis(const char* text, std::size_t open, std::size_t end);
+
+// Removes [start, stop) by moving the rest of the string down; nothing when start >= stop.
+void deleteRange(char* text, std::size_t start, std::size_t stop);
+
+// A new tracked string of the characters [start, end), ending early at a terminator.
+// start >= end is fatal, so empty names must not be copied.
+char* copyRange(const char* text, size_t start, size_t end);
+
+// The index of the first name whose first length characters equal the word's; callers
+// pass the word's length plus one for an exact match. -1 when none.
+int findInTable(const char* word, int length, const char* const* table, int count);
+
+// text without outer whitespace, the last run of whitespace between two words made one
+// blank (earlier runs stay as they are), written into ScratchText and returned there.
+// Recoverable error when nothing remains. text may itself be ScratchText's contents.
+const char* normalizeName(const char* text);
+
+} // namespace qm

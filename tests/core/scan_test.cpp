@@ -1,0 +1,295 @@
+#include "core/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/memory.h"
+#include "core/report_text.h"
+#include "core/text_buffer.h"
+#include "support/fatal.h"
+
+namespace {
+
+constexpr qm::SourceTag kSourceTag = "832A08829A063BD";
+
+using namespace std::string_literals;
+
+constexpr std::size_t kToTerminator = SIZE_MAX;
+
+// ---------------------------------------------------------------------------------------
+// Words and tokens
+
+struct SplitCase {
+    const char* text;
+    const char* delimiters;
+    std::size_t position;
+    std::size_t end;
+    bool found;
+    qm::TokenSplit split;
+};
+
+TEST(SplitToken, Cases) {
+    const SplitCase cases[] = {
+        // trailing blanks go, also after a one-character token
+        {"x   : 5", ":", 0, kToTerminator, true, {0, 1, 0, 5}},
+        {"  key = value", "=:", 0, kToTerminator, true, {2, 5, 0, 7}},
+        {"a,b:c", ":,", 0, kToTerminator, true, {0, 1, 1, 2}},
+        {"x:y:z", ":", 2, kToTerminator, true, {2, 3, 0, 4}},
+        // a delimiter before anything else gives an empty token
+        {": 5", ":", 0, kToTerminator, true, {0, 0, 0, 1}},
+        {"   ,x", ",", 0, kToTerminator, true, {3, 3, 0, 4}},
+        // no delimiter: the token runs to the terminator or the end of the range
+        {"  tail  ", ":", 0, kToTerminator, true, {2, 6, -1, 8}},
+        {"abc:def", ":", 0, 2, true, {0, 2, -1, 2}},
+        {"ab c :d", ":", 0, 4, true, {0, 4, -1, 4}},
+        // nothing but whitespace before the end
+        {"  ", ":", 0, 2, false, {2, 2, -1, 2}},
+        {"", ":", 0, 0, false, {0, 0, -1, 0}},
+        {"x   ", ":", 1, 4, false, {4, 4, -1, 4}},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "' from " + std::to_string(c.position));
+        qm::TokenSplit split{99, 99, 99, 99};
+        EXPECT_EQ(qm::splitToken(c.text, c.delimiters, c.position, c.end, split), c.found);
+        EXPECT_EQ(split.start, c.split.start);
+        EXPECT_EQ(split.end, c.split.end);
+        EXPECT_EQ(split.delimiter, c.split.delimiter);
+        EXPECT_EQ(split.next, c.split.next);
+    }
+}
+
+struct WordCase {
+    const char* text;
+    std::size_t end;
+    std::size_t capacity;
+    std::vector<std::string> words;
+};
+
+TEST(NextWord, CollectsWordsAndContinuesCutOnes) {
+    const WordCase cases[] = {
+        {"  alpha beta\tgamma\n", kToTerminator, 16, {"alpha", "beta", "gamma"}},
+        {"  hello world\tx", kToTerminator, 4, {"hel", "lo", "wor", "ld", "x"}},
+        {"abc def", 5, 16, {"abc", "d"}},
+        {"ab", kToTerminator, 2, {"a", "b"}},
+        {" \t\n", kToTerminator, 8, {}},
+    };
+    for (const WordCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> words;
+        char word[16];
+        std::size_t position = 0;
+        std::size_t wordEnd = 0;
+        while (qm::nextWord(c.text, position, c.end, word, c.capacity, &wordEnd)) {
+            words.emplace_back(word);
+            ASSERT_GT(wordEnd, position);
+            position = wordEnd;
+        }
+        EXPECT_EQ(words, c.words);
+    }
+}
+
+TEST(NextWord, CapacityBelowTwoIsFatal) {
+    char word[1];
+    auto report = qm::test::captureFatal([&] { qm::nextWord("abc", 0, 3, word, 1, nullptr); });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(*report, qm::test::lastRaiseReport(nullptr));
+}
+
+TEST(FindAnyOf, FirstOfTheCharactersInTheRange) {
+    struct Case {
+        std::string text;
+        std::size_t start, end;
+        int which;
+        std::size_t position;
+    } const cases[] = {
+        {"a(b)c", 0, kToTerminator, 0, 1},      {"a)b(", 0, kToTerminator, 1, 1},
+        {"a)b(", 2, kToTerminator, 0, 3},       {"a(b", 0, 1, -1, qm::kNoPosition},
+        {"ab\0(c"s, 0, 5, -1, qm::kNoPosition}, {"abc", 0, kToTerminator, -1, qm::kNoPosition},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::size_t position = 42;
+        EXPECT_EQ(qm::findAnyOf(c.text.c_str(), c.start, c.end, "()", &position), c.which);
+        EXPECT_EQ(position, c.position);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Brackets
+
+TEST(FindClosing, MatchesNestedPairs) {
+    struct Case {
+        const char* text;
+        std::size_t open;
+        char closing;
+        std::size_t expected;
+    } const cases[] = {
+        {"(a (b) c)", 0, ')', 8},
+        {"(a (b) c)", 3, ')', 5},
+        {"[[x] [y]] z", 0, ']', 8},
+        {"\"ab\" \"c\"", 0, '"', 3}, // equal characters close instead of nesting
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(qm::findClosing(c.text, c.open, kToTerminator, c.closing), c.expected);
+    }
+}
+
+TEST(FindClosing, UnterminatedRangeIsRecoverable) {
+    struct Case {
+        const char* text;
+        std::size_t end;
+        char closing;
+        const char* message;
+    } const cases[] = {
+        {"(a (b) c", kToTerminator, ')', "Range made of characters \"()\" unterminated"},
+        {"(a) b", 2, ')', "Range made of characters \"()\" unterminated"},
+        {"{x", kToTerminator, '}', "Range made of characters \"{}\" unterminated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int cls = qm::tryFrame(0, nullptr, [&] { qm::findClosing(c.text, 0, c.end, c.closing); });
+        EXPECT_EQ(cls, qm::ERROR_RECOVERABLE);
+        EXPECT_STREQ(qm::latestMessage(), c.message);
+    }
+}
+
+TEST(FindClosingParenthesis, OpeningMustBeAParenthesis) {
+    EXPECT_EQ(qm::findClosingParenthesis("x (y)", 2, kToTerminator), 4u);
+    auto report = qm::test::captureFatal([] { qm::findClosingParenthesis("x (y)", 0, 5); });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(*report, qm::test::lastRaiseReport("Initial index did not have opening parenthesis"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Editing and copying
+
+TEST(DeleteRange, RemovesCharactersInPlace) {
+    struct Case {
+        std::size_t start, stop;
+        const char* expected;
+    } const cases[] = {
+        {1, 3, "adef"},   {0, 6, ""},       {3, 3, "abcdef"},
+        {4, 2, "abcdef"}, {4, 100, "abcd"}, {6, 9, "abcdef"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.stop));
+        char text[] = "abcdef";
+        qm::deleteRange(text, c.start, c.stop);
+        EXPECT_STREQ(text, c.expected);
+    }
+}
+
+TEST(CopyRange, CopiesUpToTheEndOrATerminator) {
+    struct Case {
+        std::string text;
+        std::size_t start, end;
+        const char* expected;
+    } const cases[] = {
+        {"hello", 1, 4, "ell"},
+        {"hello", 0, 5, "hello"},
+        {"ab\0cd"s, 0, 5, "ab"},
+        {"ab\0cd"s, 2, 5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        char* copy = qm::copyRange(c.text.c_str(), c.start, c.end);
+        EXPECT_STREQ(copy, c.expected);
+        TRACKED_FREE(copy);
+    }
+}
+
+TEST(CopyRange, MisuseIsFatal) {
+    struct Case {
+        const char* text;
+        std::size_t start, end;
+        const char* message;
+    } const cases[] = {
+        {"abc", 1, 1, "Invalid range"},
+        {"abc", 2, 1, "Invalid range"},
+        {nullptr, 0, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        auto report = qm::test::captureFatal([&] { qm::copyRange(c.text, c.start, c.end); });
+        ASSERT_TRUE(report);
+        EXPECT_EQ(*report, qm::test::lastRaiseReport(c.message));
+    }
+}
+
+TEST(FindInTable, MatchesTheFirstLengthCharacters) {
+    const char* const names[] = {"name", "names", "x", "name"};
+    struct Case {
+        const char* word;
+        int length;
+        int expected;
+    } const cases[] = {
+        {"names", 6, 1}, {"name", 5, 0}, {"nam", 4, -1}, {"nam", 3, 0}, {"x", 2, 2}, {"y", 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + "/" + std::to_string(c.length));
+        EXPECT_EQ(qm::findInTable(c.word, c.length, names, 4), c.expected);
+    }
+    EXPECT_EQ(qm::findInTable("name", 5, names, 0), -1);
+}
+
+TEST(FindInTable, LengthBelowOneIsFatal) {
+    const char* const names[] = {"a"};
+    for (int length : {0, -1}) {
+        auto report = qm::test::captureFatal([&] { qm::findInTable("a", length, names, 1); });
+        ASSERT_TRUE(report);
+        EXPECT_EQ(*report, qm::test::lastRaiseReport("Invalid range"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Names
+
+class NormalizeName : public ::testing::Test {
+  protected:
+    void SetUp() override { qm::createScratchBuffers(); }
+    void TearDown() override { qm::destroyScratchBuffers(); }
+};
+
+TEST_F(NormalizeName, TrimsAndJoinsTheLastTwoWords) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } const cases[] = {
+        {"  my  tiles  ", "my tiles"}, {"a  b  c", "a  b c"}, {"single", "single"},
+        {"\ta\t\tb\n", "a b"},         {"x y", "x y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const char* result = qm::normalizeName(c.text);
+        EXPECT_EQ(result, qm::scratchText().data);
+        EXPECT_STREQ(result, c.expected);
+    }
+}
+
+TEST_F(NormalizeName, NothingLeftIsRecoverable) {
+    for (const char* text : {"   ", ""}) {
+        SCOPED_TRACE(text);
+        int cls = qm::tryFrame(0, nullptr, [&] { qm::normalizeName(text); });
+        EXPECT_EQ(cls, qm::ERROR_RECOVERABLE);
+        EXPECT_STREQ(qm::latestMessage(), "Missing token for tileset name");
+    }
+}
+
+TEST_F(NormalizeName, EnlargesScratchTextForLongNames) {
+    const std::string name = std::string(200, 'a') + "   " + std::string(200, 'b');
+    EXPECT_EQ(qm::normalizeName(name.c_str()), std::string(200, 'a') + " " + std::string(200, 'b'));
+    EXPECT_EQ(qm::scratchText().capacity, 512u);
+}
+
+TEST_F(NormalizeName, WorksOnScratchTextItself) {
+    std::strcpy(qm::scratchText().data, "  one  two   three ");
+    EXPECT_STREQ(qm::normalizeName(qm::scratchText().data), "one  two three");
+}
+
+} // namespace
