@@ -13,24 +13,25 @@
 #include "app/options.h"
 #include "core/engine_state.h"
 #include "core/memory.h"
+#include "core/text_buffer.h"
+#include "gfx/screenshot.h"
+#include "gfx/window.h"
 #include "platform/platform.h"
+#include "script/lua_state.h"
 
 namespace qm {
 namespace {
 
-constexpr SourceTag kSourceTag = "A8F2D6C01E57B39";
-
-void startSdl() {
-    // Video brings SDL's keyboard map with it, which key-to-scan-code lookups need.
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) FATAL("%s", SDL_GetError());
-}
 
 void startup() {
     AppState& app = engine().app;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     app.consoleAttached = platform::attachConsole();
     installNewHandler();
-    startSdl();
+    createScratchBuffers();
+    setExitHook(luaExitHook);
+    graphicsStartup();
+    luaStartup();
     inputReset(app.input);
     app.requests.reserve(8);
     app.running = true;
@@ -39,8 +40,9 @@ void startup() {
 void shutdown() {
     AppState& app = engine().app;
     app.requests.clear();
-    app.shuttingDown = true;
-    SDL_Quit();
+    luaShutdown();
+    graphicsShutdown();
+    destroyScratchBuffers();
     if (app.consoleAttached) platform::freeConsole();
 }
 
@@ -65,8 +67,11 @@ int runEngine(int argc, char** argv) {
         control.script = script.get();
         control.provider = &script->state;
     }
+    FrameCapture capture;
+    if (!options.screenshot.empty()) control.capture = &capture;
     startup();
     runLoop(control);
+    if (control.capture) writeCapture(capture, options.screenshot);
     shutdown();
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "app/input_provider.h"
 #include "app/input_script.h"
+#include "gfx/screen.h"
+#include "gfx/screenshot.h"
 #include "core/engine_state.h"
 #include "platform/platform.h"
 
@@ -29,6 +31,11 @@ void runFrame(const LoopControl& control) {
     if (control.script) inputScriptPush(*control.script, frameNumber);
     inputTakeSnapshot(app.input, *control.provider, queueCloseAll);
     if (control.closeAtFrame != 0 && frameNumber == control.closeAtFrame) queueCloseAll();
+    applyWindowChanges();
+    beginDrawFrame();
+    SDL_RenderClear(engine().gfx.renderer);
+    if (control.capture) captureFrame(*control.capture);
+    SDL_RenderPresent(engine().gfx.renderer);
     runRequests();
     if (storageCacheDropDue(app.frameCounter) && app.dropStorageCache) app.dropStorageCache();
     ++app.frameCounter;

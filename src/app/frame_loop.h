@@ -4,6 +4,7 @@
 
 namespace qm {
 
+struct FrameCapture;
 struct InputProvider;
 struct InputScript;
 
@@ -13,6 +14,7 @@ struct LoopControl {
     InputScript* script = nullptr;           // injected events, or null
     uint32_t closeAtFrame = 0;               // frame that queues a close-all; 0 = never
     bool unpaced = false;                    // no sleep between frames
+    FrameCapture* capture = nullptr;         // receives each frame before it is presented
 };
 
 // How long to sleep after a frame that ended elapsedNs after the previous frame mark.

@@ -31,12 +31,12 @@ bool parseOptions(int argc, const char* const* argv, EngineOptions& options, std
                 return false;
             }
             ++i;
-        } else if (std::strcmp(arg, "--input") == 0) {
+        } else if (std::strcmp(arg, "--input") == 0 || std::strcmp(arg, "--screenshot") == 0) {
             if (!value || !*value) {
-                error = "--input needs a file name";
+                error = std::string(arg) + " needs a file name";
                 return false;
             }
-            options.inputFile = value;
+            (arg[2] == 'i' ? options.inputFile : options.screenshot) = value;
             ++i;
         } else {
             error = std::string("unknown option ") + arg;

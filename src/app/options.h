@@ -10,9 +10,11 @@ struct EngineOptions {
     uint32_t frames = 0;   // when non-zero, frame N queues a close-all request
     bool unpaced = false;  // no sleep between frames
     std::string inputFile; // timed input events to inject; empty for none
+    std::string screenshot; // PNG of the last presented frame, written at a normal end
 };
 
-constexpr const char* kUsage = "usage: quillmere [--frames N] [--unpaced] [--input FILE]";
+constexpr const char* kUsage =
+    "usage: quillmere [--frames N] [--unpaced] [--input FILE] [--screenshot FILE]";
 
 // False (with the offending argument described in error) for an unknown option or a bad
 // value; the caller prints the usage line and exits with status 2.

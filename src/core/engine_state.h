@@ -3,15 +3,23 @@
 // in a sub-record here; there is no other global state. Sub-records are declared by the
 // module that owns them and are valid from start-up to shutdown.
 #include "app/app_state.h"
+#include "core/container_state.h"
 #include "core/error.h"
 #include "core/text_buffer.h"
+#include "defs/definition_state.h"
+#include "gfx/window.h"
+#include "script/script_state.h"
 
 namespace qm {
 
 struct EngineState {
     AppState app;           // frame loop, input snapshot, stage requests
+    ContainerState containers; // drawing-side slot pools, registered NVar handlers
+    DefinitionState defs;   // object registry, Lua definition accumulator
     ErrorState errors;      // last raise, message buffers, recovery frames, exit hook
+    GraphicsState gfx;      // window, renderer, screen geometry, drawing frames
     ScratchBuffers scratch; // ScratchText and ScratchFormat, start-up to shutdown
+    ScriptState script;     // the Lua state, its stored references, path folders
 };
 
 EngineState& engine();

@@ -28,10 +28,12 @@ TEST(FramePacingTest, StorageCacheIsDroppedEvery2048thFrame) {
 }
 
 TEST(OptionsTest, ParsesTheAutomationOptions) {
-    const char* argv[] = {"quillmere", "--frames", "12", "--unpaced", "--input", "in.txt"};
+    const char* argv[] = {"quillmere", "--frames", "12",         "--unpaced",
+                          "--input",   "in.txt",   "--screenshot", "shot.png"};
     EngineOptions options;
     std::string error;
-    ASSERT_TRUE(parseOptions(6, argv, options, error)) << error;
+    ASSERT_TRUE(parseOptions(8, argv, options, error)) << error;
+    EXPECT_EQ(options.screenshot, "shot.png");
     EXPECT_EQ(options.frames, 12u);
     EXPECT_TRUE(options.unpaced);
     EXPECT_EQ(options.inputFile, "in.txt");
@@ -49,6 +51,7 @@ TEST(OptionsTest, RejectsUnknownOptionsAndBadValues) {
         {{"q", "--frames", "5x"}, "--frames needs a positive frame count"},
         {{"q", "--frames", "99999999999"}, "--frames needs a positive frame count"},
         {{"q", "--input"}, "--input needs a file name"},
+        {{"q", "--screenshot", ""}, "--screenshot needs a file name"},
     };
     for (const auto& c : cases) {
         EngineOptions options;

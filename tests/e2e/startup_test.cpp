@@ -1,3 +1,4 @@
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,7 +48,23 @@ TEST_F(EngineBinaryTest, UnknownOptionPrintsUsageAndExitsWithTwo) {
     run = runEngineBinary("minimal", {"--fullscreen"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "quillmere: unknown option --fullscreen\n"
-                       "usage: quillmere [--frames N] [--unpaced] [--input FILE]\n");
+                       "usage: quillmere [--frames N] [--unpaced] [--input FILE] "
+                       "[--screenshot FILE]\n");
+}
+
+TEST_F(EngineBinaryTest, ScreenshotIsTheLastPresentedFrame) {
+    run = runEngineBinary("minimal", {"--frames", "2", "--unpaced", "--screenshot", "shot.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    SDL_Surface* shot = IMG_Load((run.dir + "/shot.png").c_str());
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    EXPECT_EQ(shot->w, 768);
+    EXPECT_EQ(shot->h, 672);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+    const auto* pixels = static_cast<const uint32_t*>(argb->pixels);
+    EXPECT_EQ(pixels[0], 0xFF000000u);
+    EXPECT_EQ(pixels[argb->w * argb->h - 1], 0xFF000000u);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(shot);
 }
 
 } // namespace

@@ -1,0 +1,143 @@
+#include "gfx/texture.h"
+
+#include <SDL_image.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/engine_state.h"
+#include "gfx/window.h"
+#include "script/paths.h"
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "C47A1E09D35B82F";
+
+GraphicsState& gfx() { return engine().gfx; }
+
+SDL_Texture* loadTexture(const char* path, int32_t& width, int32_t& height) {
+    std::string resolved = resolvePath(path);
+    SDL_Surface* surface = IMG_Load(resolved.c_str());
+    if (!surface) FATAL("%s", SDL_GetError());
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(gfx().renderer, surface);
+    if (!texture) {
+        SDL_FreeSurface(surface);
+        FATAL("%s", SDL_GetError());
+    }
+    if (width == kUnspecifiedSize) width = surface->w;
+    if (height == kUnspecifiedSize) height = surface->h;
+    SDL_FreeSurface(surface);
+    return texture;
+}
+
+void fillRect(SDL_Renderer* renderer, const SDL_Rect& rect, const Color& color) {
+    Uint8 r, g, b, a;
+    SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
+    SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(renderer, &rect);
+    SDL_SetRenderDrawColor(renderer, r, g, b, a);
+}
+
+// Where a frame drawn at game position (x, y) lands, in window pixels.
+SDL_Point screenPosition(const GraphicsState& g, int32_t x, int32_t y, double parallax) {
+    int32_t sx = static_cast<int32_t>(static_cast<double>(x) * g.scale -
+                                      std::trunc(g.camera.x * parallax));
+    int32_t sy = static_cast<int32_t>(static_cast<double>(y) * g.scale -
+                                      std::trunc(g.camera.y * parallax));
+    if (g.screen.cameraInEffect) {
+        sx += g.camera.x;
+        sy += g.camera.y;
+    }
+    sx += g.screen.area.x;
+    sy += g.screen.area.y;
+    if (g.camera.resolution == CAMERA_PIXELS) {
+        sx = snapToMultiple(sx, g.scale);
+        sy = snapToMultiple(sy, g.scale);
+    }
+    return SDL_Point{sx, sy};
+}
+
+struct Orientation {
+    SDL_RendererFlip flip;
+    double angle;
+    SDL_Point centre;
+};
+
+// Quarter turns rotate about a centre chosen so the turned picture keeps its top-left
+// corner where an unturned one would have it.
+Orientation orientationOf(uint8_t transform, int w, int h) {
+    Orientation o{SDL_FLIP_NONE, 0.0, SDL_Point{w / 2, h / 2}};
+    if (transform & TRANSFORM_FLIP_VERTICAL)
+        o.flip = SDL_FLIP_VERTICAL;
+    else if (transform & TRANSFORM_FLIP_HORIZONTAL)
+        o.flip = SDL_FLIP_HORIZONTAL;
+    if (transform & TRANSFORM_ROTATE_90) {
+        o.angle = 90.0;
+        o.centre = SDL_Point{h / 2, h / 2};
+    } else if (transform & TRANSFORM_ROTATE_180) {
+        o.angle = 180.0;
+    } else if (transform & TRANSFORM_ROTATE_270) {
+        o.angle = 270.0;
+        o.centre = SDL_Point{w / 2, w / 2};
+    }
+    return o;
+}
+
+} // namespace
+
+TextureSet::~TextureSet() {
+    for (TextureFrame& frame : frames)
+        if (frame.texture) SDL_DestroyTexture(frame.texture);
+}
+
+std::unique_ptr<TextureSet> textureSetCreate(int32_t capacity) {
+    if (capacity < 0 || capacity > kMaxTextureFrames) FATAL_BARE();
+    auto set = std::make_unique<TextureSet>();
+    set->capacity = capacity;
+    set->frames.reserve(capacity);
+    return set;
+}
+
+int32_t textureSetAdd(TextureSet& set, int32_t width, int32_t height, const char* path) {
+    if ((width != kUnspecifiedSize && width < 1) || (height != kUnspecifiedSize && height < 1))
+        FATAL("Invalid texture width or height");
+    if (static_cast<int32_t>(set.frames.size()) >= set.capacity) FATAL_BARE();
+    TextureFrame frame;
+    if (path) {
+        frame.texture = loadTexture(path, width, height);
+    } else if (width == kUnspecifiedSize || height == kUnspecifiedSize) {
+        FATAL("Empty texture not provided dimensions");
+    }
+    frame.width = width;
+    frame.height = height;
+    set.frames.push_back(frame);
+    return static_cast<int32_t>(set.frames.size() - 1);
+}
+
+void drawTextureFrame(const TextureRef& ref, const DrawOptions* options, int32_t x, int32_t y,
+                      double parallax) {
+    GraphicsState& g = gfx();
+    SDL_Point at = screenPosition(g, x, y, parallax);
+    if (!ref.set || ref.frame < 0 || ref.frame >= static_cast<int32_t>(ref.set->frames.size()))
+        FATAL_BARE();
+    const TextureFrame& frame = ref.set->frames[ref.frame];
+    SDL_Rect dest{at.x, at.y, frame.width * g.scale, frame.height * g.scale};
+    if (options && options->background.present) fillRect(g.renderer, dest, options->background);
+    if (!frame.texture) return;
+    bool tinted = options && options->tint.present;
+    if (tinted) SDL_SetTextureColorMod(frame.texture, options->tint.r, options->tint.g, options->tint.b);
+    Orientation o = orientationOf(ref.transform, dest.w, dest.h);
+    uint64_t copies = options && options->repeat > 1 ? options->repeat : 1;
+    for (uint64_t i = 0; i < copies; ++i)
+        SDL_RenderCopyEx(g.renderer, frame.texture, nullptr, &dest, o.angle, &o.centre, o.flip);
+    if (tinted) SDL_SetTextureColorMod(frame.texture, 255, 255, 255);
+}
+
+void fillArea(const Color& color) {
+    GraphicsState& g = gfx();
+    const PixelRect& c = g.screen.clip;
+    fillRect(g.renderer, SDL_Rect{c.x, c.y, c.w, c.h}, color);
+}
+
+} // namespace qm

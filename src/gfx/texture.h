@@ -1,0 +1,68 @@
+#pragma once
+// Texture sets loaded from image files, and the two drawing primitives every visible
+// thing goes through: drawing one frame of a set, and filling the current area.
+//
+// A set owns its textures and has a fixed capacity (at most 255 frames). A frame without a
+// texture is an empty frame: it has a size and can carry a background color but shows no
+// image. Positions are game pixels relative to the current drawing area; they become
+// window pixels through scale, the camera (weighted by parallax), the area's origin and,
+// for pixel-resolution cameras, the scale grid.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "defs/color.h"
+
+namespace qm {
+
+constexpr int32_t kUnspecifiedSize = INT32_MIN;
+constexpr int32_t kMaxTextureFrames = 255;
+
+// Transform bits of a TextureRef (the transformation syntax of definitions).
+enum TextureTransform : uint8_t {
+    TRANSFORM_FLIP_VERTICAL = 1,
+    TRANSFORM_FLIP_HORIZONTAL = 2,
+    TRANSFORM_ROTATE_90 = 4,
+    TRANSFORM_ROTATE_180 = 8,
+    TRANSFORM_ROTATE_270 = 16,
+};
+
+struct TextureFrame {
+    int32_t width = 0;              // game pixels
+    int32_t height = 0;
+    SDL_Texture* texture = nullptr; // null for an empty frame
+};
+
+struct TextureSet {
+    int32_t capacity = 0;
+    std::vector<TextureFrame> frames; // the used frames, at most capacity
+    ~TextureSet();
+};
+
+struct TextureRef {
+    TextureSet* set = nullptr;
+    int32_t frame = 0;
+    uint8_t transform = 0; // TextureTransform bits
+};
+
+struct DrawOptions {
+    uint64_t repeat = 0; // 0 and 1 both draw one copy
+    Color tint;          // modulates red, green and blue when present
+    Color background;    // fills the destination first when present
+};
+
+// A capacity above 255 is fatal.
+std::unique_ptr<TextureSet> textureSetCreate(int32_t capacity);
+// Adds a frame and returns its index. With a path (resolved against the running game's
+// folder) the image is loaded and an unspecified size takes the image's; without one the
+// frame is empty and needs both sizes.
+int32_t textureSetAdd(TextureSet& set, int32_t width, int32_t height, const char* path);
+
+void drawTextureFrame(const TextureRef& ref, const DrawOptions* options, int32_t x, int32_t y,
+                      double parallax);
+// Fills the whole current clip with the color, alpha blended.
+void fillArea(const Color& color);
+
+} // namespace qm

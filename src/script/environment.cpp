@@ -1,0 +1,121 @@
+#include "script/environment.h"
+
+#include "core/engine_state.h"
+#include "script/lua_util.h"
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "5B79865851F6C65";
+
+// Assigning nil to existing keys during a traversal is allowed, so one walk empties it.
+void clearTable(lua_State* L, int index) {
+    index = absoluteIndex(L, index);
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+        lua_pop(L, 1);
+        lua_pushvalue(L, -1);
+        lua_pushnil(L);
+        lua_rawset(L, index);
+    }
+}
+
+void setThreadEnvironment(lua_State* L, int table) {
+    table = absoluteIndex(L, table);
+    lua_pushthread(L);
+    lua_pushvalue(L, table);
+    lua_setfenv(L, -2);
+    lua_pop(L, 1);
+}
+
+int takeReference(lua_State* L) {
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void release(lua_State* L, int& ref) {
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    ref = LUA_NOREF;
+}
+
+} // namespace
+
+void copyEntries(lua_State* L, int from, int to, bool deep) {
+    from = absoluteIndex(L, from);
+    to = absoluteIndex(L, to);
+    if (!lua_checkstack(L, 4)) FATAL_BARE();
+    lua_pushnil(L);
+    while (lua_next(L, from)) {
+        lua_pushvalue(L, -2);
+        if (deep && lua_istable(L, -2)) {
+            pushDeepCopy(L, -2);
+        } else {
+            lua_pushvalue(L, -2);
+        }
+        lua_rawset(L, to);
+        lua_pop(L, 1);
+    }
+}
+
+void pushDeepCopy(lua_State* L, int index) {
+    index = absoluteIndex(L, index);
+    lua_newtable(L);
+    copyEntries(L, index, -1, true);
+}
+
+void enterGroupEnvironment(lua_State* L, SavedEnvironment& saved) {
+    const LuaReferences& refs = engine().script.refs;
+    int top = lua_gettop(L);
+    saved.metatable = LUA_NOREF;
+    if (lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+        saved.metatable = takeReference(L);
+        lua_pushnil(L);
+        lua_setmetatable(L, LUA_GLOBALSINDEX);
+    }
+    lua_newtable(L);
+    copyEntries(L, LUA_GLOBALSINDEX, -1, false);
+    clearTable(L, LUA_GLOBALSINDEX);
+    saved.snapshot = takeReference(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    saved.globals = takeReference(L);
+
+    lua_rawgeti(L, LUA_REGISTRYINDEX, refs.globals);
+    int globals = lua_gettop(L);
+    setThreadEnvironment(L, globals);
+    lua_pushnil(L);
+    lua_setmetatable(L, globals);
+    clearTable(L, globals);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, refs.baseEnvironment);
+    copyEntries(L, -1, globals, true);
+    lua_pushvalue(L, globals);
+    lua_setfield(L, globals, "_G");
+    lua_settop(L, top);
+}
+
+void addStageFunctions(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, engine().script.refs.stageFunctions);
+    copyEntries(L, -1, LUA_GLOBALSINDEX, true);
+    lua_pop(L, 1);
+}
+
+void restoreEnvironment(lua_State* L, SavedEnvironment& saved) {
+    if (saved.globals == LUA_NOREF) FATAL_BARE();
+    int top = lua_gettop(L);
+    lua_pushnil(L);
+    lua_setmetatable(L, LUA_GLOBALSINDEX);
+    clearTable(L, LUA_GLOBALSINDEX);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, saved.globals);
+    setThreadEnvironment(L, -1);
+    lua_pop(L, 1);
+    release(L, saved.globals);
+    if (saved.metatable != LUA_NOREF) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, saved.metatable);
+        lua_setmetatable(L, LUA_GLOBALSINDEX);
+        release(L, saved.metatable);
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, saved.snapshot);
+    copyEntries(L, -1, LUA_GLOBALSINDEX, false);
+    release(L, saved.snapshot);
+    lua_settop(L, top);
+}
+
+} // namespace qm

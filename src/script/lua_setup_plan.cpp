@@ -1,0 +1,35 @@
+// The engine's Lua set-up plan: which module registers what, at which step. A module whose
+// script binding exists adds its registrar or element type here, in the place the order
+// gives it; the set-up itself (lua_state.cpp) never changes for that.
+#include "gfx/window_lua.h"
+#include "script/lua_state.h"
+
+namespace qm {
+
+const LuaSetupPlan& engineSetupPlan() {
+    // Globals next to EType, AbsPath and ENGINE_VERSION: CreateElement.
+    static constexpr std::span<const LuaRegistrar> scriptGlobals{};
+    // The window settings and the Window global.
+    static constexpr LuaRegistrar windowRegistrars[] = {registerWindowGlobal};
+    static constexpr std::span<const LuaRegistrar> window{windowRegistrars};
+    // The "storage" type, the Storage read cache and the Storage global.
+    static constexpr std::span<const LuaRegistrar> storage{};
+    // LaunchMenu, LaunchGame, LaunchStage, CloseSelf, CloseUntil, CloseAll, SearchObjects,
+    // SearchWorld.
+    static constexpr std::span<const LuaRegistrar> stageFunctions{};
+    // ("window" and "storage" are registered with their globals above.)
+    // "element", the four viewport types, "keymap", "menu instance"
+    // (then CreateMint), "mint", "text buffer", "menu appearance", "border appearance",
+    // "border side appearance", "mint appearance", "text appearance", "cursor appearance",
+    // "text region container", "text region", "animation", "canvas", "canvas tile
+    // container", "canvas tile", "canvas layer container", "canvas layer", "camera
+    // instance", "game instance", "world" (then CreatePlayer), "player", "ptable",
+    // "screens", "material", "map instance", "stage", the Install reference, "script
+    // container".
+    static constexpr std::span<const LuaSetupItem> elementTypes{};
+    static constexpr LuaSetupPlan plan{scriptGlobals, window, storage, stageFunctions,
+                                       elementTypes};
+    return plan;
+}
+
+} // namespace qm

@@ -1,0 +1,152 @@
+#include "gfx/window_lua.h"
+
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/platform.h"
+
+#include "core/engine_state.h"
+#include "gfx/gfx_fixture.h"
+#include "gfx/window.h"
+#include "script/lua_fixture.h"
+
+namespace qm::test {
+namespace {
+
+constexpr LuaRegistrar kWindowRegistrar[] = {registerWindowGlobal};
+
+const LuaSetupPlan& windowPlan() {
+    static const LuaSetupPlan plan = [] {
+        LuaSetupPlan p = testPlan();
+        p.window = kWindowRegistrar;
+        return p;
+    }();
+    return plan;
+}
+
+// The Window global over a real window on the dummy display (1024 x 768).
+class WindowLuaTest : public LuaTest {
+protected:
+    void SetUp() override {
+        graphicsStartup();
+        LuaTest::SetUp();
+    }
+    void TearDown() override {
+        LuaTest::TearDown();
+        engine().gfx.backend = WindowBackend{};
+        graphicsShutdown();
+    }
+    const LuaSetupPlan& plan() override { return windowPlan(); }
+
+    // The error message of a statement run under pcall, or "ok".
+    std::string attempt(const std::string& statement) {
+        run(("local ok, e = pcall(function() " + statement +
+             " end) result = ok and 'ok' or e")
+                .c_str());
+        return global("result");
+    }
+    WindowSettings& settings() { return engine().gfx.settings; }
+};
+
+TEST_F(WindowLuaTest, ReadsTheRequestedSettings) {
+    run("t, i, w, h, s, l = Window.title, Window.icon, Window.width, Window.height, "
+        "Window.scale, Window.letterbox");
+    EXPECT_EQ(global("t"), "Quillmere");
+    EXPECT_EQ(global("i"), "nil");
+    EXPECT_EQ(global("w"), "16");
+    EXPECT_EQ(global("h"), "14");
+    EXPECT_EQ(global("s"), "3");
+    EXPECT_EQ(global("l"), "false");
+    run("kind = EType(Window)");
+    EXPECT_EQ(global("kind"), "window");
+}
+
+TEST_F(WindowLuaTest, WritesAreRequestedAndAppliedOncePerFrame) {
+    run("Window.title = 'Demo' Window.width = 20 Window.letterbox = 0 Window.letterbox = nil");
+    EXPECT_EQ(settings().requested.title, "Demo");
+    EXPECT_EQ(settings().requested.width, 20);
+    EXPECT_FALSE(settings().requested.letterbox);
+    EXPECT_EQ(settings().changes, WINDOW_TITLE | WINDOW_WIDTH | WINDOW_LETTERBOX);
+    EXPECT_EQ(settings().applied.width, 16); // not before the apply step
+    applyWindowChanges();
+    EXPECT_EQ(settings().applied.width, 20);
+    EXPECT_EQ(engine().gfx.screen.pictureWidth, 960);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(engine().gfx.window, &w, &h);
+    EXPECT_EQ(w, 960);
+    EXPECT_EQ(h, 672);
+}
+
+TEST_F(WindowLuaTest, WritingTheSameWidthCallsNoWindowFunction) {
+    static int calls;
+    calls = 0;
+    WindowBackend& b = engine().gfx.backend;
+    b.setSize = [](SDL_Window*, int, int) { ++calls; };
+    b.setPosition = [](SDL_Window*, int, int) { ++calls; };
+    b.setFullscreen = [](SDL_Window*, Uint32) { return ++calls, 0; };
+    applyWindowChanges(); // the start-up centring
+    calls = 0;
+    uint32_t generation = engine().gfx.generation;
+    run("Window.width = Window.width");
+    EXPECT_EQ(settings().changes, WINDOW_WIDTH);
+    applyWindowChanges();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(engine().gfx.generation, generation);
+}
+
+TEST_F(WindowLuaTest, RejectedWritesRaiseAndKeepTheRequestedValue) {
+    struct {
+        const char* statement;
+        const char* message;
+    } const cases[] = {
+        {"Window.scale = 0", "(Window scale can't be less than one)"},
+        {"Window.height = -2", "(Window height can't be less than one)"},
+        {"Window.scale = 4", "(Window with given scale too large for the display)"},
+        {"Window.width = 22", "(Window with given width too large for the display)"},
+        {"Window.width = 2^40", "(Window with given width too large for the display)"},
+        {"Window.width = 'wide'", "number expected, got string"},
+        {"Window.size = 3", "(Invalid index)"},
+        {"local x = Window.Title", "(Invalid index)"},
+        {"local x = Window[1]", "(Invalid index)"},
+        {"Window.icon = 5", "(string or nil)"},
+        {"Window.icon = 'no-such-icon.png'", "Icon load error: "},
+        {"Window.title = {}", "string expected, got table"},
+    };
+    for (const auto& c : cases) {
+        std::string message = attempt(c.statement);
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.statement << ": " << message;
+    }
+    EXPECT_EQ(settings().requested.scale, 3);
+    EXPECT_EQ(settings().requested.width, 16);
+    EXPECT_EQ(settings().requested.height, 14);
+    EXPECT_FALSE(settings().requested.icon);
+    EXPECT_EQ(settings().changes, 0);
+}
+
+TEST_F(WindowLuaTest, IconLoadsFromTheGameFolderAndClearsWithNil) {
+    std::string exeDir = platform::executableDirectory();
+    std::string dir = exeDir + "qm-icon-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    uint32_t pixel = 0xFFFF0000;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(&pixel, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_EQ(IMG_SavePNG(surface, (dir + "/icon.png").c_str()), 0);
+    SDL_FreeSurface(surface);
+    engine().script.folders.commons = dir.substr(exeDir.size());
+    run("Window.icon = 'icon.png' got = Window.icon");
+    EXPECT_EQ(global("got"), "icon.png");
+    ASSERT_TRUE(settings().requested.iconImage);
+    EXPECT_EQ(settings().requested.iconImage->w, 1);
+    applyWindowChanges();
+    EXPECT_EQ(settings().applied.iconImage, settings().requested.iconImage);
+    run("Window.icon = nil got = Window.icon");
+    EXPECT_EQ(global("got"), "nil");
+    EXPECT_FALSE(settings().requested.iconImage);
+    engine().script.folders.commons.reset();
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace qm::test
