@@ -23,6 +23,8 @@ namespace qm {
 namespace {
 
 
+// Start-up in its fixed order: the window exists before the Lua state, and both before
+// any definition is read.
 void startup() {
     AppState& app = engine().app;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -33,13 +35,12 @@ void startup() {
     graphicsStartup();
     luaStartup();
     inputReset(app.input);
-    app.requests.reserve(8);
-    app.running = true;
+    stagesCreate();
 }
 
 void shutdown() {
     AppState& app = engine().app;
-    app.requests.clear();
+    stagesDestroy();
     luaShutdown();
     graphicsShutdown();
     destroyScratchBuffers();

@@ -15,14 +15,7 @@ int64_t frameSleepNs(int64_t elapsedNs, int64_t periodNs) {
 
 bool storageCacheDropDue(uint32_t frameCounter) { return (frameCounter & 2047u) == 2047u; }
 
-void queueCloseAll() { engine().app.requests.push_back(StageRequest{1, CLOSE_ALL}); }
-
-void runRequests() {
-    AppState& app = engine().app;
-    for (const StageRequest& request : app.requests)
-        if (request.type == 1 && request.mode == CLOSE_ALL) app.running = false;
-    app.requests.clear();
-}
+void queueCloseAll() { queueClose(CLOSE_ALL, nullptr, -2); }
 
 void runFrame(const LoopControl& control) {
     AppState& app = engine().app;
@@ -31,11 +24,14 @@ void runFrame(const LoopControl& control) {
     if (control.script) inputScriptPush(*control.script, frameNumber);
     inputTakeSnapshot(app.input, *control.provider, queueCloseAll);
     if (control.closeAtFrame != 0 && frameNumber == control.closeAtFrame) queueCloseAll();
+    updateStages();
     applyWindowChanges();
     beginDrawFrame();
     SDL_RenderClear(engine().gfx.renderer);
+    drawStages();
     if (control.capture) captureFrame(*control.capture);
     SDL_RenderPresent(engine().gfx.renderer);
+    app.stages.updateDepth = 0;
     runRequests();
     if (storageCacheDropDue(app.frameCounter) && app.dropStorageCache) app.dropStorageCache();
     ++app.frameCounter;
@@ -49,7 +45,7 @@ void runFrame(const LoopControl& control) {
 void runLoop(const LoopControl& control) {
     AppState& app = engine().app;
     app.framePeriod = kFramePeriodNs;
-    while (app.running) runFrame(control);
+    while (!stagesEmpty()) runFrame(control);
 }
 
 } // namespace qm

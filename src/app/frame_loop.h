@@ -24,8 +24,8 @@ int64_t frameSleepNs(int64_t elapsedNs, int64_t periodNs);
 // True on frames whose counter ends in eleven set bits (every 2048th frame).
 bool storageCacheDropDue(uint32_t frameCounter);
 
+// Queues a close-all request, as closing the window does.
 void queueCloseAll();
-void runRequests();
 
 void runFrame(const LoopControl& control);
 void runLoop(const LoopControl& control);

@@ -1,0 +1,244 @@
+#include "app/stage_stack.h"
+
+#include <cstring>
+
+#include "core/engine_state.h"
+#include "core/scan.h"
+#include "core/memory.h"
+#include "script/lua_state.h"
+#include "script/refs.h"
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "63D0A9E4F17B25C";
+
+StageState& stages() { return engine().app.stages; }
+
+const StageKindHandlers& handlersOf(int32_t kind) {
+    if (kind < STAGE_MENU || kind > STAGE_MAP || !stages().kinds[kind]) FATAL_BARE();
+    return *stages().kinds[kind];
+}
+
+// Names are copied as the text utilities copy them: an empty name is a fault of the caller.
+std::string copyName(const char* name) {
+    char* copy = copyRange(name, 0, std::strlen(name));
+    std::string owned = copy;
+    TRACKED_FREE(copy);
+    return owned;
+}
+
+void releaseHandOver(int ref) {
+    if (ref == -2) return;
+    lua_State* L = luaState();
+    lua_getfield(L, LUA_REGISTRYINDEX, kHandOverKey);
+    luaL_unref(L, -1, ref);
+    lua_pop(L, 1);
+}
+
+void launch(const StageRequest& request) {
+    StageState& s = stages();
+    if (request.kind == STAGE_GAME) s.gameLaunchQueued = false;
+    const StageKindHandlers& kind = handlersOf(request.kind);
+    StageEntry entry;
+    entry.kind = request.kind;
+    kind.create(entry, request);
+    s.stack.push_back(entry);
+    kind.start(s.stack.back(), request.argument);
+}
+
+// How many stages a close request removes, counted from the top.
+size_t closeCount(const StageRequest& request) {
+    const std::vector<StageEntry>& stack = stages().stack;
+    size_t count = stack.size();
+    if (request.mode == CLOSE_ALL) return count;
+    for (size_t depth = 0; depth < count; ++depth) {
+        const StageEntry& entry = stack[count - 1 - depth];
+        if (request.mode == CLOSE_SELF && entry.object == request.caller)
+            return depth + 1 < count ? depth + 1 : 0; // never the bottom stage
+        if (request.mode == CLOSE_UNTIL && depth > 0 && entry.object == request.target)
+            return depth;
+    }
+    return 0;
+}
+
+void closeTop() {
+    StageState& s = stages();
+    StageEntry entry = s.stack.back();
+    handlersOf(entry.kind).close(entry);
+    s.stack.pop_back();
+}
+
+void close(const StageRequest& request) {
+    StageState& s = stages();
+    size_t count = closeCount(request);
+    for (size_t i = 0; i < count; ++i) closeTop();
+    if (count > 0 && !s.stack.empty()) {
+        StageEntry& top = s.stack.back();
+        handlersOf(top.kind).resume(top, request.results);
+    } else {
+        // Nobody receives the results: do not leave them waiting in the hand-over table.
+        releaseHandOver(request.results);
+    }
+}
+
+// The stage whose backing table's "name" is the string name, searching below the caller,
+// nearest first.
+void* findBelowCaller(lua_State* L, const char* name) {
+    const std::vector<StageEntry>& stack = stages().stack;
+    int32_t depth = stages().updateDepth;
+    for (int32_t i = static_cast<int32_t>(stack.size()) - 2 - depth; i >= 0; --i) {
+        int ref = handlersOf(stack[i].kind).backingTable(stack[i]);
+        if (ref == -2) continue;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_getfield(L, -1, "name");
+        bool match = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), name) == 0;
+        lua_pop(L, 2);
+        if (match) return stack[i].object;
+    }
+    return nullptr;
+}
+
+// Argument index must be nil, absent or a table; a table is handed over and its
+// reference returned, -2 otherwise.
+int optionalTable(lua_State* L, int index) {
+    if (lua_isnoneornil(L, index)) return -2;
+    if (!lua_istable(L, index)) luaL_typerror(L, index, "nil or table");
+    return handOver(L, index);
+}
+
+int launchMenu(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    queueLaunch(STAGE_MENU, name, optionalTable(L, 2));
+    return 0;
+}
+
+int launchGame(lua_State* L) {
+    // A second launch in the same frame would reach the loader while the first game is
+    // active; it is refused the same way.
+    if (stages().gameActive || stages().gameLaunchQueued)
+        luaL_error(L, "Cannot launch game when a game is already active");
+    const char* name = luaL_checkstring(L, 1);
+    queueLaunch(STAGE_GAME, name, optionalTable(L, 2));
+    stages().gameLaunchQueued = true;
+    return 0;
+}
+
+int closeSelf(lua_State* L) {
+    queueClose(CLOSE_SELF, nullptr, optionalTable(L, 1));
+    return 0;
+}
+
+int closeUntil(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    if (!lua_isnoneornil(L, 2) && !lua_istable(L, 2)) luaL_typerror(L, 2, "nil or table");
+    void* target = findBelowCaller(L, name);
+    if (!target) luaL_argerror(L, 1, "No window with given name exists on stack below the caller");
+    queueClose(CLOSE_UNTIL, target, optionalTable(L, 2));
+    return 0;
+}
+
+int closeAll(lua_State*) {
+    queueClose(CLOSE_ALL, nullptr, -2);
+    return 0;
+}
+
+} // namespace
+
+void registerStageKind(StageKind kind, const StageKindHandlers* handlers) {
+    stages().kinds[kind] = handlers;
+}
+
+void stagesCreate() {
+    StageState& s = stages();
+    s.stack.reserve(8);
+    s.requests.reserve(8);
+}
+
+void stagesDestroy() {
+    StageState& s = stages();
+    s.stack = {};
+    s.requests = {};
+}
+
+bool stagesEmpty() { return stages().stack.empty(); }
+
+void queueLaunch(int32_t kind, const char* name, int argument) {
+    StageRequest request;
+    request.type = REQUEST_LAUNCH;
+    request.kind = kind;
+    if (name) request.name = copyName(name);
+    request.argument = argument;
+    stages().requests.push_back(std::move(request));
+}
+
+void queueClose(int32_t mode, void* target, int results) {
+    StageRequest request;
+    request.type = REQUEST_CLOSE;
+    request.mode = mode;
+    request.caller = callerObject();
+    request.target = target;
+    request.results = results;
+    stages().requests.push_back(std::move(request));
+}
+
+void* callerObject() {
+    const StageState& s = stages();
+    int32_t index = static_cast<int32_t>(s.stack.size()) - 1 - s.updateDepth;
+    return index >= 0 ? s.stack[index].object : nullptr;
+}
+
+void pushStage(int32_t kind, const char* name) {
+    StageRequest request;
+    request.type = REQUEST_LAUNCH;
+    request.kind = kind;
+    request.name = name;
+    launch(request);
+}
+
+void updateStages() {
+    StageState& s = stages();
+    for (int32_t depth = 0; depth < static_cast<int32_t>(s.stack.size()); ++depth) {
+        s.updateDepth = depth;
+        StageEntry& entry = s.stack[s.stack.size() - 1 - depth];
+        handlersOf(entry.kind).update(entry);
+        if (entry.blocksUpdate) break;
+        if (entry.blocksInput) engine().app.input.inputAllowed = false;
+    }
+}
+
+void drawStages() {
+    StageState& s = stages();
+    if (s.stack.empty()) return;
+    size_t first = 0;
+    for (size_t i = s.stack.size(); i-- > 0;) {
+        if (s.stack[i].opaque) {
+            first = i;
+            break;
+        }
+    }
+    for (size_t i = first; i < s.stack.size(); ++i) handlersOf(s.stack[i].kind).draw(s.stack[i]);
+}
+
+void runRequests() {
+    StageState& s = stages();
+    // Requests made while these are carried out (an INIT that launches) join the queue.
+    for (size_t i = 0; i < s.requests.size(); ++i) {
+        StageRequest request = std::move(s.requests[i]);
+        if (request.type == REQUEST_LAUNCH)
+            launch(request);
+        else
+            close(request);
+    }
+    s.requests.clear();
+}
+
+void registerStageFunctions(lua_State* L) {
+    lua_register(L, "LaunchMenu", launchMenu);
+    lua_register(L, "LaunchGame", launchGame);
+    lua_register(L, "CloseSelf", closeSelf);
+    lua_register(L, "CloseUntil", closeUntil);
+    lua_register(L, "CloseAll", closeAll);
+}
+
+} // namespace qm
