@@ -24,6 +24,7 @@ struct LuaReferences {
     int readOnlyRaiser = -2;  // raises "Tried to write read-only field" for argument 2
     int genericPairs = -2;    // __pairs of every element type with a "next" step
     int genericIpairs = -2;   // __ipairs of every element type with a "geti" step
+    int install = -2;         // Install of script containers (script_container.h)
     int baseEnvironment = -2; // deep copy of the globals before the stage-level functions
     int stageFunctions = -2;  // the globals registered after the base environment was taken
     int globals = -2;         // the globals table made at set-up
