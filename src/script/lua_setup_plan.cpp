@@ -1,8 +1,10 @@
 // The engine's Lua set-up plan: which module registers what, at which step. A module whose
 // script binding exists adds its registrar or element type here, in the place the order
 // gives it; the set-up itself (lua_state.cpp) never changes for that.
+#include "app/stage_stack.h"
 #include "gfx/window_lua.h"
 #include "script/lua_state.h"
+#include "script/script_container.h"
 
 namespace qm {
 
@@ -16,7 +18,8 @@ const LuaSetupPlan& engineSetupPlan() {
     static constexpr std::span<const LuaRegistrar> storage{};
     // LaunchMenu, LaunchGame, LaunchStage, CloseSelf, CloseUntil, CloseAll, SearchObjects,
     // SearchWorld.
-    static constexpr std::span<const LuaRegistrar> stageFunctions{};
+    static constexpr LuaRegistrar stageRegistrars[] = {registerStageFunctions};
+    static constexpr std::span<const LuaRegistrar> stageFunctions{stageRegistrars};
     // ("window" and "storage" are registered with their globals above.)
     // "element", the four viewport types, "keymap", "menu instance"
     // (then CreateMint), "mint", "text buffer", "menu appearance", "border appearance",
@@ -26,7 +29,11 @@ const LuaSetupPlan& engineSetupPlan() {
     // instance", "game instance", "world" (then CreatePlayer), "player", "ptable",
     // "screens", "material", "map instance", "stage", the Install reference, "script
     // container".
-    static constexpr std::span<const LuaSetupItem> elementTypes{};
+    static constexpr LuaSetupItem elementItems[] = {
+        {nullptr, registerInstallFunction},
+        {&kScriptContainerType, nullptr},
+    };
+    static constexpr std::span<const LuaSetupItem> elementTypes{elementItems};
     static constexpr LuaSetupPlan plan{scriptGlobals, window, storage, stageFunctions,
                                        elementTypes};
     return plan;
