@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "core/text_buffer.h"
 #include "defs/definition_state.h"
+#include "defs/viewport.h"
 #include "gfx/window.h"
 #include "script/script_state.h"
 
@@ -20,6 +21,7 @@ struct EngineState {
     GraphicsState gfx;      // window, renderer, screen geometry, drawing frames
     ScratchBuffers scratch; // ScratchText and ScratchFormat, start-up to shutdown
     ScriptState script;     // the Lua state, its stored references, path folders
+    ViewportPools viewports; // pools of viewport positions and rectangles, graphics lifetime
 };
 
 EngineState& engine();

@@ -1,0 +1,80 @@
+#include "defs/definition_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/memory.h"
+#include "defs/lua_definitions.h"
+#include "defs/object_handlers.h"
+#include "defs/text_reader.h"
+#include "script/paths.h"
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "8BD8B5718A24ABF";
+
+// The extension as the platform's path splitter gives it, dot included, into a buffer of
+// this size: a longer one counts as none.
+constexpr std::size_t kExtensionBuffer = 10;
+
+void interpretProperty(void* object, PropertyPath& path) {
+    InterpretObjectProperty(*static_cast<GameObject*>(object), path, 0);
+}
+
+// Releases what InterpretGroupRecord has built unless it got to the end.
+struct InterpretGuard {
+    GroupRecord& record;
+    GameObject& object;
+    bool done = false;
+    ~InterpretGuard() {
+        if (record.tree.strings.data) freeDefinitionTree(record.tree);
+        if (!done) releaseRecord(object);
+    }
+};
+
+} // namespace
+
+bool isLuaDefinitionName(const char* name) {
+    const char* base = name;
+    for (const char* at = name; *at; ++at) {
+        if (*at == '/' || *at == '\\') base = at + 1;
+    }
+    const char* dot = std::strrchr(base, '.');
+    if (!dot || std::strlen(dot) + 1 > kExtensionBuffer) return false;
+    return std::strcmp(dot, ".lua") == 0;
+}
+
+void LoadDefinitionFile(const char* name, ReadMode mode, uint32_t* abstractType,
+                        uint32_t* concreteType, const DefinitionOutput& output) {
+    *abstractType = 0;
+    *concreteType = 0;
+    if (output.trees) output.trees->reset();
+    if (output.objects) output.objects->reset();
+    std::string path = resolvePath(name);
+    if (!isLuaDefinitionName(name)) {
+        ReadTextDefinitions(path.c_str(), name, mode, abstractType, concreteType, output);
+        return;
+    }
+    if (mode == ReadTypes) return;
+    if (mode == ReadObjects) FATAL_BARE();
+    RecordArray<GroupRecord> discarded;
+    ReadLuaDefinitions(path.c_str(), name, output.trees ? *output.trees : discarded);
+}
+
+void InterpretGroupRecord(GroupRecord& record, GameObject& out) {
+    GameObject object = newGameObject(record.abstractType, record.concreteType,
+                                      copyObjectName(record.name ? record.name : ""));
+    InterpretGuard guard{record, object};
+    const char* file = groupFileName(record);
+    CreateObjectShell(object, file);
+    WalkDefinitionTree(record.tree, &object, interpretProperty);
+    char context[kErrorMessageSize] = "";
+    if (file) std::snprintf(context, sizeof context, "%s,%d: %s: ", file, record.line, object.name);
+    if (tryFrame(0, context, [&] { CompleteObject(object); }) != 0) FRAME_FATAL();
+    out = object;
+    guard.done = true;
+}
+
+} // namespace qm

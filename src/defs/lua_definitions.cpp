@@ -1,0 +1,264 @@
+#include "defs/lua_definitions.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/engine_state.h"
+#include "core/memory.h"
+#include "defs/definition_file.h"
+#include "defs/object_handlers.h"
+#include "defs/registry.h"
+#include "platform/platform.h"
+#include "script/lua_state.h"
+#include "script/lua_util.h"
+#include "script/refs.h"
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "3FF49DD9DB2C304";
+
+constexpr uint64_t kInitialAccumulator = 8;
+constexpr const char* kSyntaxPattern = "^(.-):(%d+):%s(.+)$";
+
+void setLoadingKeys(lua_State* L, const char* name, const char* path) {
+    const char* values[] = {name, path};
+    const char* keys[] = {kLoadingNameKey, kLoadingPathKey};
+    for (int i = 0; i < 2; ++i) {
+        if (values[i]) {
+            lua_pushlightuserdata(L, const_cast<char*>(values[i]));
+        } else {
+            lua_pushnil(L);
+        }
+        lua_setfield(L, LUA_REGISTRYINDEX, keys[i]);
+    }
+}
+
+// The keys and the accumulator of one file's load, cleared however the load ends.
+struct LoadingScope {
+    lua_State* L;
+    LoadingScope(lua_State* state, const char* name, const char* path) : L(state) {
+        setLoadingKeys(L, name, path);
+    }
+    ~LoadingScope() {
+        setLoadingKeys(L, nullptr, nullptr);
+        engine().defs.luaAccumulator.reset();
+    }
+};
+
+// "chunk:line: message" becomes "file,line: message".
+[[noreturn]] void reportSyntaxError(lua_State* L, const char* name) {
+    std::string whole = lua_tostring(L, -1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, engine().script.refs.match);
+    lua_pushstring(L, whole.c_str());
+    lua_pushstring(L, kSyntaxPattern);
+    lua_call(L, 2, 3);
+    if (lua_isstring(L, -2) && lua_isstring(L, -1)) {
+        std::string line = lua_tostring(L, -2);
+        std::string message = lua_tostring(L, -1);
+        FATAL("%s,%s: %s", name, line.c_str(), message.c_str());
+    }
+    FATAL("%s", whole.c_str());
+    __builtin_unreachable();
+}
+
+// ---------------------------------------------------------------------------------------
+// Tables to trees
+
+struct TableConversion {
+    lua_State* L;
+    DefinitionTree& tree;
+    PropertyPath path;
+    int32_t line;
+};
+
+void deliver(TableConversion& run, int32_t depth, const char* key, const char* value,
+             PropertyForm form) {
+    raisePathFault(run.path, run.path.push(depth, key, value, form));
+    if (!insertPath(run.tree, run.path, run.line))
+        RAISE(ERROR_RECOVERABLE, "Cannot insert into terminal node");
+}
+
+// The text of the value on top of the stack: a string as it is, a function by its
+// "0020" reference.
+const char* valueText(lua_State* L, std::string& reference) {
+    if (lua_type(L, -1) == LUA_TSTRING) return lua_tostring(L, -1);
+    handOver(L, -1, &reference);
+    return reference.c_str();
+}
+
+void convertTable(TableConversion& run, int table, int32_t depth) {
+    lua_State* L = run.L;
+    if (!lua_checkstack(L, 4)) FATAL_BARE();
+    lua_pushnil(L);
+    if (!lua_next(L, table)) RAISE(ERROR_RECOVERABLE, "Empty property table");
+    do {
+        int keyType = lua_type(L, -2);
+        int valueType = lua_type(L, -1);
+        bool textValue = valueType == LUA_TSTRING || valueType == LUA_TFUNCTION;
+        std::string reference;
+        if (keyType == LUA_TNUMBER) {
+            if (!textValue) {
+                RAISE(ERROR_RECOVERABLE, "Expected string or function value, received %s",
+                      lua_typename(L, valueType));
+            } else {
+                deliver(run, depth, valueText(L, reference), nullptr, PropertyForm::Bare);
+            }
+        } else if (keyType == LUA_TSTRING) {
+            const char* key = lua_tostring(L, -2);
+            if (valueType == LUA_TTABLE) {
+                raisePathFault(run.path, run.path.push(depth, key, nullptr, PropertyForm::Block));
+                convertTable(run, lua_gettop(L), depth + 1);
+            } else if (!textValue) {
+                RAISE(ERROR_RECOVERABLE, "Expected table, string or function value, received %s",
+                      lua_typename(L, valueType));
+            } else {
+                deliver(run, depth, key, valueText(L, reference), PropertyForm::KeyValue);
+            }
+        } else {
+            RAISE(ERROR_RECOVERABLE, "Expected string or number key, received %s",
+                  lua_typename(L, keyType));
+        }
+        lua_pop(L, 1);
+    } while (lua_next(L, table));
+}
+
+// ---------------------------------------------------------------------------------------
+// CreateElement's two situations
+
+// Messages name the definition file unless the call comes from another file that the
+// definition file ran; a file that cannot be identified counts as the definition file.
+bool callerIsLoadingFile(const lua_Debug& caller, const char* loadingPath) {
+    if (caller.source[0] != '@') return true;
+    platform::FileIdentity callerFile;
+    platform::FileIdentity loadingFile;
+    if (!platform::fileIdentity(caller.source + 1, callerFile) ||
+        !platform::fileIdentity(loadingPath, loadingFile))
+        return true;
+    return callerFile == loadingFile;
+}
+
+void accumulate(lua_State* L, const char* name, uint32_t abstractType, uint32_t concreteType,
+                const char* loadingPath) {
+    lua_getfield(L, LUA_REGISTRYINDEX, kLoadingNameKey);
+    std::string file = static_cast<const char*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    int32_t line = -1;
+    lua_Debug caller;
+    if (lua_getstack(L, 1, &caller) && lua_getinfo(L, "Sl", &caller)) {
+        line = caller.currentline;
+        if (!callerIsLoadingFile(caller, loadingPath)) file = caller.short_src;
+    }
+    GroupRecord record{abstractType, concreteType, copyObjectName(name), {}, line};
+    createDefinitionTree(record.tree, name, file.c_str());
+    char context[kErrorMessageSize];
+    std::snprintf(context, sizeof context, "%s,%d: %s: ", file.c_str(), line, name);
+    int cls = tryFrame(0, context, [&] { TableToDefinitionTree(L, 3, record.tree, line); });
+    if (cls != 0) {
+        releaseRecord(record);
+        FRAME_FATAL();
+    }
+    RecordArray<GroupRecord>& accumulator = engine().defs.luaAccumulator;
+    if (!accumulator.exists()) accumulator.create(kInitialAccumulator);
+    accumulator.append(record);
+}
+
+void registerCreated(GameObject& object) {
+    if (object.abstractType != ABSTRACT_OBJECT) {
+        // An instance has placed itself while it was completed.
+        releaseRecord(object);
+        return;
+    }
+    if (!object.name || !object.definition || !object.concreteType) FATAL_BARE();
+    bool gameRunning = engine().defs.registry.gameRunning;
+    ObjectList& list =
+        gameRunning ? gameObjects(object.concreteType) : globalObjects(object.concreteType);
+    RegisterObjects(list, &object, 1, 0);
+    object = GameObject{};
+}
+
+void createAtRunTime(lua_State* L, const char* name, uint32_t abstractType, uint32_t concreteType) {
+    GroupRecord record{abstractType, concreteType, copyObjectName(name), {}, -1};
+    GameObject object;
+    createDefinitionTree(record.tree, name, nullptr);
+    int cls = tryFrame(0, nullptr, [&] {
+        TableToDefinitionTree(L, 3, record.tree, -1);
+        InterpretGroupRecord(record, object);
+        registerCreated(object);
+    });
+    releaseRecord(record);
+    if (cls != 0) FRAME_FATAL();
+}
+
+} // namespace
+
+void TableToDefinitionTree(lua_State* L, int index, DefinitionTree& tree, int32_t line) {
+    index = absoluteIndex(L, index);
+    int top = lua_gettop(L);
+    TableConversion run{L, tree, {}, line};
+    int cls = tryFrame(0, nullptr, [&] { convertTable(run, index, 0); });
+    if (cls == 0) return;
+    lua_settop(L, top);
+    if (cls == ERROR_RECOVERABLE) {
+        RAISE(ERROR_RECOVERABLE, "%s", latestMessage());
+        return;
+    }
+    FRAME_FATAL();
+}
+
+int CreateElement(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    const char* types = luaL_checkstring(L, 2);
+    luaL_checktype(L, 3, LUA_TTABLE);
+    uint32_t abstractType = 0;
+    uint32_t concreteType = 0;
+    int cls =
+        tryFrame(0, nullptr, [&] { ParseTypeLine(types, &abstractType, &concreteType, false); });
+    // Raised only now that the frame is closed: a Lua error must not pass through it.
+    if (cls == ERROR_RECOVERABLE) return luaL_argerror(L, 2, latestMessage());
+    if (cls != 0) FRAME_FATAL();
+    lua_getfield(L, LUA_REGISTRYINDEX, kLoadingPathKey);
+    const char* loadingPath =
+        lua_islightuserdata(L, -1) ? static_cast<const char*>(lua_touserdata(L, -1)) : nullptr;
+    lua_pop(L, 1);
+    if (loadingPath) {
+        accumulate(L, name, abstractType, concreteType, loadingPath);
+    } else {
+        createAtRunTime(L, name, abstractType, concreteType);
+    }
+    return 0;
+}
+
+void registerCreateElement(lua_State* L) {
+    lua_register(L, "CreateElement", CreateElement);
+}
+
+void ReadLuaDefinitions(const char* path, const char* name, RecordArray<GroupRecord>& output) {
+    lua_State* L = luaState();
+    int top = lua_gettop(L);
+    lua_pushcfunction(L, luaMessageHandler);
+    int handler = lua_gettop(L);
+    int status = luaL_loadfile(L, path);
+    if (status == LUA_ERRSYNTAX) reportSyntaxError(L, name);
+    if (status == LUA_ERRFILE) FATAL("%s: Cannot access file", name);
+    if (status != 0) FATAL_BARE();
+    {
+        LoadingScope scope(L, name, path);
+        if (lua_pcall(L, 0, 0, handler) != 0) {
+            std::string message = lua_tostring(L, -1);
+            FATAL("%s", message.c_str());
+        }
+        RecordArray<GroupRecord>& accumulator = engine().defs.luaAccumulator;
+        if (!accumulator.exists()) accumulator.create(1);
+        output = std::move(accumulator);
+    }
+    lua_settop(L, top);
+}
+
+void resetDefinitionLoading() {
+    engine().defs.luaAccumulator.reset();
+    if (lua_State* L = engine().script.lua) setLoadingKeys(L, nullptr, nullptr);
+}
+
+} // namespace qm

@@ -1,0 +1,150 @@
+#include "defs/object_types.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/engine_state.h"
+#include "core/scan.h"
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "784C3FF873E8958";
+
+constexpr const char* kConcreteKeywords[kConcreteTypeCount] = {
+    "UNSET", "TEST", "KEYMAP", "GAME", "TILESET", "CAMERA", "MAP", "ACTOR", "FONT", "MENU",
+};
+constexpr const char* kConcreteNames[kConcreteTypeCount] = {
+    "unset", "test", "keymap", "game", "tileset", "camera", "map", "actor", "font", "menu",
+};
+constexpr const char* kAbstractNames[kAbstractTypeCount] = {"unset", "object", "instance"};
+
+struct AbstractKeyword {
+    const char* word;
+    uint32_t code;
+};
+constexpr AbstractKeyword kAbstractKeywords[] = {
+    {"OBJECT", ABSTRACT_OBJECT},
+    {"OBJECTS", ABSTRACT_OBJECT},
+    {"INSTANCE", ABSTRACT_INSTANCE},
+    {"INSTANCES", ABSTRACT_INSTANCE},
+};
+
+bool matchConcrete(const char* token, uint32_t* code) {
+    for (uint32_t i = 0; i < kConcreteTypeCount; ++i) {
+        if (std::strcmp(token, kConcreteKeywords[i]) == 0) {
+            *code = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool matchAbstract(const char* token, uint32_t* code) {
+    for (const AbstractKeyword& keyword : kAbstractKeywords) {
+        if (std::strcmp(token, keyword.word) == 0) {
+            *code = keyword.code;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads the next token into scan.token; false when the text has none left.
+bool nextToken(const char* text, std::size_t& position, TypeLineScan& scan) {
+    return nextWord(text, position, SIZE_MAX, scan.token, sizeof scan.token, &position);
+}
+
+TypeLineScan& fail(TypeLineScan& scan, TypeLineFault fault) {
+    scan.fault = fault;
+    scan.abstractType = ABSTRACT_UNSET;
+    scan.concreteType = CONCRETE_UNSET;
+    return scan;
+}
+
+// Nothing may follow the last keyword.
+TypeLineScan& requireEnd(const char* text, std::size_t position, TypeLineScan& scan) {
+    if (nextToken(text, position, scan)) return fail(scan, TypeLineFault::ExcessToken);
+    scan.token[0] = '\0';
+    return scan;
+}
+
+} // namespace
+
+TypeLineScan scanTypeLine(const char* text, bool lenient) {
+    TypeLineScan scan;
+    std::size_t position = 0;
+    if (!nextToken(text, position, scan))
+        return lenient ? scan : fail(scan, TypeLineFault::MissingConcrete);
+    if (matchConcrete(scan.token, &scan.concreteType)) {
+        if (!nextToken(text, position, scan))
+            return lenient ? scan : fail(scan, TypeLineFault::MissingAbstract);
+        if (!matchAbstract(scan.token, &scan.abstractType))
+            return fail(scan, TypeLineFault::NotAbstract);
+        return requireEnd(text, position, scan);
+    }
+    if (!lenient) return fail(scan, TypeLineFault::NotConcrete);
+    // A lone abstract keyword leaves the concrete type to the file.
+    if (!matchAbstract(scan.token, &scan.abstractType))
+        return fail(scan, TypeLineFault::NotAbstract);
+    return requireEnd(text, position, scan);
+}
+
+void typeLineMessage(const TypeLineScan& scan, char* buffer, std::size_t size) {
+    switch (scan.fault) {
+    case TypeLineFault::None:
+        buffer[0] = '\0';
+        break;
+    case TypeLineFault::ExcessToken:
+        std::snprintf(buffer, size, "%s %s", "Excess token", scan.token);
+        break;
+    case TypeLineFault::NotConcrete:
+        std::snprintf(buffer, size, "%s %s %s %s", "Failed to interpret", scan.token, "as",
+                      "concrete type");
+        break;
+    case TypeLineFault::NotAbstract:
+        std::snprintf(buffer, size, "%s %s %s %s", "Failed to interpret", scan.token, "as",
+                      "abstract type");
+        break;
+    case TypeLineFault::MissingConcrete:
+        std::snprintf(buffer, size, "%s %s %s", "Missing token", "for", "concrete type");
+        break;
+    case TypeLineFault::MissingAbstract:
+        std::snprintf(buffer, size, "%s %s %s", "Missing token", "for", "abstract type");
+        break;
+    }
+}
+
+void ParseTypeLine(const char* text, uint32_t* abstractType, uint32_t* concreteType, bool lenient) {
+    TypeLineScan scan = scanTypeLine(text, lenient);
+    if (scan.fault != TypeLineFault::None) {
+        char message[kErrorMessageSize];
+        typeLineMessage(scan, message, sizeof message);
+        RAISE(ERROR_RECOVERABLE, "%s", message);
+        return;
+    }
+    *abstractType = scan.abstractType;
+    *concreteType = scan.concreteType;
+}
+
+const char* concreteKeyword(uint32_t concrete) {
+    return concrete < kConcreteTypeCount ? kConcreteKeywords[concrete] : nullptr;
+}
+const char* concreteName(uint32_t concrete) {
+    return concrete < kConcreteTypeCount ? kConcreteNames[concrete] : nullptr;
+}
+const char* abstractName(uint32_t abstract) {
+    return abstract < kAbstractTypeCount ? kAbstractNames[abstract] : nullptr;
+}
+
+const char* ElementTypeName(uint32_t abstractType, uint32_t concreteType) {
+    if (abstractType < ABSTRACT_OBJECT || abstractType > ABSTRACT_INSTANCE ||
+        concreteType < CONCRETE_TEST || concreteType > CONCRETE_MENU)
+        FATAL_BARE();
+    char* buffer = engine().defs.elementTypeName;
+    std::snprintf(buffer, sizeof engine().defs.elementTypeName, "%s %s",
+                  kConcreteNames[concreteType], kAbstractNames[abstractType]);
+    return buffer;
+}
+
+} // namespace qm

@@ -1,0 +1,92 @@
+#pragma once
+// Object types: the abstract and concrete type codes, their spellings, the type-line
+// parser, and the GameObject record that every group of a definition becomes.
+//
+// Codes are fixed: scripts see them through element-type names and definition files spell
+// them as keywords. Code 0 of either kind means "not given" while the reader merges a
+// file's types with a group's; a finished object never has it.
+//
+// A GameObject owns its name (a tracked string) and, through the handlers of its type
+// (object_handlers.h), its definition data. Records are copied by value between the
+// reader's arrays and the registry, so a copy is a move: only one of them may be released.
+#include <cstddef>
+#include <cstdint>
+
+namespace qm {
+
+enum AbstractType : uint32_t {
+    ABSTRACT_UNSET = 0,
+    ABSTRACT_OBJECT = 1,
+    ABSTRACT_INSTANCE = 2,
+};
+constexpr uint32_t kAbstractTypeCount = 3;
+
+enum ConcreteType : uint32_t {
+    CONCRETE_UNSET = 0,
+    CONCRETE_TEST = 1,
+    CONCRETE_KEYMAP = 2,
+    CONCRETE_GAME = 3,
+    CONCRETE_TILESET = 4,
+    CONCRETE_CAMERA = 5,
+    CONCRETE_MAP = 6,
+    CONCRETE_ACTOR = 7,
+    CONCRETE_FONT = 8,
+    CONCRETE_MENU = 9,
+};
+constexpr uint32_t kConcreteTypeCount = 10;
+
+// Lua registry reference meaning "none".
+constexpr int32_t kNoScriptReference = -2;
+
+struct GameObject {
+    uint32_t abstractType = ABSTRACT_UNSET;       // OBJECT or INSTANCE
+    uint32_t concreteType = CONCRETE_UNSET;       // GAME ... MENU
+    char* name = nullptr;                         // tracked, owned
+    void* definition = nullptr;                   // OBJECT: its data; INSTANCE: the OBJECT's
+    void* instance = nullptr;                     // INSTANCE: its own data; OBJECT: null
+    int32_t scriptReference = kNoScriptReference; // registry reference, -2 for none
+};
+
+// ---------------------------------------------------------------------------------------
+// Type lines
+
+// Why a type line did not parse. Each fault has its fixed message (typeLineMessage).
+enum class TypeLineFault {
+    None,
+    ExcessToken,     // "Excess token %s"
+    NotConcrete,     // "Failed to interpret %s as concrete type"
+    NotAbstract,     // "Failed to interpret %s as abstract type"
+    MissingConcrete, // "Missing token for concrete type"
+    MissingAbstract, // "Missing token for abstract type"
+};
+
+constexpr std::size_t kTypeTokenSize = 80; // tokens are cut at 79 characters
+
+struct TypeLineScan {
+    TypeLineFault fault = TypeLineFault::None;
+    char token[kTypeTokenSize] = {}; // the token the fault names
+    uint32_t abstractType = ABSTRACT_UNSET;
+    uint32_t concreteType = CONCRETE_UNSET;
+};
+
+// The grammar without raising: whitespace-separated tokens, a concrete keyword and then an
+// abstract one, matched exactly. The strict form needs both; the lenient form accepts
+// either alone (a lone first token that is no concrete keyword is tried as abstract).
+TypeLineScan scanTypeLine(const char* text, bool lenient);
+// The fault's message, written into buffer.
+void typeLineMessage(const TypeLineScan& scan, char* buffer, std::size_t size);
+
+// The type parser: stores both codes on success (0 where the lenient form left one out);
+// a failure is a recoverable error with the fault's message and leaves the outputs alone.
+void ParseTypeLine(const char* text, uint32_t* abstractType, uint32_t* concreteType, bool lenient);
+
+// Keywords and lower-case names; null for a code out of range.
+const char* concreteKeyword(uint32_t concrete);
+const char* concreteName(uint32_t concrete);
+const char* abstractName(uint32_t abstract);
+
+// "<concrete> <abstract>" in lower case ("camera object") in a shared buffer valid until
+// the next call. Only abstract 1-2 and concrete 1-9 have one (else fatal without message).
+const char* ElementTypeName(uint32_t abstractType, uint32_t concreteType);
+
+} // namespace qm

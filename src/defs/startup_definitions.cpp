@@ -1,0 +1,57 @@
+#include "defs/startup_definitions.h"
+
+#include <string>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "defs/registry.h"
+#include "platform/platform.h"
+#include "script/paths.h"
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "31978BF2951490F";
+
+constexpr const char* kCommonsFolder = "common";
+constexpr const char* kGamesFolder = "games";
+constexpr const char* kEntryFile = "/main.txt";
+constexpr const char* kCommonsName = "COMMONS";
+
+} // namespace
+
+void loadStartupDefinitions() {
+    destroyObjectRegistry();
+    engine().defs.registry.gameRunning = false;
+
+    std::string entry = std::string(kCommonsFolder) + kEntryFile;
+    LoadEntryPoint(entry.c_str());
+    ObjectQuery commons;
+    commons.name = kCommonsName;
+    commons.concreteType = CONCRETE_GAME;
+    if (!FindObject(commons))
+        FATAL("Failed to find a game object with name %s in %s", kCommonsName, entry.c_str());
+
+    std::string games = resolvePath(kGamesFolder);
+    std::vector<std::string> names;
+    switch (platform::listDirectories(games, names)) {
+    case platform::ListResult::Ok:
+        break;
+    case platform::ListResult::NotFound:
+        FATAL("Failed to open %s directory%s", kGamesFolder, ": Directory does not exist");
+        break;
+    case platform::ListResult::Failed:
+        FATAL("Failed to open %s directory%s", kGamesFolder, "");
+        break;
+    }
+    for (const std::string& name : names) {
+        entry = std::string(kGamesFolder) + "/" + name + kEntryFile;
+        LoadEntryPoint(entry.c_str());
+    }
+}
+
+void releaseStartupDefinitions() {
+    destroyObjectRegistry();
+}
+
+} // namespace qm
