@@ -14,6 +14,7 @@
 #include "core/engine_state.h"
 #include "core/memory.h"
 #include "core/text_buffer.h"
+#include "defs/startup_definitions.h"
 #include "gfx/screenshot.h"
 #include "gfx/window.h"
 #include "platform/platform.h"
@@ -34,6 +35,7 @@ void startup() {
     setExitHook(luaExitHook);
     graphicsStartup();
     luaStartup();
+    loadStartupDefinitions();
     inputReset(app.input);
     stagesCreate();
 }
@@ -41,6 +43,7 @@ void startup() {
 void shutdown() {
     AppState& app = engine().app;
     stagesDestroy();
+    releaseStartupDefinitions();
     luaShutdown();
     graphicsShutdown();
     destroyScratchBuffers();

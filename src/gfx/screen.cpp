@@ -11,6 +11,12 @@ constexpr SourceTag kSourceTag = "91C5E3A07B2D4F8";
 
 GraphicsState& gfx() { return engine().gfx; }
 
+// Viewport edges may be "infinite" (the largest 32-bit values): sums saturate instead of
+// wrapping around to the other side of the screen.
+int32_t addClamped(int64_t a, int64_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
 int32_t appendFrame(DrawFrameStack& stack, const DrawFrame& frame) {
     if (stack.depth >= kMaxOpenFrames) FATAL_BARE();
     stack.list.push_back(frame);
@@ -46,15 +52,15 @@ void computeFrame(GraphicsState& g, DrawFrame& frame) {
         if (f.kind == FRAME_CAMERA) {
             if (level == stack.depth - 1) FATAL_BARE();
             camera = true;
-            ox -= g.camera.x;
-            oy -= g.camera.y;
+            ox = addClamped(ox, -int64_t{g.camera.x});
+            oy = addClamped(oy, -int64_t{g.camera.y});
         } else if (f.kind == FRAME_VIEWPORT) {
-            cl = std::max(cl, ox + f.edges.left);
-            ct = std::max(ct, oy + f.edges.top);
-            cr = std::min(cr, ox + f.edges.right);
-            cb = std::min(cb, oy + f.edges.bottom);
-            ox += f.edges.left;
-            oy += f.edges.top;
+            cl = std::max(cl, addClamped(ox, f.edges.left));
+            ct = std::max(ct, addClamped(oy, f.edges.top));
+            cr = std::min(cr, addClamped(ox, f.edges.right));
+            cb = std::min(cb, addClamped(oy, f.edges.bottom));
+            ox = addClamped(ox, f.edges.left);
+            oy = addClamped(oy, f.edges.top);
         } else {
             FATAL_BARE();
         }
@@ -63,18 +69,15 @@ void computeFrame(GraphicsState& g, DrawFrame& frame) {
         for (int32_t* v : {&cl, &ct, &cr, &cb, &ox, &oy}) *v = snapToMultiple(*v, g.scale);
     }
     if (g.screen.letterboxed) {
-        cl += g.screen.letterboxX;
-        cr += g.screen.letterboxX;
-        ox += g.screen.letterboxX;
-        ct += g.screen.letterboxY;
-        cb += g.screen.letterboxY;
-        oy += g.screen.letterboxY;
+        for (int32_t* x : {&cl, &cr, &ox}) *x = addClamped(*x, g.screen.letterboxX);
+        for (int32_t* y : {&ct, &cb, &oy}) *y = addClamped(*y, g.screen.letterboxY);
     }
     cr = std::max(cr, cl);
     cb = std::max(cb, ct);
     frame.clip = FrameEdges{cl, ct, cr, cb};
-    frame.area = FrameEdges{ox, oy, ox + frame.edges.right - frame.edges.left,
-                            oy + frame.edges.bottom - frame.edges.top};
+    frame.area = FrameEdges{ox, oy,
+                            addClamped(ox, int64_t{frame.edges.right} - frame.edges.left),
+                            addClamped(oy, int64_t{frame.edges.bottom} - frame.edges.top)};
     frame.cameraInEffect = camera;
 }
 

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include "core/engine_state.h"
+#include "defs/viewport.h"
 
 namespace qm {
 namespace {
@@ -93,6 +94,7 @@ void graphicsStartup() {
     g.frames = DrawFrameStack{};
     g.frames.list.reserve(8);
     g.frameStackCreated = true;
+    createViewportPools();
 }
 
 void graphicsShutdown() {
@@ -100,6 +102,7 @@ void graphicsShutdown() {
     g.settings = WindowSettings{};
     g.frames = DrawFrameStack{};
     g.frameStackCreated = false;
+    destroyViewportPools();
     if (!g.renderer || !g.window) FATAL_BARE();
     SDL_DestroyRenderer(g.renderer);
     SDL_DestroyWindow(g.window);

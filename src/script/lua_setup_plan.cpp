@@ -2,6 +2,8 @@
 // script binding exists adds its registrar or element type here, in the place the order
 // gives it; the set-up itself (lua_state.cpp) never changes for that.
 #include "app/stage_stack.h"
+#include "defs/lua_definitions.h"
+#include "defs/viewport_lua.h"
 #include "gfx/window_lua.h"
 #include "script/lua_state.h"
 #include "script/script_container.h"
@@ -10,7 +12,8 @@ namespace qm {
 
 const LuaSetupPlan& engineSetupPlan() {
     // Globals next to EType, AbsPath and ENGINE_VERSION: CreateElement.
-    static constexpr std::span<const LuaRegistrar> scriptGlobals{};
+    static constexpr LuaRegistrar globalRegistrars[] = {registerCreateElement};
+    static constexpr std::span<const LuaRegistrar> scriptGlobals{globalRegistrars};
     // The window settings and the Window global.
     static constexpr LuaRegistrar windowRegistrars[] = {registerWindowGlobal};
     static constexpr std::span<const LuaRegistrar> window{windowRegistrars};
@@ -30,6 +33,10 @@ const LuaSetupPlan& engineSetupPlan() {
     // "screens", "material", "map instance", "stage", the Install reference, "script
     // container".
     static constexpr LuaSetupItem elementItems[] = {
+        {&kViewportLengthType, nullptr},
+        {&kViewportPositionType, nullptr},
+        {&kViewportDimensionType, nullptr},
+        {&kViewportRectangleType, nullptr},
         {nullptr, registerInstallFunction},
         {&kScriptContainerType, nullptr},
     };

@@ -1,12 +1,11 @@
 #include "script/refs.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/engine_state.h"
 #include "core/scan.h"
+#include "defs/scalars.h"
 #include "script/lua_state.h"
 #include "script/lua_util.h"
 
@@ -41,20 +40,11 @@ lua_Integer liveCount(lua_State* L, int ref) {
     return count;
 }
 
-// The integer syntax of property values: base 10, leading whitespace and a sign allowed,
-// at least one digit, only whitespace after it, 32-bit range.
+// A definition's integer syntax; a text that is not one is a recoverable error.
 int readDecimalInteger(const char* text) {
-    errno = 0;
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text) RAISE(ERROR_RECOVERABLE, "Failed to interpret %s as an integer", text);
-    if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
-        RAISE(ERROR_RECOVERABLE, "%s", std::strerror(ERANGE));
-    for (; *end; ++end) {
-        if (!isWhitespace(*end))
-            RAISE(ERROR_RECOVERABLE, "Failed to interpret %s as an integer", text);
-    }
-    return static_cast<int>(value);
+    int32_t value = kUnsetInteger;
+    interpretInteger(text, value);
+    return value;
 }
 
 int loadChunk(lua_State* L, const char* text) {

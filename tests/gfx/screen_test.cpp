@@ -70,6 +70,16 @@ TEST_F(ScreenTest, CameraFramesShiftTheViewportsInside) {
     EXPECT_EQ(g.frames.cameraIndex, -1);
 }
 
+TEST_F(ScreenTest, InfiniteEdgesSaturateInsteadOfWrapping) {
+    int outer = 0, inner = 0;
+    pushViewport(&outer, FrameEdges{30, 30, 300, 300});
+    pushViewport(&inner, FrameEdges{INT32_MIN + 1, INT32_MIN + 1, INT32_MAX, INT32_MAX});
+    const ScreenState& s = engine().gfx.screen;
+    EXPECT_EQ(s.clip.x, 30);
+    EXPECT_EQ(s.clip.w, 270);
+    EXPECT_TRUE(s.drawable);
+}
+
 TEST_F(ScreenTest, HitTestUsesTheFirstDrawnEntryOfARectangle) {
     int menu = 0;
     pushViewport(&menu, FrameEdges{30, 30, 90, 90});

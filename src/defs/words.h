@@ -1,0 +1,43 @@
+#pragma once
+// Walking the whitespace-separated words of a value in place, without copying or cutting
+// them, for the interpreters whose syntax is a sequence of words.
+#include <cstddef>
+#include <cstring>
+
+#include "core/scan.h"
+
+namespace qm {
+
+struct Word {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+
+    std::size_t length() const { return static_cast<std::size_t>(end - begin); }
+    // Exact comparison with a name.
+    bool is(const char* name) const {
+        return std::strlen(name) == length() && std::memcmp(begin, name, length()) == 0;
+    }
+};
+
+// The next word from *at up to end (or the terminator); *at moves past it. False when only
+// whitespace remains.
+inline bool nextWordIn(const char*& at, const char* end, Word& word) {
+    while (at < end && *at && isWhitespace(*at))
+        ++at;
+    if (at >= end || !*at) return false;
+    word.begin = at;
+    while (at < end && *at && !isWhitespace(*at))
+        ++at;
+    word.end = at;
+    return true;
+}
+
+// The index of the word in names, or -1.
+template <std::size_t N> int wordIndex(const Word& word, const char* const (&names)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (word.is(names[i])) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+} // namespace qm
