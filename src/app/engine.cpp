@@ -15,6 +15,8 @@
 #include "core/memory.h"
 #include "core/text_buffer.h"
 #include "defs/startup_definitions.h"
+#include "menu/menu_instance.h"
+#include "world/game_loading.h"
 #include "gfx/screenshot.h"
 #include "gfx/window.h"
 #include "platform/platform.h"
@@ -36,14 +38,18 @@ void startup() {
     graphicsStartup();
     luaStartup();
     loadStartupDefinitions();
+    loadCommons();
     inputReset(app.input);
     stagesCreate();
+    registerStageKind(STAGE_MENU, &kMenuStageHandlers);
+    pushStage(STAGE_MENU, "MAIN_MENU");
 }
 
 void shutdown() {
     AppState& app = engine().app;
     stagesDestroy();
     releaseStartupDefinitions();
+    checkLoadingListsEmpty();
     luaShutdown();
     graphicsShutdown();
     destroyScratchBuffers();

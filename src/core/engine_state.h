@@ -10,6 +10,7 @@
 #include "defs/viewport.h"
 #include "gfx/window.h"
 #include "script/script_state.h"
+#include "world/game_loading.h"
 
 namespace qm {
 
@@ -19,6 +20,7 @@ struct EngineState {
     DefinitionState defs;   // object registry, Lua definition accumulator
     ErrorState errors;      // last raise, message buffers, recovery frames, exit hook
     GraphicsState gfx;      // window, renderer, screen geometry, drawing frames
+    GameLoading loading;    // file and gather lists of the game being loaded
     ScratchBuffers scratch; // ScratchText and ScratchFormat, start-up to shutdown
     ScriptState script;     // the Lua state, its stored references, path folders
     ViewportPools viewports; // pools of viewport positions and rectangles, graphics lifetime

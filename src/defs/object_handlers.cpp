@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "defs/game_definition.h"
 #include "defs/records.h"
+#include "menu/menu_definition.h"
 
 namespace qm {
 namespace {
@@ -18,7 +19,8 @@ constexpr SourceTag kSourceTag = "FC8652191BF2473";
 // or its type's definitions are not built yet.
 const ObjectHandlers* const kHandlers[kAbstractTypeCount][kConcreteTypeCount] = {
     {},
-    {nullptr, nullptr, nullptr, &kGameObjectHandlers},
+    {nullptr, nullptr, nullptr, &kGameObjectHandlers, nullptr, nullptr, nullptr, nullptr, nullptr,
+     &kMenuObjectHandlers},
     {},
 };
 

@@ -4,6 +4,7 @@
 #include "app/stage_stack.h"
 #include "defs/lua_definitions.h"
 #include "defs/viewport_lua.h"
+#include "menu/menu_instance.h"
 #include "gfx/window_lua.h"
 #include "script/lua_state.h"
 #include "script/script_container.h"
@@ -37,6 +38,7 @@ const LuaSetupPlan& engineSetupPlan() {
         {&kViewportPositionType, nullptr},
         {&kViewportDimensionType, nullptr},
         {&kViewportRectangleType, nullptr},
+        {&kMenuInstanceType, nullptr},
         {nullptr, registerInstallFunction},
         {&kScriptContainerType, nullptr},
     };

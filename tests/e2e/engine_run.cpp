@@ -43,7 +43,10 @@ EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::str
     fs::path source = fs::path(QM_FIXTURES_DIR) / fixture;
     fs::copy(source, dir, fs::copy_options::recursive);
     fs::create_directories(dir / "games");
-    for (const auto& [name, contents] : extraFiles) std::ofstream(dir / name) << contents;
+    for (const auto& [name, contents] : extraFiles) {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name) << contents;
+    }
 
     std::string command = "cd ";
     command.append(shellQuote(run.dir));

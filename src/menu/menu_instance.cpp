@@ -1,0 +1,153 @@
+#include "menu/menu_instance.h"
+
+#include <lua.hpp>
+
+#include "core/engine_state.h"
+#include "defs/registry.h"
+#include "menu/menu_definition.h"
+#include "script/element.h"
+#include "script/lua_state.h"
+#include "script/refs.h"
+#include "script/script_container.h"
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "8B3F0C6E2A7D951";
+
+MenuInstance& menuOf(const StageEntry& entry) { return *static_cast<MenuInstance*>(entry.object); }
+
+// Runs a trigger of the menu with self set to its element.
+void runTrigger(MenuInstance& menu, int trigger) {
+    lua_State* L = luaState();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, menu.element);
+    lua_setglobal(L, "self");
+    callTrigger(*menu.scripts, trigger);
+    lua_pushnil(L);
+    lua_setglobal(L, "self");
+}
+
+// Moves a handed-over table into the backing table under key.
+void storeHandedOver(MenuInstance& menu, const char* key, int handOverRef) {
+    if (handOverRef == -2) return;
+    lua_State* L = luaState();
+    int ref = takeOver(L, handOverRef, LUA_TTABLE);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, menu.backing);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_setfield(L, -2, key);
+    lua_pop(L, 1);
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+
+ObjectQuery findMenu(const std::string& name) {
+    ObjectQuery query;
+    query.name = name.c_str();
+    query.concreteType = CONCRETE_MENU;
+    if (!FindObject(query)) FATAL("Failed to find a menu with name %s", name.c_str());
+    return query;
+}
+
+void createMenuStage(StageEntry& entry, const StageRequest& request) {
+    ObjectQuery found = findMenu(request.name);
+    const auto& definition = *static_cast<const MenuDefinition*>(found.definition);
+    auto* menu = new MenuInstance;
+    menu->object = found.object;
+    menu->definition = &definition;
+    menu->scripts = containerCopy(*definition.scripts);
+    lua_State* L = luaState();
+    newElement(L, kMenuInstanceType, menu);
+    menu->element = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_newtable(L);
+    lua_pushlstring(L, request.name.data(), request.name.size());
+    lua_setfield(L, -2, "name");
+    pushScriptContainer(L, *menu->scripts);
+    lua_setfield(L, -2, "scripts");
+    menu->backing = luaL_ref(L, LUA_REGISTRYINDEX);
+    entry.object = menu;
+    // Drawing comes with the menu runtime; until a menu can cover the window with an opaque
+    // background, the stages below it stay visible.
+    entry.opaque = false;
+    entry.blocksUpdate = entry.blocksInput = !definition.overlay;
+}
+
+void startMenuStage(StageEntry& entry, int argument) {
+    MenuInstance& menu = menuOf(entry);
+    storeHandedOver(menu, "args", argument);
+    runTrigger(menu, STAGE_TRIGGER_INIT);
+}
+
+// ESCAPE without modifiers closes the menu (never the bottom one: the stack refuses).
+void applyMenuKeys(MenuInstance& menu) {
+    InputSnapshot& input = engine().app.input;
+    if (menu.definition->overlay || !input.inputAllowed) return;
+    uint8_t& escape = input.pressed.slots[SLOT_ESCAPE];
+    if (escape != 0 && (escape >> 2) == 0) {
+        escape = 0;
+        queueClose(CLOSE_SELF, nullptr, -2);
+    }
+}
+
+void updateMenuStage(StageEntry& entry) {
+    MenuInstance& menu = menuOf(entry);
+    lua_State* L = luaState();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, menu.element);
+    lua_setglobal(L, "self");
+    callTrigger(*menu.scripts, STAGE_TRIGGER_ACTIVE);
+    containerTick(*menu.scripts);
+    applyMenuKeys(menu);
+    lua_pushnil(L);
+    lua_setglobal(L, "self");
+    menu.lastUpdatedFrame = engine().app.frameCounter;
+}
+
+void drawMenuStage(StageEntry&) {}
+
+void closeMenuStage(StageEntry& entry) {
+    MenuInstance* menu = &menuOf(entry);
+    runTrigger(*menu, STAGE_TRIGGER_EXIT);
+    lua_State* L = luaState();
+    // Scripts may keep the element: it must not reach the freed instance.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, menu->element);
+    static_cast<ElementUserdata*>(lua_touserdata(L, -1))->stale = true;
+    lua_pop(L, 1);
+    luaL_unref(L, LUA_REGISTRYINDEX, menu->element);
+    luaL_unref(L, LUA_REGISTRYINDEX, menu->backing);
+    containerDestroy(menu->scripts);
+    delete menu;
+    entry.object = nullptr;
+}
+
+void resumeMenuStage(StageEntry& entry, int results) {
+    MenuInstance& menu = menuOf(entry);
+    storeHandedOver(menu, "results", results);
+    runTrigger(menu, STAGE_TRIGGER_RETURN);
+}
+
+int menuBackingTable(const StageEntry& entry) { return menuOf(entry).backing; }
+
+constexpr MaskEntry kMenuMask[] = {
+    {"keymap", 0, nullptr},     {"camera", 0, nullptr}, {"scripts", 0, nullptr},
+    {"appearance", 0, nullptr}, {"canvas", 0, nullptr},
+};
+
+} // namespace
+
+const ElementType kMenuInstanceType = [] {
+    ElementType type;
+    type.name = "menu instance";
+    type.index = elementIndex;
+    type.newindex = elementNewIndex;
+    type.next = elementBackingNext;
+    type.mask = kMenuMask;
+    type.backingTable = [](const void* record) {
+        return static_cast<const MenuInstance*>(record)->backing;
+    };
+    return type;
+}();
+
+const StageKindHandlers kMenuStageHandlers{
+    createMenuStage, startMenuStage,  updateMenuStage,  drawMenuStage,
+    closeMenuStage,  resumeMenuStage, menuBackingTable,
+};
+
+} // namespace qm

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/engine_run.h"
+
+namespace qm::test {
+namespace {
+
+// Each test writes its own common/menus.txt beside the fixture's COMMONS entry file.
+class StagesTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
+    }
+    void start(const std::string& menus, std::vector<std::string> args,
+               std::vector<std::pair<std::string, std::string>> files = {}) {
+        files.emplace_back("common/menus.txt", "MENU OBJECT\n" + menus);
+        args.push_back("--unpaced");
+        run = runEngineBinary("stages", args, files);
+    }
+    EngineRun run;
+};
+
+constexpr const char* kMainAndSub =
+    "[MAIN_MENU]\n"
+    "    INIT_SCRIPT: print('init ' .. self.name) LaunchMenu('SUB', { n = 4 })\n"
+    "    RETURN_SCRIPT: print('return ' .. self.name .. ' ' .. tostring(self.results and "
+    "self.results.score))\n"
+    "    EXIT_SCRIPT: print('exit ' .. self.name)\n";
+
+TEST_F(StagesTest, StartRunsInitAndTheLastFrameClosesEveryStageFromTheTop) {
+    start(std::string(kMainAndSub) +
+              "[SUB]\n"
+              "    INIT_SCRIPT: print('init SUB ' .. self.args.n)\n"
+              "    SCRIPTS:\n"
+              "        EXIT: print('exit SUB')\n",
+          {"--frames", "3"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "init MAIN_MENU\ninit SUB 4\nexit SUB\nexit MAIN_MENU\n");
+}
+
+TEST_F(StagesTest, CloseSelfHandsResultsToTheNewTopBeforeItsReturnTrigger) {
+    start(std::string(kMainAndSub) + "[SUB]\n    ACTIVE_SCRIPT: CloseSelf({ score = 7 })\n",
+          {"--frames", "3"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "init MAIN_MENU\nreturn MAIN_MENU 7\nexit MAIN_MENU\n");
+}
+
+TEST_F(StagesTest, CloseSelfOnTheBottomStageDoesNothing) {
+    start("[MAIN_MENU]\n"
+          "    ACTIVE_SCRIPT: CloseSelf()\n"
+          "    RETURN_SCRIPT: print('return')\n"
+          "    EXIT_SCRIPT: print('exit')\n",
+          {"--frames", "3"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "exit\n");
+}
+
+TEST_F(StagesTest, CloseUntilWithTheCallersOwnNameFails) {
+    start(std::string(kMainAndSub) +
+              "[SUB]\n"
+              "    INIT_SCRIPT: print(select(2, pcall(CloseUntil, 'SUB'))) CloseUntil('MAIN_MENU', "
+              "{ score = 1 })\n",
+          {"--frames", "3"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("No window with given name exists on stack below the caller"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("return MAIN_MENU 1\n"), std::string::npos) << run.out;
+}
+
+TEST_F(StagesTest, LaunchThenCloseSelfInOneTriggerClosesBoth) {
+    start(std::string(kMainAndSub) +
+              "[SUB]\n"
+              "    ACTIVE_SCRIPT: LaunchMenu('THIRD') CloseSelf()\n"
+              "    EXIT_SCRIPT: print('exit SUB')\n"
+              "[THIRD]\n"
+              "    INIT_SCRIPT: print('init THIRD')\n"
+              "    EXIT_SCRIPT: print('exit THIRD')\n",
+          {"--frames", "3"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "init MAIN_MENU\ninit THIRD\nexit THIRD\nexit SUB\nreturn MAIN_MENU nil\n"
+                       "exit MAIN_MENU\n");
+}
+
+TEST_F(StagesTest, InstalledScriptWaitsThenRunsItsDuration) {
+    start("[MAIN_MENU]\n"
+          "    INIT_SCRIPT: self.scripts.Install(self.scripts, { 3, function(n) print('call ' .. n) "
+          "end, 2 })\n"
+          "    ACTIVE_SCRIPT: frame = (frame or 0) + 1 print('tick ' .. frame)\n",
+          {"--frames", "7"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "tick 1\ntick 2\ntick 3\ncall 1\ntick 4\ncall 2\ntick 5\ncall 3\n"
+                       "tick 6\ntick 7\n");
+}
+
+TEST_F(StagesTest, ScriptErrorInATriggerIsFatalWithTracebackAndContext) {
+    start(std::string(kMainAndSub) + "[SUB]\n    ACTIVE_SCRIPT: error('broken ' .. self.name)\n",
+          {"--frames", "5"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("ERROR ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("Unhandled Lua runtime error\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("broken SUB"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("stack traceback:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Active context at the time of error: menu instance context of SUB\n"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(StagesTest, UnknownMenuNameIsFatal) {
+    start("[MAIN_MENU]\n    INIT_SCRIPT: LaunchMenu('NOPE')\n", {"--frames", "3"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\nFailed to find a menu with name NOPE\n"), std::string::npos)
+        << run.err;
+}
+
+TEST_F(StagesTest, ClosingTheWindowClosesEveryStage) {
+    start(std::string(kMainAndSub) + "[SUB]\n    EXIT_SCRIPT: print('exit SUB')\n",
+          {"--input", "in.txt"}, {{"in.txt", "4 quit\n"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "init MAIN_MENU\nexit SUB\nexit MAIN_MENU\n");
+}
+
+TEST_F(StagesTest, EscapeClosesAMenuAboveTheBottomOnly) {
+    start(std::string(kMainAndSub) + "[SUB]\n    EXIT_SCRIPT: print('exit SUB')\n",
+          {"--frames", "6", "--input", "in.txt"},
+          {{"in.txt", "2 keydown ESCAPE\n2 keyup ESCAPE\n4 keydown ESCAPE SHIFT\n"
+                      "5 keydown ESCAPE\n"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "init MAIN_MENU\nexit SUB\nreturn MAIN_MENU nil\nexit MAIN_MENU\n");
+}
+
+TEST_F(StagesTest, UnknownMenuKeyIsAFatalDefinitionError) {
+    start("[MAIN_MENU]\n    IS_FULLSCREEN\n    COLOUR: red\n", {"--frames", "1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\nmenus.txt,4: MAIN_MENU: Failed to interpret COLOUR\n"),
+              std::string::npos)
+        << run.err;
+}
+
+} // namespace
+} // namespace qm::test
