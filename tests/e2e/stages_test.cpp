@@ -116,6 +116,17 @@ TEST_F(StagesTest, UnknownMenuNameIsFatal) {
         << run.err;
 }
 
+TEST_F(StagesTest, UnknownGameNameIsFatalWhenTheLaunchIsCarriedOut) {
+    start("[MAIN_MENU]\n"
+          "    INIT_SCRIPT: LaunchGame('NOGAME') print(select(2, pcall(LaunchGame, 'OTHER')))\n",
+          {"--frames", "3"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Cannot launch game when a game is already active"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find("\nFailed to find a game with name \"NOGAME\"\n"), std::string::npos)
+        << run.err;
+}
+
 TEST_F(StagesTest, ClosingTheWindowClosesEveryStage) {
     start(std::string(kMainAndSub) + "[SUB]\n    EXIT_SCRIPT: print('exit SUB')\n",
           {"--input", "in.txt"}, {{"in.txt", "4 quit\n"}});
