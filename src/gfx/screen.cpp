@@ -29,10 +29,12 @@ int32_t appendFrame(DrawFrameStack& stack, const DrawFrame& frame) {
 // clip as it was: nothing is drawn while drawable is false.
 void makeCurrent(GraphicsState& g, const DrawFrame& frame) {
     ScreenState& s = g.screen;
-    s.clip = PixelRect{frame.clip.left, frame.clip.top, frame.clip.right - frame.clip.left,
-                       frame.clip.bottom - frame.clip.top};
-    s.area = PixelRect{frame.area.left, frame.area.top, frame.area.right - frame.area.left,
-                       frame.area.bottom - frame.area.top};
+    s.clip = PixelRect{frame.clip.left, frame.clip.top,
+                       addClamped(frame.clip.right, -int64_t{frame.clip.left}),
+                       addClamped(frame.clip.bottom, -int64_t{frame.clip.top})};
+    s.area = PixelRect{frame.area.left, frame.area.top,
+                       addClamped(frame.area.right, -int64_t{frame.area.left}),
+                       addClamped(frame.area.bottom, -int64_t{frame.area.top})};
     s.cameraInEffect = frame.cameraInEffect;
     s.drawable = s.clip.w != 0 && s.clip.h != 0;
     if (s.drawable) {
