@@ -154,12 +154,6 @@ protected:
         engine().app.stages.updateDepth = 0;
         runRequests();
     }
-    std::string attempt(const char* statement) {
-        run((std::string("local ok, e = pcall(function() ") + statement +
-             " end) result = ok and 'ok' or e")
-                .c_str());
-        return global("result");
-    }
 };
 
 TEST_F(StageStackTest, LaunchPassesArgsAndCloseSelfHandsResultsToTheNewTop) {

@@ -40,13 +40,6 @@ protected:
     }
     const LuaSetupPlan& plan() override { return windowPlan(); }
 
-    // The error message of a statement run under pcall, or "ok".
-    std::string attempt(const std::string& statement) {
-        run(("local ok, e = pcall(function() " + statement +
-             " end) result = ok and 'ok' or e")
-                .c_str());
-        return global("result");
-    }
     WindowSettings& settings() { return engine().gfx.settings; }
 };
 

@@ -170,6 +170,12 @@ void LuaTest::run(const char* code) {
     refRelease(L, ref);
 }
 
+std::string LuaTest::attempt(const std::string& statement) {
+    run(("local ok, e = pcall(function() " + statement + " end) attempted = ok and 'ok' or e")
+            .c_str());
+    return global("attempted");
+}
+
 std::string LuaTest::global(const char* name) {
     lua_getglobal(L, "tostring");
     lua_getglobal(L, name);

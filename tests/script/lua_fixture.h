@@ -48,6 +48,8 @@ class LuaTest : public ::testing::Test {
 
     // Compiles code with compileScript and runs it with callFunction.
     void run(const char* code);
+    // Runs a statement under pcall: "ok", or the error message it raised.
+    std::string attempt(const std::string& statement);
     // tostring of a global ("nil" when unset).
     std::string global(const char* name);
     // Sets a global to the value on top of the stack (popped).
