@@ -101,7 +101,8 @@ template <class Work> int tryFrame(uint32_t mask, const char* context, Work&& wo
 
 } // namespace qm
 
-// Each source file defines its own tag: static constexpr qm::SourceTag kSourceTag = "...";
+// Each source file defines its own kSourceTag (15 hexadecimal digits, unique) in an
+// anonymous namespace; the macros below pass it with the line.
 #define RAISE(cls, ...) ::qm::raise((cls), kSourceTag, __LINE__, __VA_ARGS__)
 #define RAISE_BARE(cls) ::qm::raiseBare((cls), kSourceTag, __LINE__)
 #define FATAL(...) RAISE(::qm::ERROR_FATAL, __VA_ARGS__)
