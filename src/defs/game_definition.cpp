@@ -1,16 +1,18 @@
 #include "defs/game_definition.h"
 
 #include <cstring>
+#include <optional>
 
 #include "core/engine_state.h"
+#include "defs/key_table.h"
+#include "defs/metadata.h"
+#include "defs/object_element.h"
+#include "script/script_container.h"
 
 namespace qm {
 namespace {
 
-enum GameKey { GAME_FILES };
-constexpr const char* kGameKeys[] = {"FILES"};
-
-GameDefinition& gameOf(GameObject& object) {
+GameDefinition& gameOf(const GameObject& object) {
     return *static_cast<GameDefinition*>(object.definition);
 }
 
@@ -22,34 +24,73 @@ const std::string* baseFolder() {
     return nullptr;
 }
 
+// Makes a folder the base of path resolution for as long as it lives.
+class LoadingFolder {
+  public:
+    explicit LoadingFolder(const std::string& folder) : saved_(engine().script.folders.loading) {
+        engine().script.folders.loading = folder;
+    }
+    ~LoadingFolder() { engine().script.folders.loading = saved_; }
+    LoadingFolder(const LoadingFolder&) = delete;
+    LoadingFolder& operator=(const LoadingFolder&) = delete;
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+// A FILES block of bare names reads the same as repeated FILES lines.
+void readFiles(GameDefinition& game, PropertyPath& path, uint32_t depth) {
+    game.files.emplace_back(propertyValue(path, depth));
+}
+
+void readArt(GameDefinition& game, PropertyPath& path, uint32_t depth) {
+    propertyKey(path, depth);
+    tilesetRead(game.art, path, depth + 1);
+}
+
+void readGameMetadata(GameDefinition& game, PropertyPath& path, uint32_t depth) {
+    readMetadata(game.metadata, path, depth);
+}
+
+// SCREENS and PLAYERS wait for the screens and player readers.
+constexpr KeyReader<GameDefinition> kGameKeys[] = {
+    {"FILES", readFiles}, {"SCREENS", nullptr},           {"PLAYERS", nullptr},
+    {"ART", readArt},     {"METADATA", readGameMetadata},
+};
+
 void createGame(GameObject& object, const char* fileName) {
     auto* game = new GameDefinition;
     game->name = object.name ? object.name : "";
     game->directory = gameDirectory(fileName);
+    game->scripts = containerCreate(kStageDefinitionNames, kStageLuaNames);
+    game->art.name = game->name + " game art";
+    game->artObject = newGameObject(ABSTRACT_OBJECT, CONCRETE_TILESET, game->art.name.data());
+    game->artObject.definition = &game->art;
     object.definition = game;
 }
 
 void interpretGame(GameObject& object, PropertyPath& path, uint32_t depth) {
-    switch (propertyKeyIndex(path, depth, kGameKeys)) {
-    case GAME_FILES:
-        // A FILES block of bare names reads the same as repeated FILES lines.
-        gameOf(object).files.emplace_back(propertyValue(path, depth));
-        break;
-    default:
-        break;
-    }
+    GameDefinition& game = gameOf(object);
+    readKeyTableOrScript<GameDefinition>(kGameKeys, game, *game.scripts, path, depth);
 }
 
-void completeGame(GameObject&) {}
-
-void destroyGame(GameObject& object) {
-    delete static_cast<GameDefinition*>(object.definition);
-    object.definition = nullptr;
+void completeGame(GameObject& object) {
+    GameDefinition& game = gameOf(object);
+    LoadingFolder base(game.directory);
+    tilesetFinish(game.art);
 }
 
 } // namespace
 
-const ObjectHandlers kGameObjectHandlers{createGame, interpretGame, completeGame, destroyGame};
+GameDefinition::~GameDefinition() {
+    staleObjectElement(artObject);
+    if (scripts) containerDestroy(scripts);
+    releaseMetadata(metadata);
+}
+
+const ObjectHandlers kGameObjectHandlers{createGame, interpretGame, completeGame,
+                                         destroyDefinition<GameDefinition>,
+                                         definitionMetadata<GameDefinition>};
 
 std::string gameDirectory(const char* fileName) {
     std::string directory;

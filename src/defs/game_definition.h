@@ -1,24 +1,41 @@
 #pragma once
-// The data of a GAME object as far as start-up needs it: the game's name, the directory
-// its files are relative to, and its FILES list. The game modules add screens, players, art
-// and scripts to it.
+// The data of a GAME object: the game's name, the directory its files are relative to, its
+// FILES list, its art tileset, its scripts and its metadata. The screens and players join
+// it with their readers.
 //
 // The directory is the base folder in force when the object is created (the folder being
 // loaded, else the running game's, else the COMMONS folder) joined with "/" to the
 // directory part of the definition file's name, both relative to the executable's
 // directory. With no base folder it is the file's own directory ("common" for
 // common/main.txt), so paths resolved against it read the same as a base folder would.
+//
+// The art tileset is read from the ART block and finished with the object, its texture
+// paths taken relative to the game's directory whatever folder is being loaded then.
 #include <string>
 #include <vector>
 
 #include "defs/object_handlers.h"
+#include "gfx/tileset.h"
 
 namespace qm {
 
+struct ScriptContainer;
+
+// Releasing a game releases its scripts, its art (whose element goes stale) and its
+// metadata table.
 struct GameDefinition {
-    std::string name;               // the GAME object's name
-    std::string directory;          // base of the game's files, relative to the executable
-    std::vector<std::string> files; // FILES, in file order; emptied by the game launch
+    GameDefinition() = default;
+    ~GameDefinition();
+    GameDefinition(const GameDefinition&) = delete;
+    GameDefinition& operator=(const GameDefinition&) = delete;
+
+    std::string name;                   // the GAME object's name
+    std::string directory;              // base of the game's files, relative to the executable
+    std::vector<std::string> files;     // FILES, in file order; emptied by the game launch
+    ScriptContainer* scripts = nullptr; // INIT, ACTIVE, RETURN, EXIT; owned
+    Tileset art;                        // ART, named "<name> game art"
+    GameObject artObject;               // the art as an OBJECT TILESET, for scripts' handles
+    int metadata = -2;                  // registry reference of METADATA, or -2
 };
 
 // The GAME OBJECT entry of the handler table.

@@ -1,13 +1,16 @@
 #include "defs/object_handlers.h"
 
-#include <lua.hpp>
-
 #include <cstring>
 
-#include "core/engine_state.h"
 #include "core/memory.h"
+#include "defs/actor_definition.h"
+#include "defs/actor_instance_definition.h"
+#include "defs/camera_definition.h"
+#include "defs/font_definition.h"
 #include "defs/game_definition.h"
+#include "defs/object_element.h"
 #include "defs/records.h"
+#include "gfx/tileset.h"
 #include "menu/menu_definition.h"
 
 namespace qm {
@@ -16,20 +19,35 @@ namespace {
 constexpr SourceTag kSourceTag = "FC8652191BF2473";
 
 // Indexed by abstract type, then concrete type; null where the combination is not allowed
-// or its type's definitions are not built yet.
+// or its type's definitions are not built yet (KEYMAP, MAP, and the GAME, CAMERA and MENU
+// instances).
 const ObjectHandlers* const kHandlers[kAbstractTypeCount][kConcreteTypeCount] = {
     {},
-    {nullptr, nullptr, nullptr, &kGameObjectHandlers, nullptr, nullptr, nullptr, nullptr, nullptr,
-     &kMenuObjectHandlers},
-    {},
+    {
+        nullptr,                 // UNSET
+        nullptr,                 // TEST
+        nullptr,                 // KEYMAP
+        &kGameObjectHandlers,    // GAME
+        &kTilesetObjectHandlers, // TILESET
+        &kCameraObjectHandlers,  // CAMERA
+        nullptr,                 // MAP
+        &kActorObjectHandlers,   // ACTOR
+        &kFontObjectHandlers,    // FONT
+        &kMenuObjectHandlers,    // MENU
+    },
+    {
+        nullptr,                 // UNSET
+        nullptr,                 // TEST
+        nullptr,                 // KEYMAP
+        nullptr,                 // GAME
+        nullptr,                 // TILESET
+        nullptr,                 // CAMERA
+        nullptr,                 // MAP
+        &kActorInstanceHandlers, // ACTOR
+        nullptr,                 // FONT
+        nullptr,                 // MENU
+    },
 };
-
-void dropScriptReference(GameObject& object) {
-    if (object.scriptReference == kNoScriptReference) return;
-    if (lua_State* L = engine().script.lua)
-        luaL_unref(L, LUA_REGISTRYINDEX, object.scriptReference);
-    object.scriptReference = kNoScriptReference;
-}
 
 void freeName(GameObject& object) {
     if (object.name) TRACKED_FREE(object.name);
@@ -38,10 +56,13 @@ void freeName(GameObject& object) {
 
 } // namespace
 
+const ObjectHandlers* findObjectHandlers(uint32_t abstractType, uint32_t concreteType) {
+    if (abstractType >= kAbstractTypeCount || concreteType >= kConcreteTypeCount) return nullptr;
+    return kHandlers[abstractType][concreteType];
+}
+
 const ObjectHandlers& objectHandlers(uint32_t abstractType, uint32_t concreteType) {
-    const ObjectHandlers* handlers = nullptr;
-    if (abstractType < kAbstractTypeCount && concreteType < kConcreteTypeCount)
-        handlers = kHandlers[abstractType][concreteType];
+    const ObjectHandlers* handlers = findObjectHandlers(abstractType, concreteType);
     if (!handlers) FATAL_BARE();
     return *handlers;
 }
@@ -77,7 +98,7 @@ void CompleteObject(GameObject& object) {
 void destroyObject(GameObject& object) {
     if (object.abstractType == ABSTRACT_INSTANCE) FATAL_BARE();
     objectHandlers(object.abstractType, object.concreteType).destroy(object);
-    dropScriptReference(object);
+    staleObjectElement(object);
     freeName(object);
     object = GameObject{};
 }
@@ -87,9 +108,11 @@ void releaseRecord(GameObject& object) {
         destroyObject(object);
         return;
     }
-    // An instance lives where it was placed, and an object whose shell was never made has
-    // nothing of its type to release.
-    dropScriptReference(object);
+    // An instance's destroy handler keeps what was placed, and an object whose shell was
+    // never made has nothing of its type to release.
+    if (object.abstractType == ABSTRACT_INSTANCE && object.instance)
+        objectHandlers(object.abstractType, object.concreteType).destroy(object);
+    staleObjectElement(object);
     freeName(object);
     object = GameObject{};
 }

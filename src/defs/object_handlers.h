@@ -5,6 +5,13 @@
 // A combination without handlers is not allowed (TEST, UNSET, a TILESET INSTANCE, ...):
 // reaching it is a fatal error without message. Each type's module fills in its entry; the
 // handlers own the object's definition data from create to destroy.
+//
+// An INSTANCE's own data belongs to the place it is put (an actor instance to its map).
+// Until then the record owns it: releasing the record calls the type's destroy handler,
+// which releases the data unless it has been placed.
+//
+// An OBJECT shown to scripts keeps its "element" handle in its script reference: releasing
+// the object marks the handle stale, so a script that kept it cannot reach freed data.
 #include <cstdint>
 
 #include "defs/object_types.h"
@@ -19,12 +26,16 @@ struct ObjectHandlers {
     void (*interpret)(GameObject& object, PropertyPath& path, uint32_t depth);
     // Applies defaults and checks required properties at the end of the group.
     void (*complete)(GameObject& object);
-    // Releases the definition data (OBJECTs only; instances belong to where they were placed).
+    // Releases the definition data of an OBJECT, or the data of an INSTANCE not placed yet.
     void (*destroy)(GameObject& object);
+    // The registry reference of the object's METADATA table, or -2; null: none ever.
+    int (*metadata)(const GameObject& object);
 };
 
 // The handlers of the combination; fatal without message when it is not allowed.
 const ObjectHandlers& objectHandlers(uint32_t abstractType, uint32_t concreteType);
+// The same, or null when the combination has none.
+const ObjectHandlers* findObjectHandlers(uint32_t abstractType, uint32_t concreteType);
 
 // A tracked copy of name for a record to own (an empty name is copied too).
 char* copyObjectName(const char* name);
@@ -36,6 +47,16 @@ GameObject newGameObject(uint32_t abstractType, uint32_t concreteType, char* nam
 void CreateObjectShell(GameObject& object, const char* fileName);
 void InterpretObjectProperty(GameObject& object, PropertyPath& path, uint32_t depth);
 void CompleteObject(GameObject& object);
+
+// The destroy and metadata handlers of a definition record T that releases what it owns in
+// its destructor and keeps the reference of its METADATA table in "metadata".
+template <class T> void destroyDefinition(GameObject& object) {
+    delete static_cast<T*>(object.definition);
+    object.definition = nullptr;
+}
+template <class T> int definitionMetadata(const GameObject& object) {
+    return static_cast<const T*>(object.definition)->metadata;
+}
 
 // Releases an OBJECT by its type, drops its script reference and frees its name; the record
 // is reset (zeroed, no script reference). An INSTANCE here is fatal without message.

@@ -1,13 +1,9 @@
 #include "menu/menu_definition.h"
 
-#include <lua.hpp>
-
-#include <cstring>
-
-#include "core/engine_state.h"
-#include "defs/property_path.h"
+#include "core/error.h"
+#include "defs/key_table.h"
+#include "defs/metadata.h"
 #include "defs/value_messages.h"
-#include "script/lua_util.h"
 #include "script/script_container.h"
 
 namespace qm {
@@ -15,57 +11,81 @@ namespace {
 
 constexpr SourceTag kSourceTag = "D2E86A4F03B91C7";
 
-MenuDefinition& menuOf(GameObject& object) { return *static_cast<MenuDefinition*>(object.definition); }
-
-// The entries of a path from a given depth, read through the path's own accessor so every
-// read counts as an access.
-class PathView final : public PathElements {
-public:
-    explicit PathView(PropertyPath& path) : path_(path) {}
-    int count() const override { return static_cast<int>(path_.depth()); }
-    const char* element(int position) override {
-        return position < count() ? readPathEntry(path_, static_cast<uint32_t>(position)) : nullptr;
-    }
-
-private:
-    PropertyPath& path_;
-};
+MenuDefinition& menuOf(const GameObject& object) {
+    return *static_cast<MenuDefinition*>(object.definition);
+}
 
 void setFlag(uint8_t& flag) {
     if (flag != kUnsetFlag) warnOverwrite();
     flag = 1;
 }
 
-void setFullscreen(MenuDefinition& menu) {
+void setFullscreen(MenuDefinition& menu, PropertyPath&, uint32_t) {
     if (menu.displayType != MENU_DISPLAY_UNSET)
         FATAL("Menu being set fullscreen already seems to have a display type");
     menu.displayType = MENU_DISPLAY_FULLSCREEN;
 }
 
-using MenuKeyReader = void (*)(MenuDefinition& menu, PropertyPath& path, uint32_t depth);
+// POSITION and DIMENSIONS make the menu a positioned one.
+void setPositioned(MenuDefinition& menu) {
+    if (menu.displayType == MENU_DISPLAY_FULLSCREEN)
+        FATAL("Attempted to provide position or dimensions for fullscreen menu");
+    menu.displayType = MENU_DISPLAY_POSITIONED;
+}
 
-struct MenuKey {
-    const char* key;
-    MenuKeyReader read;
+void readPosition(MenuDefinition& menu, PropertyPath& path, uint32_t depth) {
+    setPositioned(menu);
+    readRectanglePosition(path, depth, menu.bounds);
+}
+
+void readDimensions(MenuDefinition& menu, PropertyPath& path, uint32_t depth) {
+    setPositioned(menu);
+    readRectangleSize(path, depth, menu.bounds);
+}
+
+// MINTS and BORDER wait for the mint appearance and border readers.
+constexpr KeyReader<MenuDefinition> kAppearanceKeys[] = {
+    {"BACKGROUND_COLOR", [](MenuDefinition& m, PropertyPath& p,
+                            uint32_t d) { readColor(p, d, m.backgroundColor, true); }},
+    {"MINTS", nullptr},
+    {"BORDER", nullptr},
 };
 
-constexpr MenuKey kMenuKeys[] = {
-    {"IS_FULLSCREEN", [](MenuDefinition& m, PropertyPath&, uint32_t) { setFullscreen(m); }},
+void readCameraName(MenuDefinition& menu, PropertyPath& path, uint32_t depth) {
+    const char* name = propertyValue(path, depth);
+    if (!menu.cameraName.empty()) warnOverwrite();
+    menu.cameraName = name;
+}
+
+constexpr KeyReader<MenuDefinition> kCameraKeys[] = {
+    {"NAME", readCameraName},
+    {"BOUNDS", [](MenuDefinition& m, PropertyPath& p,
+                  uint32_t d) { readViewportRectangle(p, d, m.cameraBounds); }},
+};
+
+// A block whose keys, one level down, come from another table.
+template <const auto& Table>
+void readBlock(MenuDefinition& menu, PropertyPath& path, uint32_t depth) {
+    propertyKey(path, depth);
+    readKeyTable<MenuDefinition>(Table, menu, path, depth + 1);
+}
+
+// MINTS, CANVAS and KEYMAP wait for the mint, canvas and keymap readers.
+constexpr KeyReader<MenuDefinition> kMenuKeys[] = {
+    {"MINTS", nullptr},
+    {"CANVAS", nullptr},
+    {"APPEARANCE", readBlock<kAppearanceKeys>},
+    {"POSITION", readPosition},
+    {"DIMENSIONS", readDimensions},
+    {"IS_FULLSCREEN", setFullscreen},
     {"IS_OVERLAY", [](MenuDefinition& m, PropertyPath&, uint32_t) { setFlag(m.overlay); }},
+    {"KEYMAP", nullptr},
+    {"CAMERA", readBlock<kCameraKeys>},
     {"HIDES_WHEN_INACTIVE",
      [](MenuDefinition& m, PropertyPath&, uint32_t) { setFlag(m.hidesWhenInactive); }},
     {"METADATA",
-     [](MenuDefinition& m, PropertyPath& path, uint32_t depth) {
-         PathView view(path);
-         metadataToTable(engine().script.lua, m.metadata, view, static_cast<int>(depth) + 1);
-     }},
+     [](MenuDefinition& m, PropertyPath& p, uint32_t d) { readMetadata(m.metadata, p, d); }},
 };
-
-const MenuKey* findMenuKey(const char* key) {
-    for (const MenuKey& entry : kMenuKeys)
-        if (std::strcmp(entry.key, key) == 0) return &entry;
-    return nullptr;
-}
 
 void createMenu(GameObject& object, const char*) {
     auto* menu = new MenuDefinition;
@@ -73,16 +93,9 @@ void createMenu(GameObject& object, const char*) {
     object.definition = menu;
 }
 
-// Keys of the table first; anything else is offered to the scripts, which refuse it with
-// "Failed to interpret" when it is no script property either.
 void interpretMenu(GameObject& object, PropertyPath& path, uint32_t depth) {
     MenuDefinition& menu = menuOf(object);
-    const char* key = propertyKey(path, depth);
-    if (const MenuKey* entry = findMenuKey(key)) {
-        entry->read(menu, path, depth);
-        return;
-    }
-    if (containerSetFromDefinition(*menu.scripts, path, depth) < 0) failInterpret(key);
+    readKeyTableOrScript<MenuDefinition>(kMenuKeys, menu, *menu.scripts, path, depth);
 }
 
 void completeMenu(GameObject& object) {
@@ -90,20 +103,26 @@ void completeMenu(GameObject& object) {
     if (menu.overlay == kUnsetFlag) menu.overlay = 0;
     if (menu.hidesWhenInactive == kUnsetFlag) menu.hidesWhenInactive = 0;
     if (menu.displayType == MENU_DISPLAY_UNSET) menu.displayType = MENU_DISPLAY_FULLSCREEN;
-}
-
-void destroyMenu(GameObject& object) {
-    MenuDefinition* menu = static_cast<MenuDefinition*>(object.definition);
-    if (!menu) return;
-    containerDestroy(menu->scripts);
-    if (menu->metadata != -2 && engine().script.lua)
-        luaL_unref(engine().script.lua, LUA_REGISTRYINDEX, menu->metadata);
-    delete menu;
-    object.definition = nullptr;
+    if (menu.displayType == MENU_DISPLAY_FULLSCREEN) resetRectangleFull(menu.bounds);
+    CompleteRectangle(menu.bounds, false);
+    if (menu.cameraName.empty()) menu.cameraName = kDefaultCameraName;
+    CompleteRectangle(menu.cameraBounds, true);
 }
 
 } // namespace
 
-const ObjectHandlers kMenuObjectHandlers{createMenu, interpretMenu, completeMenu, destroyMenu};
+MenuDefinition::MenuDefinition() {
+    initRectangle(bounds, false, false, nullptr);
+    initRectangle(cameraBounds, true, true, nullptr);
+}
+
+MenuDefinition::~MenuDefinition() {
+    if (scripts) containerDestroy(scripts);
+    releaseMetadata(metadata);
+}
+
+const ObjectHandlers kMenuObjectHandlers{createMenu, interpretMenu, completeMenu,
+                                         destroyDefinition<MenuDefinition>,
+                                         definitionMetadata<MenuDefinition>};
 
 } // namespace qm

@@ -1,12 +1,18 @@
 #pragma once
 // The data of a MENU object: what every instance of the menu is made from.
 //
-// This is the menu record as far as stages need it: its scripts, its display type and its
-// flags. The appearance, the mints, the canvas, the keymap and the bounds join it as their
-// readers arrive; every key without a reader is refused with "Failed to interpret".
+// A menu is full screen, or positioned by POSITION and DIMENSIONS (which must then both be
+// given); the bounds are complete once the object is. The camera that draws the menu's
+// canvas is named (DEFAULT_CAMERA when not given) and bounded by a rectangle that may be
+// partial or infinite. The mints, the canvas, the keymap, and the mint appearance and
+// border of the APPEARANCE block join the record with their readers; until then their keys
+// are refused with "Failed to interpret".
 #include <cstdint>
+#include <string>
 
+#include "defs/color.h"
 #include "defs/object_handlers.h"
+#include "defs/viewport.h"
 
 namespace qm {
 
@@ -20,12 +26,24 @@ enum MenuDisplayType : uint8_t {
 
 constexpr uint8_t kUnsetFlag = 2; // flags are bytes: 0, 1, or 2 for unset
 
+constexpr const char* kDefaultCameraName = "DEFAULT_CAMERA";
+
+// Releasing a menu releases its scripts and its metadata table.
 struct MenuDefinition {
-    ScriptContainer* scripts = nullptr;      // INIT, ACTIVE, RETURN, EXIT; owned
+    MenuDefinition();
+    ~MenuDefinition();
+    MenuDefinition(const MenuDefinition&) = delete;
+    MenuDefinition& operator=(const MenuDefinition&) = delete;
+
+    ScriptContainer* scripts = nullptr; // INIT, ACTIVE, RETURN, EXIT; owned
     uint8_t displayType = MENU_DISPLAY_UNSET;
-    uint8_t overlay = kUnsetFlag;            // IS_OVERLAY: stages below keep updating
-    uint8_t hidesWhenInactive = kUnsetFlag;  // HIDES_WHEN_INACTIVE
-    int metadata = -2;                       // registry reference of METADATA, or -2
+    uint8_t overlay = kUnsetFlag;           // IS_OVERLAY: stages below keep updating
+    uint8_t hidesWhenInactive = kUnsetFlag; // HIDES_WHEN_INACTIVE
+    int metadata = -2;                      // registry reference of METADATA, or -2
+    Color backgroundColor;                  // APPEARANCE BACKGROUND_COLOR, alpha allowed
+    ViewportRectangle bounds;               // no infinity, no omission once complete
+    std::string cameraName;                 // CAMERA NAME, "" until given
+    ViewportRectangle cameraBounds;         // CAMERA BOUNDS; infinity and omission allowed
 };
 
 // The OBJECT MENU entry of the object handler table.

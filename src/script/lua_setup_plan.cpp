@@ -3,7 +3,10 @@
 // gives it; the set-up itself (lua_state.cpp) never changes for that.
 #include "app/stage_stack.h"
 #include "defs/lua_definitions.h"
+#include "defs/object_element.h"
+#include "defs/search_objects.h"
 #include "defs/viewport_lua.h"
+#include "gfx/animation_lua.h"
 #include "menu/menu_instance.h"
 #include "gfx/window_lua.h"
 #include "script/lua_state.h"
@@ -22,7 +25,8 @@ const LuaSetupPlan& engineSetupPlan() {
     static constexpr std::span<const LuaRegistrar> storage{};
     // LaunchMenu, LaunchGame, LaunchStage, CloseSelf, CloseUntil, CloseAll, SearchObjects,
     // SearchWorld.
-    static constexpr LuaRegistrar stageRegistrars[] = {registerStageFunctions};
+    static constexpr LuaRegistrar stageRegistrars[] = {registerStageFunctions,
+                                                       registerSearchObjects};
     static constexpr std::span<const LuaRegistrar> stageFunctions{stageRegistrars};
     // ("window" and "storage" are registered with their globals above.)
     // "element", the four viewport types, "keymap", "menu instance"
@@ -34,11 +38,13 @@ const LuaSetupPlan& engineSetupPlan() {
     // "screens", "material", "map instance", "stage", the Install reference, "script
     // container".
     static constexpr LuaSetupItem elementItems[] = {
+        {&kObjectElementType, nullptr},
         {&kViewportLengthType, nullptr},
         {&kViewportPositionType, nullptr},
         {&kViewportDimensionType, nullptr},
         {&kViewportRectangleType, nullptr},
         {&kMenuInstanceType, nullptr},
+        {&kAnimationType, nullptr},
         {nullptr, registerInstallFunction},
         {&kScriptContainerType, nullptr},
     };

@@ -1,0 +1,62 @@
+#include "defs/search_objects.h"
+
+#include <lua.hpp>
+
+#include "core/error.h"
+#include "defs/object_element.h"
+#include "defs/registry.h"
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "CABBE868680BFE8";
+
+void appendElements(lua_State* L, const ObjectList& list, int& count) {
+    for (uint64_t i = 0; i < list.count; ++i) {
+        pushObjectElement(L, objectAt(list, i));
+        lua_rawseti(L, -2, ++count);
+    }
+}
+
+} // namespace
+
+int SearchObjects(lua_State* L) {
+    uint32_t abstractType = ABSTRACT_UNSET;
+    uint32_t concreteType = CONCRETE_UNSET;
+    if (!lua_isnoneornil(L, 2)) {
+        if (lua_type(L, 2) != LUA_TSTRING) return luaL_typerror(L, 2, "string or nil");
+        const char* types = lua_tostring(L, 2);
+        int cls =
+            tryFrame(0, nullptr, [&] { ParseTypeLine(types, &abstractType, &concreteType, true); });
+        // Raised only now that the frame is closed: a Lua error must not pass through it.
+        if (cls == ERROR_RECOVERABLE) return luaL_argerror(L, 2, latestMessage());
+        if (cls != 0) FRAME_FATAL();
+    }
+    if (abstractType == ABSTRACT_INSTANCE) return luaL_argerror(L, 2, "Cannot search for instance");
+
+    if (lua_type(L, 1) == LUA_TSTRING) {
+        ObjectQuery query;
+        query.name = lua_tostring(L, 1);
+        query.concreteType = concreteType;
+        if (FindObject(query)) {
+            pushObjectElement(L, *query.object);
+        } else {
+            lua_pushnil(L);
+        }
+        return 1;
+    }
+    if (!lua_isnoneornil(L, 1)) return luaL_typerror(L, 1, "string or nil");
+    if (concreteType == CONCRETE_UNSET)
+        return luaL_argerror(L, 2, "A type string with a concrete part is required if name is nil");
+    lua_newtable(L);
+    int count = 0;
+    appendElements(L, globalObjects(concreteType), count);
+    appendElements(L, gameObjects(concreteType), count);
+    return 1;
+}
+
+void registerSearchObjects(lua_State* L) {
+    lua_register(L, "SearchObjects", SearchObjects);
+}
+
+} // namespace qm
