@@ -22,6 +22,12 @@ TEST_F(EngineBinaryTest, RunsTheRequestedFramesAndExitsCleanly) {
     EXPECT_EQ(run.err, "");
 }
 
+TEST_F(EngineBinaryTest, BundledContentStartsAndCloses) {
+    run = runEngineBinary("../../content", {"--frames", "10", "--unpaced"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
 TEST_F(EngineBinaryTest, InjectedQuitEndsTheEngine) {
     // Without --frames only the injected quit can end this run.
     run = runEngineBinary("minimal", {"--unpaced", "--input", "in.txt"},
