@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/engine_state.h"
-#include "core/scan.h"
 #include "core/memory.h"
+#include "core/scan.h"
 #include "script/lua_state.h"
 #include "script/refs.h"
 
@@ -13,7 +13,9 @@ namespace {
 
 constexpr SourceTag kSourceTag = "63D0A9E4F17B25C";
 
-StageState& stages() { return engine().app.stages; }
+StageState& stages() {
+    return engine().app.stages;
+}
 
 const StageKindHandlers& handlersOf(int32_t kind) {
     if (kind < STAGE_MENU || kind > STAGE_MAP || !stages().kinds[kind]) FATAL_BARE();
@@ -72,7 +74,8 @@ void closeTop() {
 void close(const StageRequest& request) {
     StageState& s = stages();
     size_t count = closeCount(request);
-    for (size_t i = 0; i < count; ++i) closeTop();
+    for (size_t i = 0; i < count; ++i)
+        closeTop();
     if (count > 0 && !s.stack.empty()) {
         StageEntry& top = s.stack.back();
         handlersOf(top.kind).resume(top, request.results);
@@ -161,7 +164,9 @@ void stagesDestroy() {
     s.requests = {};
 }
 
-bool stagesEmpty() { return stages().stack.empty(); }
+bool stagesEmpty() {
+    return stages().stack.empty();
+}
 
 void queueLaunch(int32_t kind, const char* name, int argument) {
     StageRequest request;
@@ -180,6 +185,17 @@ void queueClose(int32_t mode, void* target, int results) {
     request.target = target;
     request.results = results;
     stages().requests.push_back(std::move(request));
+}
+
+void storeHandedOverTable(int backingRef, const char* key, int handOverRef) {
+    if (handOverRef == -2) return;
+    lua_State* L = luaState();
+    int ref = takeOver(L, handOverRef, LUA_TTABLE);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, backingRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_setfield(L, -2, key);
+    lua_pop(L, 1);
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
 void* callerObject() {
@@ -217,7 +233,8 @@ void drawStages() {
             break;
         }
     }
-    for (size_t i = first; i < s.stack.size(); ++i) handlersOf(s.stack[i].kind).draw(s.stack[i]);
+    for (size_t i = first; i < s.stack.size(); ++i)
+        handlersOf(s.stack[i].kind).draw(s.stack[i]);
 }
 
 void runRequests() {

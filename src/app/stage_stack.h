@@ -102,6 +102,10 @@ void updateStages();
 void drawStages();
 void runRequests();
 
+// Moves the handed-over table of handOverRef ("0020", or -2 for none) into the backing
+// table of backingRef under key ("args" when a stage starts, "results" when it resumes).
+void storeHandedOverTable(int backingRef, const char* key, int handOverRef);
+
 // The object of the stage at the current update depth (null with an empty stack).
 void* callerObject();
 

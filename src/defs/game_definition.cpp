@@ -6,6 +6,7 @@
 #include "core/engine_state.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
+#include "defs/registry.h"
 #include "defs/object_element.h"
 #include "script/script_container.h"
 
@@ -104,6 +105,13 @@ std::string gameDirectory(const char* fileName) {
     if (!base || base->empty()) return directory;
     if (directory.empty()) return *base;
     return *base + "/" + directory;
+}
+
+GameDefinition* findGameDefinition(const char* name) {
+    ObjectQuery query;
+    query.name = name;
+    query.concreteType = CONCRETE_GAME;
+    return static_cast<GameDefinition*>(FindObject(query));
 }
 
 } // namespace qm

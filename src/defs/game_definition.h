@@ -44,4 +44,7 @@ extern const ObjectHandlers kGameObjectHandlers;
 // The game directory for a GAME object defined in fileName (null: no file).
 std::string gameDirectory(const char* fileName);
 
+// The GAME object of that name (the running game's first, then the global ones), or null.
+GameDefinition* findGameDefinition(const char* name);
+
 } // namespace qm

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "defs/game_definition.h"
 #include "defs/registry.h"
 #include "platform/platform.h"
 #include "script/paths.h"
@@ -26,10 +27,7 @@ void loadStartupDefinitions() {
 
     std::string entry = std::string(kCommonsFolder) + kEntryFile;
     LoadEntryPoint(entry.c_str());
-    ObjectQuery commons;
-    commons.name = kCommonsName;
-    commons.concreteType = CONCRETE_GAME;
-    if (!FindObject(commons))
+    if (!findGameDefinition(kCommonsName))
         FATAL("Failed to find a game object with name %s in %s", kCommonsName, entry.c_str());
 
     std::string games = resolvePath(kGamesFolder);

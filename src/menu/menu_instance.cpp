@@ -7,7 +7,6 @@
 #include "menu/menu_definition.h"
 #include "script/element.h"
 #include "script/lua_state.h"
-#include "script/refs.h"
 #include "script/script_container.h"
 
 namespace qm {
@@ -15,28 +14,24 @@ namespace {
 
 constexpr SourceTag kSourceTag = "8B3F0C6E2A7D951";
 
-MenuInstance& menuOf(const StageEntry& entry) { return *static_cast<MenuInstance*>(entry.object); }
+MenuInstance& menuOf(const StageEntry& entry) {
+    return *static_cast<MenuInstance*>(entry.object);
+}
 
-// Runs a trigger of the menu with self set to its element.
-void runTrigger(MenuInstance& menu, int trigger) {
+// Scripts of the menu run with self set to its element; -2 clears it afterwards.
+void setSelf(int elementRef) {
     lua_State* L = luaState();
-    lua_rawgeti(L, LUA_REGISTRYINDEX, menu.element);
-    lua_setglobal(L, "self");
-    callTrigger(*menu.scripts, trigger);
-    lua_pushnil(L);
+    if (elementRef == -2)
+        lua_pushnil(L);
+    else
+        lua_rawgeti(L, LUA_REGISTRYINDEX, elementRef);
     lua_setglobal(L, "self");
 }
 
-// Moves a handed-over table into the backing table under key.
-void storeHandedOver(MenuInstance& menu, const char* key, int handOverRef) {
-    if (handOverRef == -2) return;
-    lua_State* L = luaState();
-    int ref = takeOver(L, handOverRef, LUA_TTABLE);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, menu.backing);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    lua_setfield(L, -2, key);
-    lua_pop(L, 1);
-    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+void runTrigger(MenuInstance& menu, int trigger) {
+    setSelf(menu.element);
+    callTrigger(*menu.scripts, trigger);
+    setSelf(-2);
 }
 
 ObjectQuery findMenu(const std::string& name) {
@@ -72,7 +67,7 @@ void createMenuStage(StageEntry& entry, const StageRequest& request) {
 
 void startMenuStage(StageEntry& entry, int argument) {
     MenuInstance& menu = menuOf(entry);
-    storeHandedOver(menu, "args", argument);
+    storeHandedOverTable(menu.backing, "args", argument);
     runTrigger(menu, STAGE_TRIGGER_INIT);
 }
 
@@ -89,14 +84,11 @@ void applyMenuKeys(MenuInstance& menu) {
 
 void updateMenuStage(StageEntry& entry) {
     MenuInstance& menu = menuOf(entry);
-    lua_State* L = luaState();
-    lua_rawgeti(L, LUA_REGISTRYINDEX, menu.element);
-    lua_setglobal(L, "self");
+    setSelf(menu.element);
     callTrigger(*menu.scripts, STAGE_TRIGGER_ACTIVE);
     containerTick(*menu.scripts);
     applyMenuKeys(menu);
-    lua_pushnil(L);
-    lua_setglobal(L, "self");
+    setSelf(-2);
     menu.lastUpdatedFrame = engine().app.frameCounter;
 }
 
@@ -119,11 +111,13 @@ void closeMenuStage(StageEntry& entry) {
 
 void resumeMenuStage(StageEntry& entry, int results) {
     MenuInstance& menu = menuOf(entry);
-    storeHandedOver(menu, "results", results);
+    storeHandedOverTable(menu.backing, "results", results);
     runTrigger(menu, STAGE_TRIGGER_RETURN);
 }
 
-int menuBackingTable(const StageEntry& entry) { return menuOf(entry).backing; }
+int menuBackingTable(const StageEntry& entry) {
+    return menuOf(entry).backing;
+}
 
 constexpr MaskEntry kMenuMask[] = {
     {"keymap", 0, nullptr},     {"camera", 0, nullptr}, {"scripts", 0, nullptr},

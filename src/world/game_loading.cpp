@@ -12,14 +12,14 @@ namespace {
 
 constexpr SourceTag kSourceTag = "F19A4C7B0E3D268";
 
-GameLoading& loading() { return engine().loading; }
+GameLoading& loading() {
+    return engine().loading;
+}
 
 GameDefinition& findCommons() {
-    ObjectQuery query;
-    query.name = "COMMONS";
-    query.concreteType = CONCRETE_GAME;
-    if (!FindObject(query)) FATAL_BARE();
-    return *static_cast<GameDefinition*>(query.definition);
+    GameDefinition* commons = findGameDefinition("COMMONS");
+    if (!commons) FATAL_BARE();
+    return *commons;
 }
 
 // Each file's type line decides when its groups are read.
@@ -39,7 +39,8 @@ void gatherFile(const std::string& name) {
     uint64_t count = records.count();
     GroupRecord* block = records.release();
     for (uint64_t i = 0; i < count; ++i) {
-        RecordArray<GroupRecord>& list = loading().gathered[block[i].abstractType][block[i].concreteType];
+        RecordArray<GroupRecord>& list =
+            loading().gathered[block[i].abstractType][block[i].concreteType];
         if (!list.exists()) list.create(8);
         list.append(block[i]);
     }
@@ -50,9 +51,11 @@ void gatherFile(const std::string& name) {
 void gatherRecords() {
     GameLoading& l = loading();
     for (uint32_t c = 0; c < kConcreteTypeCount; ++c)
-        for (const std::string& name : l.files[ABSTRACT_UNSET][c]) gatherFile(name);
+        for (const std::string& name : l.files[ABSTRACT_UNSET][c])
+            gatherFile(name);
     for (uint32_t a : {ABSTRACT_OBJECT, ABSTRACT_INSTANCE})
-        for (const std::string& name : l.files[a][CONCRETE_UNSET]) gatherFile(name);
+        for (const std::string& name : l.files[a][CONCRETE_UNSET])
+            gatherFile(name);
 }
 
 // Turns the gathered records of one kind into objects, handing each to keep (or dropping
@@ -89,7 +92,8 @@ void createFromFiles(uint32_t abstractType, uint32_t concreteType, ObjectList* k
 
 void clearFileLists() {
     for (auto& row : loading().files)
-        for (auto& names : row) names.clear();
+        for (auto& names : row)
+            names.clear();
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include "core/engine_state.h"
 #include "script/lua_fixture.h"
-#include "script/refs.h"
 #include "support/fatal.h"
 
 namespace qm::test {
@@ -50,18 +49,6 @@ bool flag(const std::string& name, const char* field) {
     return set;
 }
 
-// Stores the "0020" value of ref under key in the stage's backing table.
-void storeHandOver(ScriptedStage& stage, const char* key, int ref) {
-    if (ref == -2) return;
-    lua_State* L = state();
-    int owned = takeOver(L, ref, LUA_TTABLE);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, stage.backing);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, owned);
-    lua_setfield(L, -2, key);
-    lua_pop(L, 1);
-    luaL_unref(L, LUA_REGISTRYINDEX, owned);
-}
-
 ScriptedStage& of(StageEntry& entry) { return *static_cast<ScriptedStage*>(entry.object); }
 
 const StageKindHandlers kScripted{
@@ -79,7 +66,7 @@ const StageKindHandlers kScripted{
         },
     .start =
         [](StageEntry& entry, int argument) {
-            storeHandOver(of(entry), "args", argument);
+            storeHandedOverTable(of(entry).backing, "args", argument);
             gLog.push_back("init " + of(entry).name);
             callback(of(entry), "init");
         },
@@ -99,7 +86,7 @@ const StageKindHandlers kScripted{
         },
     .resume =
         [](StageEntry& entry, int results) {
-            storeHandOver(of(entry), "results", results);
+            storeHandedOverTable(of(entry).backing, "results", results);
             gLog.push_back("return " + of(entry).name);
             callback(of(entry), "ret");
         },
