@@ -17,7 +17,7 @@
 #include "defs/startup_definitions.h"
 #include "menu/menu_instance.h"
 #include "world/game_loading.h"
-#include "world/game_stage.h"
+#include "world/world_setup.h"
 #include "gfx/screenshot.h"
 #include "gfx/window.h"
 #include "platform/platform.h"
@@ -38,12 +38,12 @@ void startup() {
     setExitHook(luaExitHook);
     graphicsStartup();
     luaStartup();
+    registerWorld();
     loadStartupDefinitions();
     loadCommons();
     inputReset(app.input);
     stagesCreate();
     registerStageKind(STAGE_MENU, &kMenuStageHandlers);
-    registerStageKind(STAGE_GAME, &kGameStageHandlers);
     pushStage(STAGE_MENU, "MAIN_MENU");
 }
 

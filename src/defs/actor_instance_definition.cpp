@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/engine_state.h"
 #include "core/error.h"
 #include "defs/actor_definition.h"
 #include "defs/direction.h"
@@ -47,11 +48,16 @@ void readPosition(GameObject& object, PropertyPath& path, uint32_t depth) {
     position.y = toSubpixels(position.y);
 }
 
-// Placement belongs to the running game's world: while none exists there is no map to put
-// the instance in.
-void readInMap(GameObject&, PropertyPath& path, uint32_t depth) {
-    propertyValue(path, depth);
-    FATAL("Tried to place instance without an active game world");
+// Placement belongs to the running game's world, which takes the record over; while none
+// exists there is no map to put the instance in.
+void readInMap(GameObject& object, PropertyPath& path, uint32_t depth) {
+    const char* name = propertyValue(path, depth);
+    ActorInstance& instance = instanceOf(object);
+    ActorPlacement place = engine().defs.placeActor;
+    if (!place) FATAL("Tried to place instance without an active game world");
+    if (!instance.mapName.empty()) FATAL_BARE();
+    instance.mapName = name;
+    place(instance, name);
 }
 
 void readVelocity(GameObject& object, PropertyPath& path, uint32_t depth) {

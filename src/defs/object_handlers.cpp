@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/engine_state.h"
 #include "core/memory.h"
 #include "defs/actor_definition.h"
 #include "defs/actor_instance_definition.h"
@@ -18,9 +19,9 @@ namespace {
 
 constexpr SourceTag kSourceTag = "FC8652191BF2473";
 
-// Indexed by abstract type, then concrete type; null where the combination is not allowed
-// or its type's definitions are not built yet (KEYMAP, MAP, and the GAME, CAMERA and MENU
-// instances).
+// Indexed by abstract type, then concrete type; null where the combination is not allowed,
+// where the game world registers the handlers (MAP, and the GAME, CAMERA and MENU
+// instances) or where its type's definitions are not built yet (KEYMAP).
 const ObjectHandlers* const kHandlers[kAbstractTypeCount][kConcreteTypeCount] = {
     {},
     {
@@ -58,7 +59,16 @@ void freeName(GameObject& object) {
 
 const ObjectHandlers* findObjectHandlers(uint32_t abstractType, uint32_t concreteType) {
     if (abstractType >= kAbstractTypeCount || concreteType >= kConcreteTypeCount) return nullptr;
-    return kHandlers[abstractType][concreteType];
+    if (const ObjectHandlers* own = kHandlers[abstractType][concreteType]) return own;
+    return engine().defs.registeredHandlers[abstractType][concreteType];
+}
+
+void registerObjectHandlers(uint32_t abstractType, uint32_t concreteType,
+                            const ObjectHandlers* handlers) {
+    if (abstractType >= kAbstractTypeCount || concreteType >= kConcreteTypeCount ||
+        kHandlers[abstractType][concreteType])
+        FATAL_BARE();
+    engine().defs.registeredHandlers[abstractType][concreteType] = handlers;
 }
 
 const ObjectHandlers& objectHandlers(uint32_t abstractType, uint32_t concreteType) {

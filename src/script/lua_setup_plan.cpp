@@ -11,6 +11,13 @@
 #include "gfx/window_lua.h"
 #include "script/lua_state.h"
 #include "script/script_container.h"
+#include "world/actor_handle.h"
+#include "world/camera_instance.h"
+#include "world/game_instance.h"
+#include "world/map_instance.h"
+#include "world/map_stage.h"
+#include "world/screens.h"
+#include "world/search_world.h"
 
 namespace qm {
 
@@ -25,8 +32,8 @@ const LuaSetupPlan& engineSetupPlan() {
     static constexpr std::span<const LuaRegistrar> storage{};
     // LaunchMenu, LaunchGame, LaunchStage, CloseSelf, CloseUntil, CloseAll, SearchObjects,
     // SearchWorld.
-    static constexpr LuaRegistrar stageRegistrars[] = {registerStageFunctions,
-                                                       registerSearchObjects};
+    static constexpr LuaRegistrar stageRegistrars[] = {
+        registerStageFunctions, registerLaunchStage, registerSearchObjects, registerSearchWorld};
     static constexpr std::span<const LuaRegistrar> stageFunctions{stageRegistrars};
     // ("window" and "storage" are registered with their globals above.)
     // "element", the four viewport types, "keymap", "menu instance"
@@ -45,6 +52,13 @@ const LuaSetupPlan& engineSetupPlan() {
         {&kViewportRectangleType, nullptr},
         {&kMenuInstanceType, nullptr},
         {&kAnimationType, nullptr},
+        {&kCameraInstanceType, nullptr},
+        {&kGameInstanceType, nullptr},
+        {&kWorldType, nullptr},
+        {&kScreensType, nullptr},
+        {&kMaterialType, nullptr},
+        {&kMapInstanceType, nullptr},
+        {&kStageType, nullptr},
         {nullptr, registerInstallFunction},
         {&kScriptContainerType, nullptr},
     };

@@ -1,0 +1,96 @@
+// The "game instance" element (ActiveGame) and the "world" element of the running game.
+#include <lua.hpp>
+
+#include "core/engine_state.h"
+#include "script/element.h"
+#include "world/game_instance.h"
+
+namespace qm {
+namespace {
+
+// The game it was made for, told apart from any later game by the launch serial.
+struct GameHandle {
+    GameInstance* game;
+    uint64_t serial;
+};
+
+GameInstance& checkGame(lua_State* L) {
+    auto* handle = static_cast<GameHandle*>(luaL_checkudata(L, 1, kGameInstanceType.name));
+    GameInstance* running = engine().world.game;
+    if (!running || running != handle->game || running->serial != handle->serial)
+        luaL_argerror(L, 1, "Expired game instance");
+    return *running;
+}
+
+int gameIndex(lua_State* L) {
+    GameInstance& game = checkGame(L);
+    lua_settop(L, 2);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, game.table);
+    lua_pushvalue(L, 2);
+    lua_gettable(L, -2);
+    return 1;
+}
+
+int gameNewIndex(lua_State* L) {
+    GameInstance& game = checkGame(L);
+    lua_settop(L, 3);
+    if (writeThroughMask(L, "newindexmask")) return 0;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, game.table);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_settable(L, -3);
+    return 0;
+}
+
+int gameNext(lua_State* L) {
+    GameInstance& game = checkGame(L);
+    lua_settop(L, 2);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, game.table);
+    lua_pushvalue(L, 2);
+    if (lua_next(L, -2)) return 2;
+    lua_pushnil(L);
+    return 1;
+}
+
+constexpr MaskEntry kGameMask[] = {
+    {"players", 0, nullptr},
+    {"screens", 0, nullptr},
+    {"world", 0, nullptr},
+    {"scripts", 0, nullptr},
+};
+
+} // namespace
+
+const ElementType kGameInstanceType = [] {
+    ElementType type;
+    type.name = "game instance";
+    type.index = gameIndex;
+    type.newindex = gameNewIndex;
+    type.next = gameNext;
+    type.mask = kGameMask;
+    return type;
+}();
+
+const ElementType kWorldType = [] {
+    ElementType type;
+    type.name = "world";
+    type.index = elementIndex;
+    type.next = elementBackingNext;
+    type.backingTable = [](const void* record) {
+        return static_cast<const GameInstance*>(record)->mapsTable;
+    };
+    return type;
+}();
+
+void pushGameHandle(lua_State* L, GameInstance& game) {
+    auto* handle = static_cast<GameHandle*>(lua_newuserdata(L, sizeof(GameHandle)));
+    *handle = GameHandle{&game, game.serial};
+    luaL_getmetatable(L, kGameInstanceType.name);
+    lua_setmetatable(L, -2);
+}
+
+void pushWorldHandle(lua_State* L, GameInstance& game) {
+    pushCachedElement(L, game.worldHandle, kWorldType, &game);
+}
+
+} // namespace qm
