@@ -35,13 +35,16 @@ template <class T> void returnRecord(SlotPool& pool, T* record) {
     poolRelease(pool, record);
 }
 
-// Marks a cached handle stale; nothing to do when none was ever made.
+// Marks a cached handle stale; nothing to do when none was ever made. Once the Lua state
+// is closed no handle is left to mark.
 void staleHandle(int& ref) {
-    if (ref != LUA_NOREF) staleCachedElement(engine().script.lua, ref);
+    if (ref != LUA_NOREF && engine().script.lua) staleCachedElement(engine().script.lua, ref);
+    ref = LUA_NOREF;
 }
 
 void releaseLengthHandle(int& ref) {
-    if (ref != LUA_NOREF) releaseViewportHandle(engine().script.lua, ref);
+    if (ref != LUA_NOREF && engine().script.lua) releaseViewportHandle(engine().script.lua, ref);
+    ref = LUA_NOREF;
 }
 
 TileKind* newKind(Canvas& canvas, const char* name) {

@@ -13,7 +13,9 @@
 namespace qm {
 
 struct Canvas;
+struct CanvasLayer;
 struct ElementType;
+struct TilePlacement;
 
 extern const ElementType kCanvasType;
 extern const ElementType kCanvasTileContainerType;
@@ -27,8 +29,6 @@ void canvasPushHandle(lua_State* L, Canvas& canvas);
 void canvasStaleHandle(lua_State* L, Canvas& canvas);
 
 // Shared by the binding files: pushes the cached handle of a layer or a placement.
-struct CanvasLayer;
-struct TilePlacement;
 void pushLayerHandle(lua_State* L, CanvasLayer& layer);
 void pushTileHandle(lua_State* L, TilePlacement& placement);
 

@@ -107,14 +107,15 @@ void CanvasTest::beginScreen(int32_t cameraX, int32_t cameraY) {
 }
 
 void CanvasTest::drawMap(const SDL_Rect* actors) {
-    mapViewDraw(grid_, 0, 1);
-    if (actors) {
+    auto drawActors = [](void* context) {
+        const auto* rect = static_cast<const SDL_Rect*>(context);
+        if (!rect) return;
         SDL_Renderer* renderer = engine().gfx.renderer;
         SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
-        SDL_RenderFillRect(renderer, actors);
+        SDL_RenderFillRect(renderer, rect);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    }
-    mapViewDraw(grid_, 0, 0);
+    };
+    mapViewDrawPasses(grid_, 0, drawActors, const_cast<SDL_Rect*>(actors));
     popViewport(this);
 }
 

@@ -7,6 +7,8 @@
 
 #include <lua.hpp>
 
+#include <initializer_list>
+
 #include "core/engine_state.h"
 #include "gfx/canvas_fixture.h"
 #include "gfx/screen.h"
@@ -14,8 +16,17 @@
 namespace qm::test {
 namespace {
 
+struct ScriptFault {
+    const char* statement;
+    const char* message; // the error it raises, without position
+};
+
 class CanvasLuaTest : public CanvasTest {
   protected:
+    void expectFaults(std::initializer_list<ScriptFault> faults) {
+        for (const ScriptFault& fault : faults)
+            EXPECT_EQ(attempt(fault.statement), fault.message) << fault.statement;
+    }
     // Reads the canvas, attaches it (a 10 x 10 grid for MAP) and sets the global "canvas".
     void show(int32_t kind, const std::string& text) {
         ASSERT_EQ(readCanvas(kind, text), std::nullopt);
@@ -56,6 +67,19 @@ TEST_F(CanvasLuaTest, CanvasFieldsAndHandlesThatStayTheSame) {
     EXPECT_EQ(attempt("canvas.type = 'MENU'"),
               "bad argument #2 to '?' (Tried to write read-only field)");
     EXPECT_EQ(attempt("return canvas.other"), "bad argument #2 to '__index' (Invalid index)");
+    // The owner going away stales the canvas's handles; a new push is a new handle.
+    run("c, tiles, layers = canvas, canvas.tiles, canvas.layers");
+    canvasStaleHandle(L, *canvas_);
+    expectFaults({
+        {"return c.type", "bad argument #1 to '__index' (Stale canvas)"},
+        {"return #tiles", "bad argument #1 to '__len' (Stale canvas tile container)"},
+        {"return layers.LAYER_0", "bad argument #1 to '__index' (Stale canvas layer container)"},
+    });
+    canvasPushHandle(L, *canvas_);
+    lua_setglobal(L, "fresh");
+    run("kind = fresh.type; n = #fresh.tiles");
+    EXPECT_EQ(global("kind"), "MAP");
+    EXPECT_EQ(global("n"), "1");
 }
 
 TEST_F(CanvasLuaTest, PlaceOnAMapCanvas) {
@@ -80,10 +104,7 @@ TEST_F(CanvasLuaTest, PlaceOnAMapCanvas) {
     EXPECT_EQ(pixelAt(2, kCell + 2), kBlue);
 
     // Called with a dot, so that Lua counts the canvas as argument 1.
-    struct Case {
-        const char* call;
-        const char* message;
-    } const cases[] = {
+    expectFaults({
         {"canvas.Place(canvas, 'NOPE X', 0, 0, 0)",
          "bad argument #2 to 'Place' (Error with tile name NOPE X: No tileset with given name)"},
         {"canvas.Place(canvas, 'T NOPE', 0, 0, 0)",
@@ -95,9 +116,7 @@ TEST_F(CanvasLuaTest, PlaceOnAMapCanvas) {
         {"canvas.Place(canvas, 'T RED', 0, 0, 0, 'SPIN')", "bad argument #6 to 'Place' (Invalid transform)"},
         {"canvas.Place(canvas, 'T RED', 0, 0, 0, 5)",
          "bad argument #6 to 'Place' (nil or string expected, got number)"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(attempt(c.call), c.message) << c.call;
+    });
     // Called as a method, Lua counts from the first argument after the canvas.
     EXPECT_EQ(attempt("canvas:Place('T RED', 0, 0, 0, 'SPIN')"),
               "bad argument #5 to 'Place' (Invalid transform)");
@@ -146,10 +165,7 @@ TEST_F(CanvasLuaTest, LayerContainerCreatesReadsAndDeletesLayers) {
     ASSERT_EQ(grid_.layers.size(), 4u);
     EXPECT_EQ(grid_.layers[2]->name, "SKY");
 
-    struct Case {
-        const char* statement;
-        const char* message;
-    } const cases[] = {
+    expectFaults({
         {"canvas.layers.BASE = {Z = '9'}",
          "bad argument #3 to '__newindex' (Cannot overwrite existing layers)"},
         {"canvas.layers.NEW = 4", "bad argument #3 to '__newindex' (table or nil expected, got "
@@ -160,9 +176,7 @@ TEST_F(CanvasLuaTest, LayerContainerCreatesReadsAndDeletesLayers) {
         {"canvas.layers.NEW = {DEPTH = '1'}", "Failed to interpret DEPTH"},
         {"canvas.layers.NEW = {Z = 1}",
          "Expected table, string or function value, received number"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(attempt(c.statement), c.message) << c.statement;
+    });
     EXPECT_EQ(global("canvas.layers.NEW"), "nil");
     EXPECT_EQ(attempt("canvas.layers.NEVER = nil"), "ok");
 
@@ -240,10 +254,7 @@ TEST_F(CanvasLuaTest, TileContainerAndTileFields) {
     EXPECT_EQ(pixelAt(kCell + 1, kCell + 1), kBlack) << "invisible";
     EXPECT_EQ(pixelAt(3 * kCell + 1, 3 * kCell + 1), kGreen);
 
-    struct Case {
-        const char* statement;
-        const char* message;
-    } const cases[] = {
+    expectFaults({
         {"t.animation = 1", "bad argument #2 to '__newindex' (Invalid index)"},
         {"t.other = 1", "bad argument #2 to '__newindex' (Invalid index)"},
         {"return t.other", "bad argument #2 to '__index' (Invalid index)"},
@@ -255,9 +266,7 @@ TEST_F(CanvasLuaTest, TileContainerAndTileFields) {
         {"t.transform = 3", "bad argument #3 to '__newindex' (string or nil expected, got number)"},
         {"t.x = 'left'", "bad argument #3 to '__newindex' (number expected, got string)"},
         {"t.z = nil", "bad argument #3 to '__newindex' (number expected, got nil)"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(attempt(c.statement), c.message) << c.statement;
+    });
     run("x = t.x; tr = t.transform");
     EXPECT_EQ(global("x"), "5");
     EXPECT_EQ(global("tr"), "NONE");
@@ -278,10 +287,7 @@ TEST_F(CanvasLuaTest, HandlesGoStaleWhenTheCanvasIsReleased) {
     run("c = canvas; place = canvas.Place; tiles = canvas.tiles; layers = canvas.layers; t = tiles[1]; "
         "layer = layers.LAYER_0; x = t.x; anim = t.animation");
     releaseCanvas();
-    struct Case {
-        const char* statement;
-        const char* message;
-    } const cases[] = {
+    expectFaults({
         {"return c.tiles", "bad argument #1 to '__index' (Stale canvas)"},
         {"place(c, 'T RED', '0 PIXELS', '0 PIXELS', 0)",
          "bad argument #1 to 'place' (Stale canvas)"},
@@ -291,11 +297,9 @@ TEST_F(CanvasLuaTest, HandlesGoStaleWhenTheCanvasIsReleased) {
         {"layers.X = nil", "bad argument #1 to '__newindex' (Stale canvas layer container)"},
         {"return layer.z", "bad argument #1 to '__index' (Stale canvas layer)"},
         {"return t.tileName", "bad argument #1 to '__index' (Stale canvas tile)"},
-        {"return x.tiles", "Stale viewport type"},
+        {"return x.tiles", "bad argument #1 to '__index' (Stale viewport type)"},
         {"return anim.frame", "bad argument #1 to '__index' (Stale animation)"},
-    };
-    for (const Case& c : cases)
-        EXPECT_NE(attempt(c.statement).find(c.message), std::string::npos) << c.statement;
+    });
 }
 
 // ---------------------------------------------------------------------------------------
