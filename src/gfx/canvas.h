@@ -28,16 +28,20 @@
 // until a script changes a placement's own animation, after which it runs on its own.
 // canvasAnimate does its step at most once per engine frame.
 //
-// A map attaches its canvas like this (map_grid.h has the details):
-//   Canvas* canvas = canvasCopy(*definitionCanvas);   // when the map instance is made
-//   mapGridBuild(grid, *canvas, mapWidth, mapHeight);   // attaches and registers
-//   per frame and screen:  canvasAnimate(*canvas, frameNumber);
-//                          mapViewUpdate(grid, screenId);   // inside the screen's frames
-//                          mapViewDraw(grid, screenId, 1);  // z >= 0, behind the actors
-//                          ...draw the actors...
-//                          mapViewDraw(grid, screenId, 0);  // z < 0, in front
-//   mapGridDestroy(grid);   // detaches the canvas, releases cells and views
-//   canvasFree(canvas);     // with the map instance
+// How a map uses its canvas (a menu does the same with a MENU canvas, canvasAttach(canvas,
+// nullptr) while shown and canvasDraw around its own drawing):
+//   reading the MAP object:  Canvas* definition = canvasNew(CANVAS_MAP);
+//                            for each property under its CANVAS key (at depth d):
+//                                canvasRead(*definition, path, d + 1);
+//                            at the object's completion: canvasFinish(*definition);
+//   making a map instance:   Canvas* canvas = canvasCopy(*definition);
+//                            the map table's "canvas": canvasPushHandle(L, *canvas);
+//   when the map is shown:   mapGridBuild(grid, *canvas, widthInTiles, heightInTiles);
+//   per frame and screen:    canvasAnimate(*canvas, engineFrameNumber);
+//                            mapViewUpdate(grid, screenId);  (inside the screen's frames)
+//                            mapViewDrawPasses(grid, screenId, drawActors, context);
+//   when the map is dropped: mapGridDestroy(grid);  (detaches the canvas)
+//   releasing the instance:  canvasFree(canvas);    (its handles go stale)
 #include <cstdint>
 #include <string>
 #include <vector>
