@@ -109,7 +109,7 @@ TEST_F(GameRunTest, MapInstanceFieldsAndTheirMessages) {
                        "bad argument #2 to '?' (Tried to write read-only field)\n"
                        "(1,2,3,4)\n"
                        "BLUE\n"
-                       "bgColor height width\n"
+                       "bgColor canvas height width\n"
                        "5\n");
 }
 

@@ -82,15 +82,15 @@ TEST_F(GameWorldTest, CommonsMapsFollowTheGamesOwnWhereTheirBucketsAgree) {
 TEST_F(GameWorldTest, AMapNotLookedAtKeepsItsGridFor600UpdatesAndLosesItOnThe601st) {
     maps("[M]\n    DIMENSIONS: (4x4)\n", true);
     MapInstance& map = *worldMapAt(launch().world, 0);
-    EXPECT_FALSE(map.gridBuilt);
+    EXPECT_FALSE(map.grid.built);
     mapUpdate(map, kMapLookedAt);
-    EXPECT_TRUE(map.gridBuilt);
+    EXPECT_TRUE(map.grid.built);
     for (int i = 0; i < kMapIdleLimit; ++i)
         mapUpdate(map, 0);
-    EXPECT_TRUE(map.gridBuilt);
+    EXPECT_TRUE(map.grid.built);
     EXPECT_EQ(map.idle, kMapIdleLimit);
     mapUpdate(map, 0);
-    EXPECT_FALSE(map.gridBuilt);
+    EXPECT_FALSE(map.grid.built);
     EXPECT_EQ(map.idle, 0);
     // A look resets the count.
     mapUpdate(map, kMapLookedAt);
@@ -113,7 +113,7 @@ TEST_F(GameWorldTest, DrawingAMapWithoutGridUpdatesItOnceMore) {
     counter = &updates;
     engine().world.actors.update = [](MapInstance&, ActorInstance&) { ++*counter; };
     mapDraw(map, 0);
-    EXPECT_TRUE(map.gridBuilt);
+    EXPECT_TRUE(map.grid.built);
     EXPECT_EQ(updates, 1);
     mapDraw(map, 0);
     EXPECT_EQ(updates, 1);
