@@ -197,5 +197,153 @@ TEST_F(GameRunTest, EscapePausesTheGameUntilThePauseMenuCloses) {
                        "update 4\n");
 }
 
+// The default camera puts its own position at the point (8 TILES, 7 TILES) of the screen.
+constexpr int kScale = 3;
+constexpr int kPointX = 8 * 16 * kScale;
+constexpr int kPointY = 7 * 16 * kScale;
+
+// Where a tile's left or top edge lands in the window: its world pixel times the scale,
+// minus the camera's view offset weighted by the layer's parallax.
+int tileEdge(int worldPixel, int view, double parallax) {
+    return worldPixel * kScale - static_cast<int>(view * parallax);
+}
+
+struct Pixels {
+    SDL_Surface* surface = nullptr;
+    explicit Pixels(const std::string& path) {
+        if (SDL_Surface* shot = IMG_Load(path.c_str())) {
+            surface = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(shot);
+        }
+    }
+    ~Pixels() { SDL_FreeSurface(surface); }
+    uint32_t at(int x, int y) const {
+        return static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
+    }
+};
+
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kBlack = 0xFF000000;
+
+TEST_F(GameRunTest, AMovedCameraDrawsTheTilesWhereItsViewAndTheParallaxPutThem) {
+    start({menus(kLaunchFromMainMenu),
+           game("    INIT_SCRIPT: local cam = ActiveGame.screens[1] cam.Move(cam, 'M', 100, 60)\n"),
+           gameMaps("[M]\n    DIMENSIONS: (40x30)\n    BACKGROUND_COLOR: BLACK\n"
+                    "    CANVAS:\n"
+                    "        TILES:\n"
+                    "            T RED: (2,1,0)\n"
+                    "            T BLUE: (10,8,1)\n"
+                    "        LAYERS:\n"
+                    "            FAR:\n"
+                    "                Z: 1\n"
+                    "                PARALLAX_SPEED: 50\n")},
+          {"--frames", "3", "--screenshot", "shot.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Pixels shot(run.dir + "/shot.png");
+    ASSERT_NE(shot.surface, nullptr);
+    int viewX = 100 * kScale - kPointX;
+    int viewY = 60 * kScale - kPointY;
+    struct Tile {
+        int column, row;
+        double parallax;
+        uint32_t color;
+    };
+    for (const Tile& tile : {Tile{2, 1, 1.0, kRed}, Tile{10, 8, 0.5, kBlue}}) {
+        int left = tileEdge(tile.column * 16, viewX, tile.parallax);
+        int top = tileEdge(tile.row * 16, viewY, tile.parallax);
+        int size = 16 * kScale;
+        EXPECT_EQ(shot.at(left, top), tile.color) << tile.column;
+        EXPECT_EQ(shot.at(left + size - 1, top + size - 1), tile.color) << tile.column;
+        EXPECT_EQ(shot.at(left - 1, top), kBlack) << tile.column;
+        EXPECT_EQ(shot.at(left, top - 1), kBlack) << tile.column;
+        EXPECT_EQ(shot.at(left + size, top + size - 1), kBlack) << tile.column;
+        EXPECT_EQ(shot.at(left + size - 1, top + size), kBlack) << tile.column;
+    }
+}
+
+// Two cameras of COMMONS besides the default: SLOW eases its view by at most 30 window
+// pixels per update, CURVE along a linear Bernstein curve of four updates that runs back
+// when the goal returns to where it started.
+constexpr const char* kEasingCameras =
+    "CAMERA OBJECT\n"
+    "[DEFAULT_CAMERA]\n    DEFINITION_EASING:\n        INSTANT\n"
+    "    POSITION_EASING:\n        INSTANT\n    POINT_TRACKER: (8 TILES, 7 TILES)\n"
+    "[SLOW]\n    DEFINITION_EASING:\n        INSTANT\n"
+    "    POSITION_EASING:\n        CONSTANT: 30\n    POINT_TRACKER: (8 TILES, 7 TILES)\n"
+    "[CURVE]\n    DEFINITION_EASING:\n        INSTANT\n"
+    "    POSITION_EASING:\n        BERNSTEIN:\n            FORMULA: (0.25)\n"
+    "            TIME_REVERSAL: YES\n"
+    "    POINT_TRACKER: (8 TILES, 7 TILES)\n";
+
+// The game's ACTIVE trigger moves the screen's camera by a table of frames and prints
+// GetPos, which shows the view of the previous frame's draw.
+std::string cameraScript(const std::string& camera, const std::string& moves) {
+    return "    INIT_SCRIPT: cam = ActiveGame.screens[1] "
+           "cam.Change(cam, SearchObjects('" + camera + "', 'CAMERA')) "
+           "cam.Move(cam, 'M', 0, 0) moves = " + moves + " t = 0\n"
+           "    ACTIVE_SCRIPT: t = t + 1 if t > 1 then print(cam.GetPos(cam)) end "
+           "if moves[t] then cam.Move(cam, 'M', moves[t], 0) end\n";
+}
+
+std::string getPosLines(const std::vector<int>& views) {
+    std::string text;
+    for (int view : views)
+        text += std::to_string(view / kScale) + "\t" + std::to_string(-kPointY / kScale) + "\n";
+    return text;
+}
+
+TEST_F(GameRunTest, AConstantEasingLagsByAtMostItsStepPerUpdate) {
+    start({menus(kLaunchFromMainMenu), {"common/cameras.txt", kEasingCameras},
+           game(cameraScript("SLOW", "{ [2] = 100 }")), gameMaps(kOneMap)},
+          {"--frames", "14"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The first draw takes the goal at once; from the second on, the view moves toward
+    // the new goal by at most 30 per update.
+    std::vector<int> views;
+    int view = -kPointX;
+    int goal = 100 * kScale - kPointX;
+    views.push_back(view);
+    for (int i = 0; i < 11; ++i) {
+        view += std::min(30, goal - view);
+        views.push_back(view);
+    }
+    EXPECT_EQ(run.out, getPosLines(views));
+}
+
+TEST_F(GameRunTest, ABernsteinEasingWithTimeReversalRunsBackAlongItsCurve) {
+    start({menus(kLaunchFromMainMenu), {"common/cameras.txt", kEasingCameras},
+           game(cameraScript("CURVE", "{ [2] = 40, [4] = 0 }")), gameMaps(kOneMap)},
+          {"--frames", "7"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Start -384, goal -264: a quarter of the way per update on a linear curve; the goal
+    // goes back to the start after two updates, and the view retraces its steps.
+    int start = -kPointX;
+    int step = (40 * kScale) / 4;
+    EXPECT_EQ(run.out, getPosLines({start, start + step, start + 2 * step, start + step, start}));
+}
+
+TEST_F(GameRunTest, CameraMethodsAndTheirMessages) {
+    start({menus(kLaunchFromMainMenu),
+           game(std::string("    INIT_SCRIPT: ") + kReason +
+                "cam = ActiveGame.screens[1] cam.Move(cam, 'M', 228, 142) "
+                "print(EType(cam), cam.attachment, ActiveGame.screens[2], "
+                "ActiveGame.screens.count, ActiveGame.screens.split) "
+                "print(reason(cam.Move, cam, 'N', 1, 1), reason(cam.Move, cam, 5, 1, 1), "
+                "reason(cam.Change, cam, 'DEFAULT_CAMERA'), reason(function() return cam.x end))\n"
+                "    ACTIVE_SCRIPT: t = (t or 0) + 1 if t == 2 then print(cam.GetPos(cam)) "
+                "cam.Adjust(cam, -28, -12) elseif t == 3 then print(cam.GetPos(cam)) "
+                "cam.Move(cam, nil, 0, 0) CloseSelf() end\n"),
+           gameMaps(kOneMap)},
+          {"--frames", "6"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Own position (228, 142) at scale 3 gives the view (300, 90); GetPos divides by the
+    // scale. Adjust by (-28, -12) moves the view by (-84, -36).
+    EXPECT_EQ(run.out, "camera instance\tnil\tnil\t1\tVERTICAL\n"
+                       "map not found\tstring or nil expected, got number\t"
+                       "camera object expected, got string\tInvalid index\n"
+                       "100\t30\n72\t18\n");
+}
+
 } // namespace
 } // namespace qm::test
