@@ -43,10 +43,10 @@ std::pair<std::string, std::string> menus(const std::string& groups) {
     return {"common/menus.txt", "MENU OBJECT\n" + groups};
 }
 
-// reason(f, ...): the text in the last parentheses of the error f raises (the message
-// of an argument error without Lua's "bad argument" framing), for the menus and the game.
+// reason(f, ...): the message of the error f raises, an argument error without Lua's
+// "bad argument #n to 'f' (...)" framing; for the menus and the game.
 constexpr const char* kReason = "reason = function(f, ...) local ok, m = pcall(f, ...) "
-                                "return ok and 'no error' or string.match(m, '%(([^()]*)%)$') or m end ";
+                                "return ok and 'no error' or string.match(m, 'bad argument.- %((.*)%)$') or m end ";
 
 constexpr const char* kLaunchFromMainMenu = "[MAIN_MENU]\n    INIT_SCRIPT: LaunchGame('G')\n";
 constexpr const char* kOneMap = "[M]\n    DIMENSIONS: (20x10)\n";
@@ -343,6 +343,65 @@ TEST_F(GameRunTest, CameraMethodsAndTheirMessages) {
                        "map not found\tstring or nil expected, got number\t"
                        "camera object expected, got string\tInvalid index\n"
                        "100\t30\n72\t18\n");
+}
+
+TEST_F(GameRunTest, AMapStageFromATableFillsTheWindowAndEscapeClosesIt) {
+    start({menus(std::string("[MAIN_MENU]\n    INIT_SCRIPT: ") + kReason +
+                 "stage = LaunchStage({ DIMENSIONS = '(4x3)', BACKGROUND_COLOR = '(0,0,255)' }) "
+                 "print(EType(stage), stage.name, EType(stage.map), stage.map.width, "
+                 "EType(stage.camera), reason(function() return stage.other end), "
+                 "reason(function() stage.map = 1 end))\n"
+                 "    RETURN_SCRIPT: print('return', tostring(self.results), "
+                 "reason(function() return stage.name end))\n"),
+           {"input.txt", "3 keydown ESCAPE\n"}},
+          {"--frames", "4", "--input", "input.txt", "--screenshot", "shot.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "stage\tstage\tmap instance\t4\tcamera instance\tInvalid index\t"
+                       "Tried to write read-only field\n"
+                       "return\tnil\tStale stage\n");
+    // Frame 4 shows MAIN_MENU alone again; the stage's blue was drawn in frames 2 and 3.
+    Pixels shot(run.dir + "/shot.png");
+    ASSERT_NE(shot.surface, nullptr);
+    EXPECT_EQ(shot.at(0, 0), kBlack);
+}
+
+TEST_F(GameRunTest, AMapStageDrawsItsBackgroundOverTheWholeWindow) {
+    start({menus("[MAIN_MENU]\n    INIT_SCRIPT: LaunchStage(SearchObjects('S', 'MAP'))\n"),
+           {"common/maps.txt", "MAP OBJECT\n[S]\n    DIMENSIONS: (2x2)\n"
+                               "    BACKGROUND_COLOR: (0,0,255)\n"}},
+          {"--frames", "2", "--screenshot", "shot.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Pixels shot(run.dir + "/shot.png");
+    ASSERT_NE(shot.surface, nullptr);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{767, 671}, std::pair{400, 300}})
+        EXPECT_EQ(shot.at(x, y), kBlue) << x << "," << y;
+}
+
+TEST_F(GameRunTest, LaunchStageRefusesWhatIsNoMapAsTheCallersError) {
+    start({menus(std::string("[MAIN_MENU]\n    INIT_SCRIPT: ") + kReason +
+                 "for _, m in ipairs({ 5, { GRAVITY = '1' }, { DIMENSIONS = '(0x3)' }, "
+                 "{ DIMENSIONS = '(2000x3)' }, { DIMENSIONS = '(2x2)', SIZE = '1' }, "
+                 "SearchObjects('DEFAULT_CAMERA') }) do print(reason(LaunchStage, m)) end\n")},
+          {"--frames", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "map object or table expected, got number\n"
+                       "Missing essential information for dimensions\n"
+                       "Non-positive dimensions\n"
+                       "Map dimensions too large (>1024)\n"
+                       "Failed to interpret SIZE\n"
+                       "map object or table expected, got userdata\n");
+}
+
+// A script renames the stage; CloseUntil from a menu above finds it by the new name.
+TEST_F(GameRunTest, CloseUntilFindsAMapStageByTheNameAScriptGaveIt) {
+    start({menus("[MAIN_MENU]\n    INIT_SCRIPT: local s = LaunchStage({ DIMENSIONS = '(2x2)' }) "
+                 "s.name = 'renamed' LaunchMenu('SUB')\n"
+                 "[SUB]\n    INIT_SCRIPT: CloseUntil('renamed') print('until')\n"
+                 "    EXIT_SCRIPT: print('exit SUB')\n"
+                 "[OTHER]\n    IS_FULLSCREEN\n")},
+          {"--frames", "3"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "until\nexit SUB\n");
 }
 
 } // namespace
