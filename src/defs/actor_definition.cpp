@@ -118,10 +118,9 @@ void readActorMetadata(ActorObject& actor, PropertyPath& path, uint32_t depth) {
     readMetadata(actor.metadata, path, depth);
 }
 
-// ACTIONS waits for the action reader.
 constexpr KeyReader<ActorObject> kActorKeys[] = {
     {"SPRITES", readSprites},   {"ANIMATION_SEQUENCES", readAnimationSequences},
-    {"ACTIONS", nullptr},       {"AI", readAi},
+    {"ACTIONS", readActions},     {"AI", readAi},
     {"CONTROLS", readControls}, {"METADATA", readActorMetadata},
 };
 
@@ -164,7 +163,7 @@ void completeActor(GameObject& object) {
         completeSprite(*actor.spriteStore, actor.sprites.at(i));
     for (std::size_t i = 0; i < actor.animations.count(); ++i)
         validateSequence(*actor.animations.at(i).sequence, &actor, spriteNumber);
-    if (actor.aiType == AI_UNSET) actor.aiType = AI_SIMPLE;
+    actionsFinish(actor);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 // and numbered when the object is completed (named_records.h). Completion loads every
 // sprite's image into the sprite store, frame i holding sprite number i, and resolves the
 // sequences against the sprites: an element's value is the number of the sprite it shows.
-// A control's button sequence is read and stored here; it is matched against the actor's
-// actions by the actions module.
+// Actions are read by their own module (world/action.h), which completes them after the
+// sprites and sequences and then resolves each control's action by name.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +18,7 @@
 #include "defs/scalars.h"
 #include "gfx/animation.h"
 #include "gfx/texture.h"
+#include "world/action.h"
 
 namespace qm {
 
@@ -61,6 +62,8 @@ struct ActorObject {
     std::string name;
     NamedRecords<Sprite> sprites;
     NamedRecords<NamedSequence> animations;
+    NamedRecords<Action> actions;
+    std::vector<uint32_t> actionTypes;       // ActionType by action number, once completed
     uint32_t aiType = AI_UNSET;
     NamedRecords<Control> controls;
     int metadata = -2;                       // registry reference of METADATA, or -2

@@ -38,6 +38,7 @@ void bindActor(GameObject& object, PropertyPath& path, uint32_t depth) {
     if (instance.parent) warnOverwrite();
     instance.parent = actor;
     instance.progress.assign(actor->controls.count(), SequenceProgress{});
+    instance.intent.held.assign(actor->actions.count(), 0);
     object.definition = actor;
 }
 

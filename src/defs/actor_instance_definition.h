@@ -2,7 +2,8 @@
 // Actor instances: placements of an ACTOR object in a map of the running game's world.
 //
 // An actor instance group must name its ACTOR object first (INSTANCE_OF); binding to it
-// sizes the per-instance state from the object. Motion is kept in 1/60 pixel: a POSITION
+// sizes the per-instance state from the object (one held byte per action, one sequence
+// progress per control). Motion is kept in 1/60 pixel: a POSITION
 // of (3,4) is stored as (180,240). IN_MAP places the instance into a map of the running
 // game's world, which then owns it; a group whose instance was never placed releases it
 // with its record.
@@ -16,6 +17,7 @@
 #include "defs/object_handlers.h"
 #include "defs/object_types.h"
 #include "defs/scalars.h"
+#include "world/action_stack.h"
 
 namespace qm {
 
@@ -44,6 +46,8 @@ struct ActorInstance {
     uint32_t stateFlags = 0;                // the bits conditions test; nothing sets them
     int tableReference = -2;                // the instance's Lua table, or -2
     ActorObject* parent = nullptr;          // INSTANCE_OF
+    ActionStack actions;                    // running actions, slot 0 the newest
+    ActionIntent intent;                    // what the controls ask for; one held byte per action
     std::vector<SequenceProgress> progress; // one per control of the parent
     std::string mapName;                    // IN_MAP, "" until given
     bool placed = false;                    // the map owns the record

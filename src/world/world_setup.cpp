@@ -1,6 +1,7 @@
 #include "world/world_setup.h"
 
 #include "core/engine_state.h"
+#include "world/actors.h"
 #include "world/game_stage.h"
 #include "world/instance_groups.h"
 #include "world/map_instance.h"
@@ -26,6 +27,7 @@ void registerWorld() {
     registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_CAMERA, &kCameraInstanceGroupHandlers);
     registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_MENU, &kMenuInstanceGroupHandlers);
     engine().defs.placeActor = placeActorInstance;
+    registerActorHooks();
     nvarRegister(NVar_MAPINSTANCE, {destroyMapValue, mapValueName});
     registerStageKind(STAGE_GAME, &kGameStageHandlers);
     registerStageKind(STAGE_MAP, &kMapStageHandlers);

@@ -363,6 +363,7 @@ TEST_F(ObjectDefinitionTest, ActorSpritesSequencesAndControls) {
     const Control& dash = *actor.controls.find("DASH");
     EXPECT_EQ(dash.buttons, (std::vector<uint32_t>{BUTTON_DOWN, BUTTON_FORWARD, BUTTON_A}));
     EXPECT_EQ(dash.actionName, "RUN");
+    EXPECT_EQ(dash.actionIndex, actor.actions.indexOf("RUN"));
     EXPECT_EQ(dash.direction, DIRECTION_RIGHT);
     EXPECT_EQ(actor.controls.find("HOP")->buttons, (std::vector<uint32_t>{BUTTON_A}));
     EXPECT_EQ(actor.aiType, AI_SIMPLE);
@@ -407,10 +408,6 @@ TEST_F(ObjectDefinitionTest, ActorFaults) {
          "ACTOR OBJECT\n[A]\n    AI:\n        TYPE: SIMPLE\n"
          "        TYPE: SIMPLE\n",
          "t.txt,5: A: Overwriting existing value for TYPE\n"},
-        {"actions wait for their reader",
-         "ACTOR OBJECT\n[A]\n    ACTIONS:\n        RUN:\n"
-         "            TYPE: MOVEMENT\n",
-         "t.txt,5: A: Failed to interpret ACTIONS\n"},
         {"a sequence naming no sprite",
          "ACTOR OBJECT\n[A]\n    SPRITES:\n        S: hero.png\n    ANIMATION_SEQUENCES:\n"
          "        IDLE:\n            T: 4\n",
@@ -427,8 +424,12 @@ class ActorInstanceTest : public ObjectDefinitionTest {
         ObjectDefinitionTest::SetUp();
         png("hero.png", 16, 16);
         ASSERT_EQ(read("ACTOR OBJECT\n[HERO]\n    SPRITES:\n        S: hero.png\n"
+                       "    ANIMATION_SEQUENCES:\n        STAND:\n            S: REPEAT\n"
+                       "    ACTIONS:\n        RUN:\n            TYPE: MOVEMENT\n"
+                       "            ANIMATION:\n                STAND: REPEAT\n"
                        "    CONTROLS:\n        A:\n            INPUT: A\n"
-                       "        B:\n            INPUT: B\n"),
+                       "            ACTION: RUN\n"
+                       "        B:\n            INPUT: B\n            ACTION: RUN\n"),
                   std::nullopt);
         registerRead();
     }
@@ -457,6 +458,9 @@ TEST_F(ActorInstanceTest, PropertiesAreStoredInSubpixels) {
     EXPECT_EQ(instance.velocity.y, -6);
     EXPECT_EQ(instance.facing, DIRECTION_UP);
     EXPECT_EQ(instance.progress.size(), 2u);
+    // One held byte per action; nothing runs before the first update.
+    EXPECT_EQ(instance.intent.held, std::vector<uint8_t>{0});
+    EXPECT_EQ(instance.actions.count, 0);
     releaseRecord(object);
 }
 

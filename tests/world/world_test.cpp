@@ -111,13 +111,14 @@ TEST_F(GameWorldTest, DrawingAMapWithoutGridUpdatesItOnceMore) {
               std::nullopt);
     static int* counter = nullptr;
     counter = &updates;
-    engine().world.actors.update = [](MapInstance&, ActorInstance&) { ++*counter; };
+    // Only the updates are counted: the actor, which never starts an action, is not drawn.
+    engine().world.actors = ActorHooks{[](MapInstance&, ActorInstance&) { ++*counter; }, nullptr};
     mapDraw(map, 0);
     EXPECT_TRUE(map.grid.built);
     EXPECT_EQ(updates, 1);
     mapDraw(map, 0);
     EXPECT_EQ(updates, 1);
-    engine().world.actors.update = nullptr;
+    engine().world.actors = ActorHooks{};
 }
 
 TEST_F(GameWorldTest, PlacementDuringPlayWaitsForTheDraw) {

@@ -1,0 +1,19 @@
+#pragma once
+// What a map does with each of its actor instances: one update (controls, actions, motion)
+// and drawing its current sprite frame. Maps reach both through the world's actor hooks,
+// which registerActorHooks fills in at start-up.
+//
+// An instance is drawn with the frame its newest action shows, its top-left corner at its
+// pixel position in the map; an instance with no running action cannot be drawn, which
+// is fatal ("No active actions").
+namespace qm {
+
+struct ActorInstance;
+struct MapInstance;
+
+void actorUpdate(MapInstance& map, ActorInstance& instance);
+void actorDraw(MapInstance& map, ActorInstance& instance);
+
+void registerActorHooks();
+
+} // namespace qm

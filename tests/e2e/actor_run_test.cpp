@@ -1,0 +1,149 @@
+// Actors in a running game: the engine binary on the "actors" fixture, whose game G shows
+// map M with world pixel (0, 0) at the window's top-left corner, at scale 3. Expected
+// pixels follow from the motion and animation rules, computed here step by step.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/engine_run.h"
+
+namespace qm::test {
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+constexpr int kScale = 3;
+constexpr int kSprite = 16 * kScale; // the fixture's images are 16 x 16
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kBlack = 0xFF000000;
+
+struct Shot {
+    SDL_Surface* surface = nullptr;
+    explicit Shot(const std::string& path) {
+        if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
+            surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(loaded);
+        }
+    }
+    ~Shot() { SDL_FreeSurface(surface); }
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < surface->w && y < surface->h; }
+    uint32_t at(int x, int y) const {
+        return static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
+    }
+};
+
+// HERO shows RED for two updates and BLUE for two, in a loop, while it idles.
+std::string heroActor(const std::string& idleMotion) {
+    return "ACTOR OBJECT\n[HERO]\n"
+           "    SPRITES:\n        RED: images/red.png\n        BLUE: images/blue.png\n"
+           "    ANIMATION_SEQUENCES:\n        WALK:\n            RED: 2\n            BLUE: 2\n"
+           "    ACTIONS:\n        STROLL:\n            TYPE: IDLE\n"
+           "            ANIMATION:\n                WALK: REPEAT\n"
+           "            MOTION:\n" +
+           idleMotion;
+}
+
+std::string heroAt(int x, int y) {
+    return "ACTOR INSTANCE\n[h]\n    INSTANCE_OF: HERO\n    POSITION: (" + std::to_string(x) + "," +
+           std::to_string(y) + ")\n    IN_MAP: M\n";
+}
+
+class ActorRunTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
+    }
+    void start(Files files, std::vector<std::string> args) {
+        args.push_back("--unpaced");
+        run = runEngineBinary("actors", args, files);
+    }
+    // The sprite's left and top window edges are given: its 48 x 48 pixels are color and
+    // the pixels just outside it are the map's black.
+    void expectSprite(const Shot& shot, int left, int top, uint32_t color) {
+        for (auto [x, y] : {std::pair{left, top}, std::pair{left + kSprite - 1, top},
+                            std::pair{left, top + kSprite - 1},
+                            std::pair{left + kSprite - 1, top + kSprite - 1}}) {
+            if (shot.inside(x, y)) {
+                EXPECT_EQ(shot.at(x, y), color) << x << "," << y;
+            }
+        }
+        for (auto [x, y] : {std::pair{left - 1, top}, std::pair{left + kSprite, top},
+                            std::pair{left, top - 1}, std::pair{left, top + kSprite}}) {
+            if (shot.inside(x, y)) {
+                EXPECT_EQ(shot.at(x, y), kBlack) << x << "," << y;
+            }
+        }
+    }
+    EngineRun run;
+};
+
+// The game is launched at the end of frame 1: a run of F frames updates it F - 1 times
+// and draws it after the last update.
+TEST_F(ActorRunTest, AnIdleActorMovesAndAnimatesUpdateByUpdate) {
+    for (int frames : {2, 3, 4, 6, 9}) {
+        SCOPED_TRACE(frames);
+        start({{"games/g/actors.txt",
+                heroActor("                DURING: CONST HORIZONTAL VELOCITY 90\n"
+                          "                DURING: CONST VERTICAL VELOCITY -30\n")},
+               {"games/g/heroes.txt", heroAt(10, 20)}},
+              {"--frames", std::to_string(frames), "--screenshot", "shot.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Shot shot(run.dir + "/shot.png");
+        ASSERT_NE(shot.surface, nullptr);
+        int x = 10 * 60;
+        int y = 20 * 60;
+        int tick = 0;
+        for (int update = 1; update < frames; ++update) {
+            x += 90;
+            y -= 30;
+            tick = tick % 4 + 1;
+        }
+        expectSprite(shot, x / 60 * kScale, y / 60 * kScale, tick <= 2 ? kRed : kBlue);
+    }
+}
+
+struct LeftwardCase {
+    int frames;
+    int pixel;      // the sprite's left edge in world pixels
+    uint32_t color; // its animation's look after frames - 1 updates
+};
+
+TEST_F(ActorRunTest, NegativePositionsTruncateTowardZeroOnScreen) {
+    // Thirty sixtieths to the left per update: -30 is pixel 0, -60 and -90 pixel -1.
+    for (const LeftwardCase& c :
+         {LeftwardCase{2, 0, kRed}, LeftwardCase{3, -1, kRed}, LeftwardCase{4, -1, kBlue}}) {
+        SCOPED_TRACE(c.frames);
+        start({{"games/g/actors.txt",
+                heroActor("                DURING: CONST HORIZONTAL VELOCITY -30\n")},
+               {"games/g/heroes.txt", heroAt(0, 5)}},
+              {"--frames", std::to_string(c.frames), "--screenshot", "shot.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Shot shot(run.dir + "/shot.png");
+        ASSERT_NE(shot.surface, nullptr);
+        expectSprite(shot, c.pixel * kScale, 5 * kScale, c.color);
+        EXPECT_EQ(shot.at(0, 5 * kScale), c.color);
+    }
+}
+
+TEST_F(ActorRunTest, AnActorWithNothingToDoStopsTheGameAtItsFirstDraw) {
+    start({{"games/g/actors.txt",
+            "ACTOR OBJECT\n[HERO]\n    SPRITES:\n        RED: images/red.png\n"
+            "    ANIMATION_SEQUENCES:\n        STAND:\n            RED: REPEAT\n"
+            "    ACTIONS:\n        WAIT:\n            TYPE: IDLE\n"
+            "            ANIMATION:\n                STAND: REPEAT\n"
+            "            REQUIREMENTS: ON_GROUND\n"},
+           {"games/g/heroes.txt", heroAt(0, 0)}},
+          {"--frames", "3"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\nNo active actions\n"), std::string::npos) << run.err;
+}
+
+} // namespace
+} // namespace qm::test
