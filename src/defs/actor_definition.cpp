@@ -120,7 +120,7 @@ void readActorMetadata(ActorObject& actor, PropertyPath& path, uint32_t depth) {
 
 constexpr KeyReader<ActorObject> kActorKeys[] = {
     {"SPRITES", readSprites},   {"ANIMATION_SEQUENCES", readAnimationSequences},
-    {"ACTIONS", readActions},     {"AI", readAi},
+    {"ACTIONS", readActions},   {"AI", readAi},
     {"CONTROLS", readControls}, {"METADATA", readActorMetadata},
 };
 

@@ -63,7 +63,7 @@ struct ActorObject {
     NamedRecords<Sprite> sprites;
     NamedRecords<NamedSequence> animations;
     NamedRecords<Action> actions;
-    std::vector<uint32_t> actionTypes;       // ActionType by action number, once completed
+    std::vector<uint32_t> actionTypes; // ActionType by action number, once completed
     uint32_t aiType = AI_UNSET;
     NamedRecords<Control> controls;
     int metadata = -2;                       // registry reference of METADATA, or -2
