@@ -4,6 +4,7 @@
 #include "defs/actor_instance_definition.h"
 #include "defs/object_types.h"
 #include "script/element.h"
+#include "world/player.h"
 
 namespace qm {
 namespace {
@@ -96,6 +97,7 @@ void actorInstanceAdopt(lua_State* L, ActorInstance& instance) {
 
 void actorInstanceRelease(lua_State* L, ActorInstance* instance) {
     liveActors().erase(instance);
+    actorInstanceDetachPlayers(*instance);
     if (instance->tableReference != -2) luaL_unref(L, LUA_REGISTRYINDEX, instance->tableReference);
     delete instance;
 }

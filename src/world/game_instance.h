@@ -25,6 +25,7 @@ namespace qm {
 
 struct ElementType;
 struct GameDefinition;
+struct Player;
 struct ScriptContainer;
 
 struct GameInstance {
@@ -35,6 +36,8 @@ struct GameInstance {
     std::vector<int32_t> activity;         // per map in world order: kMapLookedAt or 0
     std::vector<PendingMove> pendingMoves; // applied after the draw
     ScriptContainer* scripts = nullptr;    // the game's copy of the definition's scripts
+    std::vector<Player*> players;          // the active players, in the order they were added
+    int playerTable = -2;                  // registry reference: name -> "player" element
     ScreenSet screens;                     // the screens and their cameras
     int handle = -2;                       // registry reference of ActiveGame's value
     int table = -2;                        // registry reference of the game's table

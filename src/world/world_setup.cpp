@@ -5,6 +5,8 @@
 #include "world/instance_groups.h"
 #include "world/map_instance.h"
 #include "world/map_stage.h"
+#include "world/keymap.h"
+#include "world/player.h"
 #include "world/world.h"
 
 namespace qm {
@@ -21,12 +23,14 @@ const char* mapValueName(const void* value) {
 } // namespace
 
 void registerWorld() {
+    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_KEYMAP, &kKeymapObjectHandlers);
     registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_MAP, &kMapObjectHandlers);
     registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_GAME, &kGameInstanceGroupHandlers);
     registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_CAMERA, &kCameraInstanceGroupHandlers);
     registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_MENU, &kMenuInstanceGroupHandlers);
     engine().defs.placeActor = placeActorInstance;
     nvarRegister(NVar_MAPINSTANCE, {destroyMapValue, mapValueName});
+    registerPlayers();
     registerStageKind(STAGE_GAME, &kGameStageHandlers);
     registerStageKind(STAGE_MAP, &kMapStageHandlers);
 }

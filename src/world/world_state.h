@@ -14,11 +14,18 @@ namespace qm {
 struct ActorInstance;
 struct GameInstance;
 struct MapInstance;
+struct Player;
 
 // What the actions and motion module does with the actors of a map.
 struct ActorHooks {
     void (*update)(MapInstance& map, ActorInstance& actor) = nullptr; // controls, actions, motion
     void (*draw)(MapInstance& map, ActorInstance& actor) = nullptr;   // its sprite
+};
+
+// What the cameras module does when a player goes inactive.
+struct PlayerHooks {
+    // Cameras attached to the player follow its instance, or stand at (0, 0) in no map.
+    void (*reattachCameras)(Player& player) = nullptr;
 };
 
 struct WorldState {
@@ -27,6 +34,7 @@ struct WorldState {
     std::unordered_set<const ActorInstance*> liveActors; // actor records that exist
     int32_t nextScreenId = 0;                           // screen ids only grow
     ActorHooks actors;                                  // null hooks do nothing
+    PlayerHooks players;                                // null hooks do nothing
 };
 
 } // namespace qm
