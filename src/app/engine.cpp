@@ -11,6 +11,7 @@
 #include "app/input_provider.h"
 #include "app/input_script.h"
 #include "app/options.h"
+#include "core/drawing_pools.h"
 #include "core/engine_state.h"
 #include "core/memory.h"
 #include "core/text_buffer.h"
@@ -18,6 +19,7 @@
 #include "menu/menu_instance.h"
 #include "world/game_loading.h"
 #include "world/world_setup.h"
+#include "gfx/canvas.h"
 #include "gfx/screenshot.h"
 #include "gfx/window.h"
 #include "platform/platform.h"
@@ -34,6 +36,7 @@ void startup() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     app.consoleAttached = platform::attachConsole();
     installNewHandler();
+    createDrawingPools(drawingPoolSlotSizes());
     createScratchBuffers();
     setExitHook(luaExitHook);
     graphicsStartup();
@@ -55,6 +58,7 @@ void shutdown() {
     luaShutdown();
     graphicsShutdown();
     destroyScratchBuffers();
+    destroyDrawingPools();
     if (app.consoleAttached) platform::freeConsole();
 }
 

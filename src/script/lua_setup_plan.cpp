@@ -7,6 +7,7 @@
 #include "defs/search_objects.h"
 #include "defs/viewport_lua.h"
 #include "gfx/animation_lua.h"
+#include "gfx/canvas_lua.h"
 #include "menu/menu_instance.h"
 #include "gfx/window_lua.h"
 #include "script/lua_state.h"
@@ -55,6 +56,11 @@ const LuaSetupPlan& engineSetupPlan() {
         {&kKeymapType, nullptr},
         {&kMenuInstanceType, nullptr},
         {&kAnimationType, nullptr},
+        {&kCanvasType, nullptr},
+        {&kCanvasTileContainerType, nullptr},
+        {&kCanvasTileType, nullptr},
+        {&kCanvasLayerContainerType, nullptr},
+        {&kCanvasLayerType, nullptr},
         {&kCameraInstanceType, nullptr},
         {&kGameInstanceType, nullptr},
         {&kWorldType, nullptr},

@@ -194,6 +194,9 @@ void gameDraw(GameInstance& game) {
         cameraEnd(*slot.camera);
         popViewport(slot.viewport);
     }
+    for (int32_t i = 0; i < game.screens.count; ++i) {
+        if (MapInstance* map = lookedAtMap(game.screens.slots[i])) mapAnimate(*map);
+    }
     for (const PendingMove& move : game.pendingMoves)
         worldApplyMove(game.world, move);
     game.pendingMoves.clear();

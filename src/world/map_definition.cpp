@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
+#include "gfx/canvas.h"
 
 namespace qm {
 namespace {
@@ -47,13 +48,17 @@ void readMapMetadata(MapDefinition& map, PropertyPath& path, uint32_t depth) {
     readMetadata(map.metadata, path, depth);
 }
 
-// CANVAS waits for the canvas reader.
+void readMapCanvas(MapDefinition& map, PropertyPath& path, uint32_t depth) {
+    propertyKey(path, depth);
+    canvasRead(*map.canvas, path, depth + 1);
+}
+
 constexpr KeyReader<MapDefinition> kMapKeys[] = {
     {"DIMENSIONS", readMapDimensions},
     {"GRAVITY", readGravity},
     {"CAMERA_BOUNDS", readCameraBounds},
     {"MOVEMENT_BOUNDS", readMovementBounds},
-    {"CANVAS", nullptr},
+    {"CANVAS", readMapCanvas},
     {"BACKGROUND_COLOR", readBackground},
     {"METADATA", readMapMetadata},
 };
@@ -101,6 +106,7 @@ int mapMetadata(const GameObject& object) {
 MapDefinition* mapDefinitionNew(const char* name) {
     auto* map = new MapDefinition;
     map->name = name;
+    map->canvas = canvasNew(CANVAS_MAP);
     return map;
 }
 
@@ -116,13 +122,14 @@ void mapDefinitionFinish(MapDefinition& map) {
     if (map.gravity == kUnsetInteger) map.gravity = 0;
     finishBounds(map.cameraBounds, map);
     finishBounds(map.movementBounds, map);
+    canvasFinish(*map.canvas);
     if (!map.background.present) interpretColor("WHITE", map.background, false);
 }
 
 MapDefinition* mapDefinitionCopy(const MapDefinition& source, MapDefinition* destination) {
     MapDefinition* copy = destination ? destination : new MapDefinition;
     *copy = source;
-    copy->canvas = nullptr;
+    copy->canvas = canvasCopy(*source.canvas);
     copy->metadata = -2;
     return copy;
 }
@@ -130,6 +137,8 @@ MapDefinition* mapDefinitionCopy(const MapDefinition& source, MapDefinition* des
 void mapDefinitionFree(MapDefinition* map, bool keepRecord) {
     if (!map) return;
     releaseMetadata(map->metadata);
+    if (map->canvas) canvasFree(map->canvas);
+    map->canvas = nullptr;
     map->name.clear();
     if (!keepRecord) delete map;
 }

@@ -5,6 +5,8 @@
 #include "core/engine_state.h"
 #include "defs/actor_instance_definition.h"
 #include "defs/object_types.h"
+#include "gfx/canvas.h"
+#include "gfx/canvas_lua.h"
 #include "gfx/texture.h"
 #include "script/element.h"
 #include "script/lua_state.h"
@@ -15,14 +17,35 @@ namespace {
 
 constexpr SourceTag kSourceTag = "7E2D95B04C1A3F6";
 
+// Every record in a map is an actor; anything else is an inconsistency of the world.
+ActorInstance& actorAt(MapInstance& map, size_t index) {
+    ActorInstance* instance = map.instances[index];
+    if (instance->typeTag != CONCRETE_ACTOR) FATAL_BARE();
+    return *instance;
+}
+
 void buildGrid(MapInstance& map) {
-    map.gridBuilt = true;
+    mapGridBuild(map.grid, *map.data.canvas, map.data.width, map.data.height);
     map.idle = 0;
 }
 
 void dropGrid(MapInstance& map) {
-    map.gridBuilt = false;
+    mapGridDestroy(map.grid);
     map.idle = 0;
+}
+
+struct ActorPass {
+    MapInstance& map;
+};
+
+// Actors are drawn between the tiles behind them and those in front, in placement order.
+void drawActors(void* context) {
+    MapInstance& map = static_cast<ActorPass*>(context)->map;
+    auto draw = engine().world.actors.draw;
+    for (size_t i = 0; i < map.instances.size(); ++i) {
+        ActorInstance& actor = actorAt(map, i);
+        if (draw) draw(map, actor);
+    }
 }
 
 void createTable(lua_State* L, MapInstance& map) {
@@ -31,16 +54,11 @@ void createTable(lua_State* L, MapInstance& map) {
     lua_setfield(L, -2, "width");
     lua_pushinteger(L, map.data.height);
     lua_setfield(L, -2, "height");
+    canvasPushHandle(L, *map.data.canvas);
+    lua_setfield(L, -2, "canvas");
     lua_pushstring(L, colorText(map.data.background).c_str());
     lua_setfield(L, -2, "bgColor");
     map.table = luaL_ref(L, LUA_REGISTRYINDEX);
-}
-
-// Every record in a map is an actor; anything else is an inconsistency of the world.
-ActorInstance& actorAt(MapInstance& map, size_t index) {
-    ActorInstance* instance = map.instances[index];
-    if (instance->typeTag != CONCRETE_ACTOR) FATAL_BARE();
-    return *instance;
 }
 
 } // namespace
@@ -63,8 +81,9 @@ MapInstance* mapInstanceFromDefinition(const MapDefinition& definition) {
 void mapInstanceFree(MapInstance* map) {
     lua_State* L = luaState();
     staleCachedElement(L, map->handle);
+    canvasStaleHandle(L, *map->data.canvas);
     luaL_unref(L, LUA_REGISTRYINDEX, map->table);
-    if (map->gridBuilt) dropGrid(*map);
+    if (map->grid.built) dropGrid(*map);
     for (ActorInstance* instance : map->instances) {
         if (instance->typeTag != CONCRETE_ACTOR) FATAL_BARE();
         actorInstanceRelease(L, instance);
@@ -75,11 +94,11 @@ void mapInstanceFree(MapInstance* map) {
 
 void mapUpdate(MapInstance& map, int32_t activity) {
     if (activity == kMapLookedAt) {
-        if (!map.gridBuilt)
+        if (!map.grid.built)
             buildGrid(map);
         else
             map.idle = 0;
-    } else if (map.gridBuilt && ++map.idle > kMapIdleLimit) {
+    } else if (map.grid.built && ++map.idle > kMapIdleLimit) {
         dropGrid(map);
     }
     auto update = engine().world.actors.update;
@@ -89,18 +108,20 @@ void mapUpdate(MapInstance& map, int32_t activity) {
     }
 }
 
-void mapDraw(MapInstance& map, int32_t) {
-    if (!map.gridBuilt) mapUpdate(map, kMapLookedAt);
+void mapDraw(MapInstance& map, int32_t screenId) {
+    if (!map.grid.built) mapUpdate(map, kMapLookedAt);
     if (engine().gfx.screen.drawable && map.data.background.present) fillArea(map.data.background);
-    auto draw = engine().world.actors.draw;
-    for (size_t i = 0; i < map.instances.size(); ++i) {
-        ActorInstance& actor = actorAt(map, i);
-        if (draw) draw(map, actor);
-    }
+    mapViewUpdate(map.grid, screenId);
+    ActorPass pass{map};
+    mapViewDrawPasses(map.grid, screenId, drawActors, &pass);
+}
+
+void mapAnimate(MapInstance& map) {
+    canvasAnimate(*map.data.canvas, engine().app.frameCounter);
 }
 
 void mapResize(MapInstance& map, int32_t MapDefinition::*member, int32_t tiles) {
-    bool rebuild = map.gridBuilt;
+    bool rebuild = map.grid.built;
     if (rebuild) dropGrid(map);
     map.data.*member = tiles;
     if (rebuild) buildGrid(map);

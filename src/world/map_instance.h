@@ -13,6 +13,7 @@
 
 struct lua_State;
 
+#include "gfx/map_grid.h"
 #include "world/map_definition.h"
 
 namespace qm {
@@ -29,7 +30,7 @@ struct MapInstance {
     const MapDefinition* definition = nullptr; // what it was made from
     int32_t idle = 0;                       // updates without a look while the grid exists
     std::vector<ActorInstance*> instances;  // owned, in placement order
-    bool gridBuilt = false;                 // the canvas is attached to the spatial grid
+    MapGrid grid;                           // built while the map is looked at
     int table = -2;                         // registry reference of the map's table
     int handle = -2;                        // the cached "map instance" element, or -2
 };
@@ -46,6 +47,9 @@ void mapUpdate(MapInstance& map, int32_t activity);
 // front of the actors' layer, the actors, the tiles behind.
 void mapDraw(MapInstance& map, int32_t screenId);
 
+// The animation step of the map's canvas, at most once per engine frame (the map must have
+// been drawn in this frame).
+void mapAnimate(MapInstance& map);
 // Sets the width or height (member of the map's data); a built grid is made again for the
 // new size.
 void mapResize(MapInstance& map, int32_t MapDefinition::*member, int32_t tiles);

@@ -135,6 +135,7 @@ void drawMapStage(StageEntry& entry) {
     mapDraw(*stage.map, stage.screenId);
     cameraEnd(*stage.camera);
     popViewport(stage.viewport);
+    mapAnimate(*stage.map);
 }
 
 void closeMapStage(StageEntry& entry) {
