@@ -5,13 +5,14 @@
 // A launch switches the Lua globals to a fresh copy of the base environment, reads the
 // game's files and creates its objects into the game set, builds the world of maps (the
 // game's own maps, then those of COMMONS) and places the actor instances, sets up the
-// scripts and the screens and copies the stage-level functions in. Closing releases all of
-// it and brings the globals saved at launch back, so nothing a game defines outlives it.
+// scripts, the players and the screens and copies the stage-level functions in. Closing
+// releases all of it and brings the globals saved at launch back, so nothing a game
+// defines outlives it.
 //
 // Scripts reach the game through ActiveGame, a "game instance" element over the game's
-// table (name, world, scripts, screens, and what scripts store); an element kept after its
-// game ended reports "Expired game instance". The "world", "screens" and "map instance"
-// elements of a game go stale when it closes.
+// table (name, world, scripts, players, screens, and what scripts store); an element kept
+// after its game ended reports "Expired game instance". The "world", "screens" and "map
+// instance" elements of a game go stale when it closes; its players are deactivated.
 #include <cstdint>
 #include <vector>
 

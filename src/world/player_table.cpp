@@ -93,24 +93,26 @@ int ptableNewIndex(lua_State* L) {
     return 0;
 }
 
-int ptableIndex(lua_State* L) {
+// Reads of (ptable, key): pushes the running game's player table and the key; false, with
+// nothing pushed, while no game runs.
+bool pushTableAndKey(lua_State* L) {
     checkElement(L, 1, kPlayerTableType);
     lua_settop(L, 2);
     GameInstance* game = activeGame();
-    if (!game) return 0;
+    if (!game) return false;
     lua_rawgeti(L, LUA_REGISTRYINDEX, game->playerTable);
     lua_pushvalue(L, 2);
+    return true;
+}
+
+int ptableIndex(lua_State* L) {
+    if (!pushTableAndKey(L)) return 0;
     lua_rawget(L, -2);
     return 1;
 }
 
 int ptableNext(lua_State* L) {
-    checkElement(L, 1, kPlayerTableType);
-    lua_settop(L, 2);
-    GameInstance* game = activeGame();
-    if (!game) return 0;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, game->playerTable);
-    lua_pushvalue(L, 2);
+    if (!pushTableAndKey(L)) return 0;
     if (lua_next(L, -2)) return 2;
     lua_pushnil(L);
     return 1;
