@@ -19,6 +19,7 @@ class PlayersTest : public ::testing::Test {
     }
     void start(const std::string& players, const std::string& script, int frames,
                const std::string& input = "") {
+        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
         std::vector<std::pair<std::string, std::string>> files = {
             {"games/g/main.txt", "GAME OBJECT\n"
                                  "[G]\n"
@@ -79,6 +80,20 @@ TEST_F(PlayersTest, ASignalFiresOnTheFirstKeyDownAndOnEveryAutoRepeat) {
           "6 keydown LEFT\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(output(), "space P1\nspace P1\nspace P1\n");
+}
+
+TEST_F(PlayersTest, SignalsTakeTheirKeysBeforeTheGameSeesThem) {
+    const char* input = "2 keydown ESCAPE\n";
+    start("", "", 4, input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(output(), "paused\n");
+    start("    PLAYERS:\n"
+          "        P1:\n"
+          "            CONTROLS:\n"
+          "                ESCAPE: print('escape')\n",
+          "", 4, input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(output(), "escape\n");
 }
 
 TEST_F(PlayersTest, SignalsNeedTheirModifiersAndShiftKeysReadByName) {
