@@ -29,12 +29,12 @@ struct PlayerHooks {
 };
 
 struct WorldState {
-    GameInstance* game = nullptr;                       // the running game (owned), or null
-    uint64_t launchSerial = 0;                          // serial of the latest launch
+    GameInstance* game = nullptr;                        // the running game (owned), or null
+    uint64_t launchSerial = 0;                           // serial of the latest launch
     std::unordered_set<const ActorInstance*> liveActors; // actor records that exist
-    int32_t nextScreenId = 0;                           // screen ids only grow
-    ActorHooks actors;                                  // null hooks do nothing
-    PlayerHooks players;                                // null hooks do nothing
+    int32_t nextScreenId = 0;                            // screen ids only grow
+    ActorHooks actors;                                   // null hooks do nothing
+    PlayerHooks players;                                 // null hooks do nothing
 };
 
 } // namespace qm
