@@ -22,6 +22,7 @@
 namespace qm {
 
 struct ActorObject;
+struct Player;
 
 // How far a control's button sequence has been matched.
 struct SequenceProgress {
@@ -51,6 +52,8 @@ struct ActorInstance {
     std::vector<SequenceProgress> progress; // one per control of the parent
     std::string mapName;                    // IN_MAP, "" until given
     bool placed = false;                    // the map owns the record
+    std::vector<Player*> controllers;       // players controlling it, in joining order
+    Player* controllingPlayer = nullptr;    // the one that joined last, or null
     int metadata = -2;                      // registry reference of METADATA, or -2
 };
 

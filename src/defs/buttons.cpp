@@ -1,6 +1,7 @@
 #include "defs/buttons.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/error.h"
@@ -30,6 +31,11 @@ bool buttonBit(Word word, uint32_t& bit) {
 }
 
 } // namespace
+
+const char* gameButtonName(int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(kButtonNames))) FATAL_BARE();
+    return kButtonNames[index];
+}
 
 bool ParseGameButton(const char* text, uint32_t& dest) {
     return buttonBit(Word{text, text + std::strlen(text)}, dest);

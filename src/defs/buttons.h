@@ -25,6 +25,9 @@ enum GameButton : uint32_t {
     BUTTON_BACKWARD = 32768,
 };
 
+// The name of the button whose bit is 1 << index (index 0 to 15).
+const char* gameButtonName(int index);
+
 // Stores the button's bit in dest; false, with dest unchanged, for an unknown name.
 bool ParseGameButton(const char* text, uint32_t& dest);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/dictionary.h"
 #include "core/engine_state.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
@@ -53,9 +54,18 @@ void readGameMetadata(GameDefinition& game, PropertyPath& path, uint32_t depth) 
     readMetadata(game.metadata, path, depth);
 }
 
-// SCREENS and PLAYERS wait for the screens and player readers.
+// PLAYERS: one block per player name, each line of which the game world reads.
+void readPlayers(GameDefinition& game, PropertyPath& path, uint32_t depth) {
+    const char* key = propertyKey(path, depth);
+    PlayerEntryReader reader = engine().defs.readPlayerEntry;
+    if (!reader) failInterpret(key);
+    if (!game.players) game.players = dictCreate(NVar_PLAYER);
+    reader(*game.players, propertyValue(path, depth), path, depth + 2);
+}
+
+// SCREENS waits for the screens reader.
 constexpr KeyReader<GameDefinition> kGameKeys[] = {
-    {"FILES", readFiles}, {"SCREENS", nullptr},           {"PLAYERS", nullptr},
+    {"FILES", readFiles}, {"SCREENS", nullptr},           {"PLAYERS", readPlayers},
     {"ART", readArt},     {"METADATA", readGameMetadata},
 };
 
@@ -84,6 +94,7 @@ void completeGame(GameObject& object) {
 } // namespace
 
 GameDefinition::~GameDefinition() {
+    if (players) dictDestroy(players, false);
     staleObjectElement(artObject);
     if (scripts) containerDestroy(scripts);
     releaseMetadata(metadata);

@@ -1,7 +1,7 @@
 #pragma once
 // The data of a GAME object: the game's name, the directory its files are relative to, its
-// FILES list, its art tileset, its scripts and its metadata. The screens and players join
-// it with their readers.
+// FILES list, its players, its art tileset, its scripts and its metadata. The screens join
+// it with their reader.
 //
 // The directory is the base folder in force when the object is created (the folder being
 // loaded, else the running game's, else the COMMONS folder) joined with "/" to the
@@ -20,6 +20,7 @@
 
 namespace qm {
 
+struct Dictionary;
 struct ScriptContainer;
 
 // The SCREENS settings of a game (the screen set in its definition form).
@@ -33,8 +34,8 @@ struct ScreenSettings {
     Entry entries[4];          // SCREEN1 to SCREEN4
 };
 
-// Releasing a game releases its scripts, its art (whose element goes stale) and its
-// metadata table.
+// Releasing a game releases its players, its scripts, its art (whose element goes stale)
+// and its metadata table. The game world reads the PLAYERS entries (definition_state.h).
 struct GameDefinition {
     GameDefinition() = default;
     ~GameDefinition();
@@ -45,6 +46,7 @@ struct GameDefinition {
     std::string directory;              // base of the game's files, relative to the executable
     std::vector<std::string> files;     // FILES, in file order; emptied by the game launch
     ScreenSettings screens;             // SCREENS
+    Dictionary* players = nullptr;      // PLAYERS: player definitions by name, or null
     ScriptContainer* scripts = nullptr; // INIT, ACTIVE, RETURN, EXIT; owned
     Tileset art;                        // ART, named "<name> game art"
     GameObject artObject;               // the art as an OBJECT TILESET, for scripts' handles

@@ -19,9 +19,9 @@ namespace {
 
 constexpr SourceTag kSourceTag = "FC8652191BF2473";
 
-// Indexed by abstract type, then concrete type; null where the combination is not allowed,
-// where the game world registers the handlers (MAP, and the GAME, CAMERA and MENU
-// instances) or where its type's definitions are not built yet (KEYMAP).
+// Indexed by abstract type, then concrete type; null where the combination is not allowed
+// or where the game world registers the handlers (KEYMAP, MAP, and the GAME, CAMERA and
+// MENU instances).
 const ObjectHandlers* const kHandlers[kAbstractTypeCount][kConcreteTypeCount] = {
     {},
     {

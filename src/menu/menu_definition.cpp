@@ -5,6 +5,7 @@
 #include "defs/metadata.h"
 #include "defs/value_messages.h"
 #include "script/script_container.h"
+#include "world/keymap.h"
 
 namespace qm {
 namespace {
@@ -70,7 +71,14 @@ void readBlock(MenuDefinition& menu, PropertyPath& path, uint32_t depth) {
     readKeyTable<MenuDefinition>(Table, menu, path, depth + 1);
 }
 
-// MINTS, CANVAS and KEYMAP wait for the mint, canvas and keymap readers.
+// The menu's own keymap, made by its first line.
+void readKeymap(MenuDefinition& menu, PropertyPath& path, uint32_t depth) {
+    propertyKey(path, depth);
+    if (!menu.keymap) menu.keymap = new Keymap;
+    keymapRead(*menu.keymap, path, depth + 1);
+}
+
+// MINTS and CANVAS wait for the mint and canvas readers.
 constexpr KeyReader<MenuDefinition> kMenuKeys[] = {
     {"MINTS", nullptr},
     {"CANVAS", nullptr},
@@ -79,7 +87,7 @@ constexpr KeyReader<MenuDefinition> kMenuKeys[] = {
     {"DIMENSIONS", readDimensions},
     {"IS_FULLSCREEN", setFullscreen},
     {"IS_OVERLAY", [](MenuDefinition& m, PropertyPath&, uint32_t) { setFlag(m.overlay); }},
-    {"KEYMAP", nullptr},
+    {"KEYMAP", readKeymap},
     {"CAMERA", readBlock<kCameraKeys>},
     {"HIDES_WHEN_INACTIVE",
      [](MenuDefinition& m, PropertyPath&, uint32_t) { setFlag(m.hidesWhenInactive); }},
@@ -105,6 +113,7 @@ void completeMenu(GameObject& object) {
     if (menu.displayType == MENU_DISPLAY_UNSET) menu.displayType = MENU_DISPLAY_FULLSCREEN;
     if (menu.displayType == MENU_DISPLAY_FULLSCREEN) resetRectangleFull(menu.bounds);
     CompleteRectangle(menu.bounds, false);
+    if (menu.keymap) keymapFinish(*menu.keymap);
     if (menu.cameraName.empty()) menu.cameraName = kDefaultCameraName;
     CompleteRectangle(menu.cameraBounds, true);
 }
@@ -117,6 +126,7 @@ MenuDefinition::MenuDefinition() {
 }
 
 MenuDefinition::~MenuDefinition() {
+    delete keymap;
     if (scripts) containerDestroy(scripts);
     releaseMetadata(metadata);
 }

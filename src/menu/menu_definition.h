@@ -4,7 +4,8 @@
 // A menu is full screen, or positioned by POSITION and DIMENSIONS (which must then both be
 // given); the bounds are complete once the object is. The camera that draws the menu's
 // canvas is named (DEFAULT_CAMERA when not given) and bounded by a rectangle that may be
-// partial or infinite. The mints, the canvas, the keymap, and the mint appearance and
+// partial or infinite. The menu's own keymap (KEYMAP) is created by its first line and
+// inherits when the menu is complete. The mints, the canvas, and the mint appearance and
 // border of the APPEARANCE block join the record with their readers; until then their keys
 // are refused with "Failed to interpret".
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 namespace qm {
 
+struct Keymap;
 struct ScriptContainer;
 
 enum MenuDisplayType : uint8_t {
@@ -28,7 +30,7 @@ constexpr uint8_t kUnsetFlag = 2; // flags are bytes: 0, 1, or 2 for unset
 
 constexpr const char* kDefaultCameraName = "DEFAULT_CAMERA";
 
-// Releasing a menu releases its scripts and its metadata table.
+// Releasing a menu releases its scripts, its keymap and its metadata table.
 struct MenuDefinition {
     MenuDefinition();
     ~MenuDefinition();
@@ -36,6 +38,7 @@ struct MenuDefinition {
     MenuDefinition& operator=(const MenuDefinition&) = delete;
 
     ScriptContainer* scripts = nullptr; // INIT, ACTIVE, RETURN, EXIT; owned
+    Keymap* keymap = nullptr;           // KEYMAP, anonymous; null without; owned
     uint8_t displayType = MENU_DISPLAY_UNSET;
     uint8_t overlay = kUnsetFlag;           // IS_OVERLAY: stages below keep updating
     uint8_t hidesWhenInactive = kUnsetFlag; // HIDES_WHEN_INACTIVE

@@ -15,8 +15,10 @@
 #include "world/actor_handle.h"
 #include "world/camera_instance.h"
 #include "world/game_instance.h"
+#include "world/keymap.h"
 #include "world/map_instance.h"
 #include "world/map_stage.h"
+#include "world/player.h"
 #include "world/screens.h"
 #include "world/search_world.h"
 
@@ -51,6 +53,7 @@ const LuaSetupPlan& engineSetupPlan() {
         {&kViewportPositionType, nullptr},
         {&kViewportDimensionType, nullptr},
         {&kViewportRectangleType, nullptr},
+        {&kKeymapType, nullptr},
         {&kMenuInstanceType, nullptr},
         {&kAnimationType, nullptr},
         {&kCanvasType, nullptr},
@@ -61,6 +64,9 @@ const LuaSetupPlan& engineSetupPlan() {
         {&kCameraInstanceType, nullptr},
         {&kGameInstanceType, nullptr},
         {&kWorldType, nullptr},
+        {nullptr, registerCreatePlayer},
+        {&kPlayerType, nullptr},
+        {&kPlayerTableType, nullptr},
         {&kScreensType, nullptr},
         {&kMaterialType, nullptr},
         {&kMapInstanceType, nullptr},

@@ -4,6 +4,7 @@
 #include "defs/actor_instance_definition.h"
 #include "defs/object_types.h"
 #include "script/element.h"
+#include "world/player.h"
 
 namespace qm {
 namespace {
@@ -16,39 +17,28 @@ std::unordered_set<const ActorInstance*>& liveActors() {
     return engine().world.liveActors;
 }
 
-void pushInstanceTable(lua_State* L, const ActorInstance& instance) {
+int instanceTable(const ActorInstance& instance) {
     if (instance.tableReference == -2) FATAL_BARE();
-    lua_rawgeti(L, LUA_REGISTRYINDEX, instance.tableReference);
+    return instance.tableReference;
 }
 
 int materialIndex(lua_State* L) {
     ActorInstance& instance = checkActorInstance(L, 1);
     lua_settop(L, 2);
-    pushInstanceTable(L, instance);
-    lua_pushvalue(L, 2);
-    lua_gettable(L, -2);
-    return 1;
+    return readTableKey(L, instanceTable(instance));
 }
 
 int materialNewIndex(lua_State* L) {
     ActorInstance& instance = checkActorInstance(L, 1);
     lua_settop(L, 3);
-    if (writeThroughMask(L, kActorMask)) return 0;
-    pushInstanceTable(L, instance);
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, 3);
-    lua_settable(L, -3);
+    if (!writeThroughMask(L, kActorMask)) writeTableKey(L, instanceTable(instance));
     return 0;
 }
 
 int materialNext(lua_State* L) {
     ActorInstance& instance = checkActorInstance(L, 1);
     lua_settop(L, 2);
-    pushInstanceTable(L, instance);
-    lua_pushvalue(L, 2);
-    if (lua_next(L, -2)) return 2;
-    lua_pushnil(L);
-    return 1;
+    return nextTableKey(L, instanceTable(instance));
 }
 
 const char* describeMaterial(lua_State* L, int index) {
@@ -96,6 +86,7 @@ void actorInstanceAdopt(lua_State* L, ActorInstance& instance) {
 
 void actorInstanceRelease(lua_State* L, ActorInstance* instance) {
     liveActors().erase(instance);
+    actorInstanceDetachPlayers(*instance);
     if (instance->tableReference != -2) luaL_unref(L, LUA_REGISTRYINDEX, instance->tableReference);
     delete instance;
 }

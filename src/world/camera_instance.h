@@ -41,21 +41,21 @@ enum CameraEasing : int {
 
 struct CameraInstance {
     const CameraDefinition* definition = nullptr;
-    int32_t viewX = kLengthUncached;            // window pixels; unset until the first update
+    int32_t viewX = kLengthUncached; // window pixels; unset until the first update
     int32_t viewY = kLengthUncached;
-    int32_t attachment = ATTACHED_NONE;         // CameraAttachment
-    int attachmentRef = -1;                     // keeps the target's handle alive, -1: none
-    void* target = nullptr;                     // the attached target
-    int32_t ownX = 0;                           // own position in world pixels (kind 0)
+    int32_t attachment = ATTACHED_NONE; // CameraAttachment
+    int attachmentRef = -1;             // keeps the target's handle alive, -1: none
+    void* target = nullptr;             // the attached target
+    int32_t ownX = 0;                   // own position in world pixels (kind 0)
     int32_t ownY = 0;
-    std::optional<std::string> ownMap;          // the map it stands in when unattached
-    int32_t tracker = kLengthUncached;          // chosen tracker point, unset until chosen
-    int32_t pointX = kLengthUncached;           // definition point, window pixels
+    std::optional<std::string> ownMap; // the map it stands in when unattached
+    int32_t tracker = kLengthUncached; // chosen tracker point, unset until chosen
+    int32_t pointX = kLengthUncached;  // definition point, window pixels
     int32_t pointY = kLengthUncached;
-    EaseState easing[4];                        // by CameraEasing
-    uint32_t windowStamp = 0;                   // generation the points were converted in
-    std::vector<ViewportPosition> points;       // the tracker points, resolved per generation
-    int handle = -2;                            // the cached "camera instance" element
+    EaseState easing[4];                  // by CameraEasing
+    uint32_t windowStamp = 0;             // generation the points were converted in
+    std::vector<ViewportPosition> points; // the tracker points, resolved per generation
+    int handle = -2;                      // the cached "camera instance" element
 };
 
 // A camera of a CAMERA definition that must be a point tracker with points (fatal

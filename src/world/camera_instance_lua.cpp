@@ -46,8 +46,10 @@ int cameraAdjust(lua_State* L) {
     int32_t dx = checkInt32(L, 2);
     int32_t dy = checkInt32(L, 3);
     standAlone(camera);
-    camera.ownX = static_cast<int32_t>(static_cast<uint32_t>(camera.ownX) + static_cast<uint32_t>(dx));
-    camera.ownY = static_cast<int32_t>(static_cast<uint32_t>(camera.ownY) + static_cast<uint32_t>(dy));
+    camera.ownX =
+        static_cast<int32_t>(static_cast<uint32_t>(camera.ownX) + static_cast<uint32_t>(dx));
+    camera.ownY =
+        static_cast<int32_t>(static_cast<uint32_t>(camera.ownY) + static_cast<uint32_t>(dy));
     return 0;
 }
 
@@ -61,7 +63,8 @@ int cameraGetPos(lua_State* L) {
 
 int cameraChange(lua_State* L) {
     CameraInstance& camera = checkCamera(L);
-    auto* definition = static_cast<const CameraDefinition*>(objectElementData(L, 2, CONCRETE_CAMERA));
+    auto* definition =
+        static_cast<const CameraDefinition*>(objectElementData(L, 2, CONCRETE_CAMERA));
     if (!definition) luaL_typerror(L, 2, ElementTypeName(ABSTRACT_OBJECT, CONCRETE_CAMERA));
     cameraChangeDefinition(camera, *definition);
     return 0;

@@ -15,6 +15,7 @@
 #include "world/camera_instance.h"
 #include "world/game_loading.h"
 #include "world/map_instance.h"
+#include "world/player.h"
 
 namespace qm {
 namespace {
@@ -159,12 +160,15 @@ GameInstance* gameLaunch(GameDefinition& definition, bool shared) {
     buildWorld(L, game);
     createGameInstances();
     setUpScripts(L, game);
+    gamePlayersSetUp(L, game);
     setUpScreens(L, game);
     addStageFunctions(L);
     return &game;
 }
 
 void gameUpdate(GameInstance& game) {
+    lua_State* L = luaState();
+    gamePlayersUpdate(L, game);
     for (int32_t i = 0; i < game.screens.count; ++i) {
         if (const char* name = lookedAtName(game.screens.slots[i])) worldMarkActive(name);
     }
@@ -173,7 +177,6 @@ void gameUpdate(GameInstance& game) {
         mapUpdate(*worldMapAt(game.world, i), game.activity[static_cast<size_t>(i)]);
         game.activity[static_cast<size_t>(i)] = 0;
     }
-    lua_State* L = luaState();
     setSelfReference(L, game.handle);
     callTrigger(*game.scripts, STAGE_TRIGGER_ACTIVE);
     containerTick(*game.scripts);
@@ -202,6 +205,7 @@ void gameDraw(GameInstance& game) {
 void gameClose(GameInstance& game) {
     lua_State* L = luaState();
     gameRunTrigger(game, STAGE_TRIGGER_EXIT);
+    gamePlayersClose(L, game);
     screensDestroy(game.screens);
     staleScreens(L, game.screens);
     containerDestroy(game.scripts);

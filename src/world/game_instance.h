@@ -5,13 +5,14 @@
 // A launch switches the Lua globals to a fresh copy of the base environment, reads the
 // game's files and creates its objects into the game set, builds the world of maps (the
 // game's own maps, then those of COMMONS) and places the actor instances, sets up the
-// scripts and the screens and copies the stage-level functions in. Closing releases all of
-// it and brings the globals saved at launch back, so nothing a game defines outlives it.
+// scripts, the players and the screens and copies the stage-level functions in. Closing
+// releases all of it and brings the globals saved at launch back, so nothing a game
+// defines outlives it.
 //
 // Scripts reach the game through ActiveGame, a "game instance" element over the game's
-// table (name, world, scripts, screens, and what scripts store); an element kept after its
-// game ended reports "Expired game instance". The "world", "screens" and "map instance"
-// elements of a game go stale when it closes.
+// table (name, world, scripts, players, screens, and what scripts store); an element kept
+// after its game ended reports "Expired game instance". The "world", "screens" and "map
+// instance" elements of a game go stale when it closes; its players are deactivated.
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,7 @@ namespace qm {
 
 struct ElementType;
 struct GameDefinition;
+struct Player;
 struct ScriptContainer;
 
 struct GameInstance {
@@ -35,6 +37,8 @@ struct GameInstance {
     std::vector<int32_t> activity;         // per map in world order: kMapLookedAt or 0
     std::vector<PendingMove> pendingMoves; // applied after the draw
     ScriptContainer* scripts = nullptr;    // the game's copy of the definition's scripts
+    std::vector<Player*> players;          // the active players, in the order they were added
+    int playerTable = -2;                  // registry reference: name -> "player" element
     ScreenSet screens;                     // the screens and their cameras
     int handle = -2;                       // registry reference of ActiveGame's value
     int table = -2;                        // registry reference of the game's table

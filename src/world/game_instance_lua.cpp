@@ -25,31 +25,20 @@ GameInstance& checkGame(lua_State* L) {
 int gameIndex(lua_State* L) {
     GameInstance& game = checkGame(L);
     lua_settop(L, 2);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, game.table);
-    lua_pushvalue(L, 2);
-    lua_gettable(L, -2);
-    return 1;
+    return readTableKey(L, game.table);
 }
 
 int gameNewIndex(lua_State* L) {
     GameInstance& game = checkGame(L);
     lua_settop(L, 3);
-    if (writeThroughMask(L, "newindexmask")) return 0;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, game.table);
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, 3);
-    lua_settable(L, -3);
+    if (!writeThroughMask(L, "newindexmask")) writeTableKey(L, game.table);
     return 0;
 }
 
 int gameNext(lua_State* L) {
     GameInstance& game = checkGame(L);
     lua_settop(L, 2);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, game.table);
-    lua_pushvalue(L, 2);
-    if (lua_next(L, -2)) return 2;
-    lua_pushnil(L);
-    return 1;
+    return nextTableKey(L, game.table);
 }
 
 constexpr MaskEntry kGameMask[] = {

@@ -40,11 +40,11 @@ void findMenuGroup(GameObject& object, const char*) {
 
 } // namespace
 
-const ObjectHandlers kGameInstanceGroupHandlers{launchGameGroup, refuseProperty,
-                                                nothingToComplete, nothingKept, nullptr};
+const ObjectHandlers kGameInstanceGroupHandlers{launchGameGroup, refuseProperty, nothingToComplete,
+                                                nothingKept, nullptr};
 const ObjectHandlers kCameraInstanceGroupHandlers{makeCameraGroup, refuseProperty,
                                                   nothingToComplete, nothingKept, nullptr};
-const ObjectHandlers kMenuInstanceGroupHandlers{findMenuGroup, refuseProperty,
-                                                nothingToComplete, nothingKept, nullptr};
+const ObjectHandlers kMenuInstanceGroupHandlers{findMenuGroup, refuseProperty, nothingToComplete,
+                                                nothingKept, nullptr};
 
 } // namespace qm

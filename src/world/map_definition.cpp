@@ -54,12 +54,9 @@ void readMapCanvas(MapDefinition& map, PropertyPath& path, uint32_t depth) {
 }
 
 constexpr KeyReader<MapDefinition> kMapKeys[] = {
-    {"DIMENSIONS", readMapDimensions},
-    {"GRAVITY", readGravity},
-    {"CAMERA_BOUNDS", readCameraBounds},
-    {"MOVEMENT_BOUNDS", readMovementBounds},
-    {"CANVAS", readMapCanvas},
-    {"BACKGROUND_COLOR", readBackground},
+    {"DIMENSIONS", readMapDimensions},   {"GRAVITY", readGravity},
+    {"CAMERA_BOUNDS", readCameraBounds}, {"MOVEMENT_BOUNDS", readMovementBounds},
+    {"CANVAS", readMapCanvas},           {"BACKGROUND_COLOR", readBackground},
     {"METADATA", readMapMetadata},
 };
 

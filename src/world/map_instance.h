@@ -26,13 +26,13 @@ constexpr int32_t kMapLookedAt = 8;
 constexpr int32_t kMapIdleLimit = 600;
 
 struct MapInstance {
-    MapDefinition data;                     // the copy; its name is the map's display name
+    MapDefinition data;                        // the copy; its name is the map's display name
     const MapDefinition* definition = nullptr; // what it was made from
-    int32_t idle = 0;                       // updates without a look while the grid exists
-    std::vector<ActorInstance*> instances;  // owned, in placement order
-    MapGrid grid;                           // built while the map is looked at
-    int table = -2;                         // registry reference of the map's table
-    int handle = -2;                        // the cached "map instance" element, or -2
+    int32_t idle = 0;                          // updates without a look while the grid exists
+    std::vector<ActorInstance*> instances;     // owned, in placement order
+    MapGrid grid;                              // built while the map is looked at
+    int table = -2;                            // registry reference of the map's table
+    int handle = -2;                           // the cached "map instance" element, or -2
 };
 
 // A map instance of an OBJECT MAP registry entry (fatal without message for anything else).

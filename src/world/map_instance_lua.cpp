@@ -15,15 +15,6 @@ MapInstance& checkMap(lua_State* L) {
     return *static_cast<MapInstance*>(checkElement(L, 1, kMapInstanceType)->record);
 }
 
-// Stores the written value under its key in the map's table.
-void storeInTable(lua_State* L, const MapInstance& map) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, map.table);
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, 3);
-    lua_settable(L, -3);
-    lua_pop(L, 1);
-}
-
 // A map's size lies in 1..kMaxMapTiles - 1 when a script sets it. A built grid is made
 // again for the new size.
 int setSize(lua_State* L, int32_t MapDefinition::*member, const char* message) {
@@ -31,7 +22,7 @@ int setSize(lua_State* L, int32_t MapDefinition::*member, const char* message) {
     lua_Integer value = luaL_checkinteger(L, 3);
     if (value < 1 || value >= kMaxMapTiles) return luaL_error(L, message, kMaxMapTiles);
     mapResize(map, member, static_cast<int32_t>(value));
-    storeInTable(L, map);
+    writeTableKey(L, map.table);
     return 0;
 }
 
@@ -46,7 +37,7 @@ int setHeight(lua_State* L) {
 int setBackground(lua_State* L) {
     MapInstance& map = checkMap(L);
     assignColor(L, 3, map.data.background, false, true);
-    storeInTable(L, map);
+    writeTableKey(L, map.table);
     return 0;
 }
 

@@ -171,9 +171,7 @@ MapStage& checkStage(lua_State* L) {
 int stageIndex(lua_State* L) {
     MapStage& stage = checkStage(L);
     lua_settop(L, 2);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, stage.backing);
-    lua_pushvalue(L, 2);
-    lua_gettable(L, -2);
+    readTableKey(L, stage.backing);
     bool isName = lua_type(L, 2) == LUA_TSTRING && std::string(lua_tostring(L, 2)) == "name";
     if (lua_isnil(L, -1) && !isName) return luaL_argerror(L, 2, "Invalid index");
     return 1;
@@ -184,9 +182,7 @@ int stageNewIndex(lua_State* L) {
     lua_settop(L, 3);
     if (lua_type(L, 2) != LUA_TSTRING || std::string(lua_tostring(L, 2)) != "name")
         raiseReadOnly(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, stage.backing);
-    lua_pushvalue(L, 3);
-    lua_setfield(L, -2, "name");
+    writeTableKey(L, stage.backing);
     return 0;
 }
 

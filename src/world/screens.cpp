@@ -52,7 +52,8 @@ void layOut(ViewportRectangle& rect, const SliceRect& area) {
 
 void giveCamera(ScreenSlot& slot, const ScreenSettings* settings, int32_t i) {
     const char* name = kDefaultCamera;
-    if (settings && !settings->entries[i].camera.empty()) name = settings->entries[i].camera.c_str();
+    if (settings && !settings->entries[i].camera.empty())
+        name = settings->entries[i].camera.c_str();
     slot.camera = cameraFromObject(name);
     if (!slot.camera) FATAL("Camera %s not found", name);
     lua_State* L = luaState();

@@ -27,10 +27,10 @@ struct ScreenSlot {
 };
 
 struct ScreenSet {
-    int32_t count = 1;                // screens in use, 1 to 4
-    uint32_t split = 12;              // HORIZONTAL (3) or VERTICAL (12)
+    int32_t count = 1;   // screens in use, 1 to 4
+    uint32_t split = 12; // HORIZONTAL (3) or VERTICAL (12)
     ScreenSlot slots[kMaxScreens];
-    int handle = -2;                  // the cached "screens" element
+    int handle = -2; // the cached "screens" element
 };
 
 // The count and split a game starts with: the settings', else one screen per highest

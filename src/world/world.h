@@ -18,9 +18,9 @@ struct MapInstance;
 
 // A queued change of an actor instance's map.
 struct PendingMove {
-    ActorInstance* instance = nullptr;  // the instance to move
-    const char** currentMap = nullptr;  // its current-map field
-    MapInstance* target = nullptr;      // where it goes; null: out of every map
+    ActorInstance* instance = nullptr; // the instance to move
+    const char** currentMap = nullptr; // its current-map field
+    MapInstance* target = nullptr;     // where it goes; null: out of every map
 };
 
 // The running game, or null.

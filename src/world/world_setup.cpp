@@ -6,6 +6,8 @@
 #include "world/instance_groups.h"
 #include "world/map_instance.h"
 #include "world/map_stage.h"
+#include "world/keymap.h"
+#include "world/player.h"
 #include "world/world.h"
 
 namespace qm {
@@ -22,6 +24,7 @@ const char* mapValueName(const void* value) {
 } // namespace
 
 void registerWorld() {
+    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_KEYMAP, &kKeymapObjectHandlers);
     registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_MAP, &kMapObjectHandlers);
     registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_GAME, &kGameInstanceGroupHandlers);
     registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_CAMERA, &kCameraInstanceGroupHandlers);
@@ -29,6 +32,7 @@ void registerWorld() {
     engine().defs.placeActor = placeActorInstance;
     registerActorHooks();
     nvarRegister(NVar_MAPINSTANCE, {destroyMapValue, mapValueName});
+    registerPlayers();
     registerStageKind(STAGE_GAME, &kGameStageHandlers);
     registerStageKind(STAGE_MAP, &kMapStageHandlers);
 }

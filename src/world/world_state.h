@@ -14,6 +14,7 @@ namespace qm {
 struct ActorInstance;
 struct GameInstance;
 struct MapInstance;
+struct Player;
 
 // What the actions and motion module does with the actors of a map.
 struct ActorHooks {
@@ -21,12 +22,19 @@ struct ActorHooks {
     void (*draw)(MapInstance& map, ActorInstance& actor) = nullptr;   // its sprite
 };
 
+// What the cameras module does when a player goes inactive.
+struct PlayerHooks {
+    // Cameras attached to the player follow its instance, or stand at (0, 0) in no map.
+    void (*reattachCameras)(Player& player) = nullptr;
+};
+
 struct WorldState {
-    GameInstance* game = nullptr;                       // the running game (owned), or null
-    uint64_t launchSerial = 0;                          // serial of the latest launch
+    GameInstance* game = nullptr;                        // the running game (owned), or null
+    uint64_t launchSerial = 0;                           // serial of the latest launch
     std::unordered_set<const ActorInstance*> liveActors; // actor records that exist
-    int32_t nextScreenId = 0;                           // screen ids only grow
-    ActorHooks actors;                                  // null hooks do nothing
+    int32_t nextScreenId = 0;                            // screen ids only grow
+    ActorHooks actors;                                   // null hooks do nothing
+    PlayerHooks players;                                 // null hooks do nothing
 };
 
 } // namespace qm

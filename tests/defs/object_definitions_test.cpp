@@ -130,8 +130,6 @@ TEST_F(ObjectDefinitionTest, MenuFaults) {
          "t.txt,5: M: Failed to interpret MINTS\n"},
         {"the canvas waits for its reader", "MENU OBJECT\n[M]\n    CANVAS:\n        LAYERS: 1\n",
          "t.txt,4: M: Failed to interpret CANVAS\n"},
-        {"the keymap waits for its reader", "MENU OBJECT\n[M]\n    KEYMAP:\n        A: UP\n",
-         "t.txt,4: M: Failed to interpret KEYMAP\n"},
         {"the border waits for its reader",
          "MENU OBJECT\n[M]\n    APPEARANCE:\n        BORDER:\n            SIZE: 1\n",
          "t.txt,5: M: Failed to interpret BORDER\n"},
@@ -248,7 +246,7 @@ TEST_F(ObjectDefinitionTest, GameFaults) {
     expectFaults({
         {"screens wait for their reader", "GAME OBJECT\n[G]\n    SCREENS:\n        COUNT: 2\n",
          "t.txt,4: G: Failed to interpret SCREENS\n"},
-        {"players wait for their reader",
+        {"players need the game world's reader",
          "GAME OBJECT\n[G]\n    PLAYERS:\n        P1:\n"
          "            KEYMAP: K\n",
          "t.txt,5: G: Failed to interpret PLAYERS\n"},

@@ -18,7 +18,7 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 // COMMONS of the fixture reads menus.txt, cameras.txt and maps.txt; each test writes the
 // files it needs (a game under games/g, menus that launch it).
 class GameRunTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
     }
@@ -45,8 +45,9 @@ std::pair<std::string, std::string> menus(const std::string& groups) {
 
 // reason(f, ...): the message of the error f raises, an argument error without Lua's
 // "bad argument #n to 'f' (...)" framing; for the menus and the game.
-constexpr const char* kReason = "reason = function(f, ...) local ok, m = pcall(f, ...) "
-                                "return ok and 'no error' or string.match(m, 'bad argument.- %((.*)%)$') or m end ";
+constexpr const char* kReason =
+    "reason = function(f, ...) local ok, m = pcall(f, ...) "
+    "return ok and 'no error' or string.match(m, 'bad argument.- %((.*)%)$') or m end ";
 
 constexpr const char* kLaunchFromMainMenu = "[MAIN_MENU]\n    INIT_SCRIPT: LaunchGame('G')\n";
 constexpr const char* kOneMap = "[M]\n    DIMENSIONS: (20x10)\n";
@@ -133,11 +134,12 @@ TEST_F(GameRunTest, AnActorHandleKeptAfterItsGameClosedRaisesALuaError) {
                  "for _, f in ipairs({ function() return hero.name end, "
                  "function() hero.hp = 1 end, function() return EType(hero) end, "
                  "function() for k in pairs(hero) do end end }) do print(reason(f)) end\n"),
-           game(std::string("    INIT_SCRIPT: ") + kReason + "local hero = SearchWorld('h', 'ACTOR') "
-                "print(EType(hero), hero.name) "
-                "hero.hp = 3 print(hero.hp, reason(function() hero.name = 'x' end)) "
-                "print(SearchWorld('h', 'MAP'), reason(SearchWorld, 'h', 'OBJECT')) "
-                "CloseSelf({ hero = hero })\n",
+           game(std::string("    INIT_SCRIPT: ") + kReason +
+                    "local hero = SearchWorld('h', 'ACTOR') "
+                    "print(EType(hero), hero.name) "
+                    "hero.hp = 3 print(hero.hp, reason(function() hero.name = 'x' end)) "
+                    "print(SearchWorld('h', 'MAP'), reason(SearchWorld, 'h', 'OBJECT')) "
+                    "CloseSelf({ hero = hero })\n",
                 "    FILES: maps.txt\n    FILES: actors.txt\n    FILES: heroes.txt\n"),
            {"games/g/actors.txt", "ACTOR OBJECT\n[HERO]\n    AI:\n        TYPE: SIMPLE\n"},
            {"games/g/heroes.txt", "ACTOR INSTANCE\n[h]\n    INSTANCE_OF: HERO\n"
@@ -159,7 +161,8 @@ TEST_F(GameRunTest, InstanceGroupsOfGamesCamerasAndMenusEndTheLaunch) {
                               "CAMERA INSTANCE\n[DEFAULT_CAMERA]\n    X: 1\n",
                               "MENU INSTANCE\n[MAIN_MENU]\n    X: 1\n"}) {
         start({menus(kLaunchFromMainMenu),
-               game("", "    FILES: maps.txt\n    FILES: more.txt\n"), gameMaps(kOneMap),
+               game("", "    FILES: maps.txt\n    FILES: more.txt\n"),
+               gameMaps(kOneMap),
                {"games/g/more.txt", group}},
               {"--frames", "2"});
         EXPECT_EQ(run.status, 1) << group;
@@ -170,11 +173,13 @@ TEST_F(GameRunTest, InstanceGroupsOfGamesCamerasAndMenusEndTheLaunch) {
 }
 
 TEST_F(GameRunTest, AGameNeedsItsDefaultCamera) {
-    start({menus(kLaunchFromMainMenu), {"common/cameras.txt", "CAMERA OBJECT\n[OTHER]\n"
-                                        "    POINT_TRACKER: (0 TILES, 0 TILES)\n"
-                                        "    DEFINITION_EASING:\n        INSTANT\n"
-                                        "    POSITION_EASING:\n        INSTANT\n"},
-           game(""), gameMaps(kOneMap)},
+    start({menus(kLaunchFromMainMenu),
+           {"common/cameras.txt", "CAMERA OBJECT\n[OTHER]\n"
+                                  "    POINT_TRACKER: (0 TILES, 0 TILES)\n"
+                                  "    DEFINITION_EASING:\n        INSTANT\n"
+                                  "    POSITION_EASING:\n        INSTANT\n"},
+           game(""),
+           gameMaps(kOneMap)},
           {"--frames", "2"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Camera DEFAULT_CAMERA not found"), std::string::npos) << run.err;
@@ -183,14 +188,14 @@ TEST_F(GameRunTest, AGameNeedsItsDefaultCamera) {
 // ESCAPE in the game opens PAUSE_MENU; the game is not updated while it is open; ESCAPE
 // in the menu closes it and the game goes on (RETURN first).
 TEST_F(GameRunTest, EscapePausesTheGameUntilThePauseMenuCloses) {
-    start({menus(std::string(kLaunchFromMainMenu) +
-                 "[PAUSE_MENU]\n    INIT_SCRIPT: print('pause')\n"
-                 "    ACTIVE_SCRIPT: print('paused')\n"),
-           game("    ACTIVE_SCRIPT: n = (n or 0) + 1 print('update ' .. n)\n"
-                "    RETURN_SCRIPT: print('resume')\n"),
-           gameMaps(kOneMap),
-           {"input.txt", "3 keydown ESCAPE\n3 keyup ESCAPE\n5 keydown ESCAPE\n"}},
-          {"--frames", "7", "--input", "input.txt"});
+    start(
+        {menus(std::string(kLaunchFromMainMenu) + "[PAUSE_MENU]\n    INIT_SCRIPT: print('pause')\n"
+                                                  "    ACTIVE_SCRIPT: print('paused')\n"),
+         game("    ACTIVE_SCRIPT: n = (n or 0) + 1 print('update ' .. n)\n"
+              "    RETURN_SCRIPT: print('resume')\n"),
+         gameMaps(kOneMap),
+         {"input.txt", "3 keydown ESCAPE\n3 keyup ESCAPE\n5 keydown ESCAPE\n"}},
+        {"--frames", "7", "--input", "input.txt"});
     EXPECT_EQ(run.status, 0) << run.err;
     // The game starts in frame 2 (MAIN_MENU launches it in frame 1).
     EXPECT_EQ(run.out, "update 1\nupdate 2\npause\npaused\npaused\nresume\nupdate 3\n"
@@ -280,8 +285,12 @@ constexpr const char* kEasingCameras =
 // GetPos, which shows the view of the previous frame's draw.
 std::string cameraScript(const std::string& camera, const std::string& moves) {
     return "    INIT_SCRIPT: cam = ActiveGame.screens[1] "
-           "cam.Change(cam, SearchObjects('" + camera + "', 'CAMERA')) "
-           "cam.Move(cam, 'M', 0, 0) moves = " + moves + " t = 0\n"
+           "cam.Change(cam, SearchObjects('" +
+           camera +
+           "', 'CAMERA')) "
+           "cam.Move(cam, 'M', 0, 0) moves = " +
+           moves +
+           " t = 0\n"
            "    ACTIVE_SCRIPT: t = t + 1 if t > 1 then print(cam.GetPos(cam)) end "
            "if moves[t] then cam.Move(cam, 'M', moves[t], 0) end\n";
 }
@@ -294,8 +303,10 @@ std::string getPosLines(const std::vector<int>& views) {
 }
 
 TEST_F(GameRunTest, AConstantEasingLagsByAtMostItsStepPerUpdate) {
-    start({menus(kLaunchFromMainMenu), {"common/cameras.txt", kEasingCameras},
-           game(cameraScript("SLOW", "{ [2] = 100 }")), gameMaps(kOneMap)},
+    start({menus(kLaunchFromMainMenu),
+           {"common/cameras.txt", kEasingCameras},
+           game(cameraScript("SLOW", "{ [2] = 100 }")),
+           gameMaps(kOneMap)},
           {"--frames", "14"});
     ASSERT_EQ(run.status, 0) << run.err;
     // The first draw takes the goal at once; from the second on, the view moves toward
@@ -312,8 +323,10 @@ TEST_F(GameRunTest, AConstantEasingLagsByAtMostItsStepPerUpdate) {
 }
 
 TEST_F(GameRunTest, ABernsteinEasingWithTimeReversalRunsBackAlongItsCurve) {
-    start({menus(kLaunchFromMainMenu), {"common/cameras.txt", kEasingCameras},
-           game(cameraScript("CURVE", "{ [2] = 40, [4] = 0 }")), gameMaps(kOneMap)},
+    start({menus(kLaunchFromMainMenu),
+           {"common/cameras.txt", kEasingCameras},
+           game(cameraScript("CURVE", "{ [2] = 40, [4] = 0 }")),
+           gameMaps(kOneMap)},
           {"--frames", "7"});
     ASSERT_EQ(run.status, 0) << run.err;
     // Start -384, goal -264: a quarter of the way per update on a linear curve; the goal

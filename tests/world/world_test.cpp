@@ -35,7 +35,7 @@ int bucketOf(const std::string& name) {
 }
 
 class GameWorldTest : public ObjectsTest {
-protected:
+  protected:
     void SetUp() override {
         ObjectsTest::SetUp();
         registerWorld();
@@ -149,7 +149,8 @@ TEST_F(GameWorldTest, PlacementIntoAMapOutsideTheWorldOrWithoutAGameIsFatal) {
     registerRead();
     const char* placement = "ACTOR INSTANCE\n[h]\n    INSTANCE_OF: HERO\n    POSITION: (3,4)\n"
                             "    IN_MAP: X\n";
-    EXPECT_EQ(read(placement), "t.txt,5: h: Tried to place instance without an active game world\n");
+    EXPECT_EQ(read(placement),
+              "t.txt,5: h: Tried to place instance without an active game world\n");
     maps("[M]\n    DIMENSIONS: (4x4)\n", true);
     launch();
     EXPECT_EQ(read(placement), "t.txt,5: h: (No further explanation)\n");

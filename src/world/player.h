@@ -1,0 +1,108 @@
+#pragma once
+// Players: who drives the game through a keymap, controlling at most one actor instance.
+//
+// A game's PLAYERS block defines players by name (their CONTROLS and the name of the
+// instance each controls); the launch makes a "player" element of each definition and
+// stores it in the game's player table ("players", a "ptable" element), which activates
+// it. Scripts make more with CreatePlayer and activate them the same way.
+//
+// Invariants:
+//  - A player is active exactly while it is stored in the running game's player table and
+//    listed in the game's player array (in the order players were added); every other
+//    player is inactive.
+//  - An active player's table field "instance" holds the actor-instance handle it controls
+//    (or nil); an inactive player's holds the instance's name, by which it is attached
+//    again when it is added anew. A controlled instance lists its players as controllers.
+//  - A player's element keeps a registry reference to itself, so the record lives until
+//    the Lua state closes: the game's array, instances and cameras may point at it freely.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "world/keymap.h"
+
+struct lua_State;
+
+namespace qm {
+
+class PropertyPath;
+struct ActorInstance;
+struct CameraInstance;
+struct Dictionary;
+struct ElementType;
+struct GameInstance;
+
+enum PlayerState : int32_t {
+    PLAYER_DEFINITION = 0,
+    PLAYER_ACTIVE = 1,
+    PLAYER_INACTIVE = 2,
+};
+
+// One entry of a game's PLAYERS, kept in the game's players dictionary by name.
+struct PlayerDefinition {
+    std::string name;                    // its key in the dictionary (read by the dictionary)
+    int32_t state = PLAYER_DEFINITION;   // always a definition
+    Keymap keymap;                       // CONTROLS
+    std::optional<std::string> instance; // the bare line naming the controlled instance
+};
+
+struct Player {
+    int32_t state = PLAYER_INACTIVE;      // PlayerState
+    Keymap keymap;                        // its own copy of the definition's keymap
+    int handle = -2;                      // registry reference of its own element
+    int table = -2;                       // registry reference of its table
+    int keymapHandle = -2;                // the cached "keymap" element of keymap
+    std::vector<CameraInstance*> cameras; // cameras attached to the player
+    ActorInstance* instance = nullptr;    // the actor it controls while active, or null
+};
+
+// One line of a player's block, its key at depth: CONTROLS (keymap lines) or, without a
+// value, the name of the instance the player controls.
+void readPlayerLine(PlayerDefinition& player, PropertyPath& path, uint32_t depth);
+// The PLAYERS entry "name" of a GAME: found or created in players, then the line at depth
+// (if the path goes that deep) read into it.
+void readPlayerEntry(Dictionary& players, const char* name, PropertyPath& path, uint32_t depth);
+
+// A new inactive player of the definition, its element pushed: the keymap copied and its
+// parent's bindings inherited, the table holding "keymap" and the instance's name.
+Player& playerNew(lua_State* L, const PlayerDefinition& definition);
+// Inactive again: its cameras follow its instance, whose name replaces the handle in its
+// table. Fatal without message for a player that is not active.
+void playerDeactivate(lua_State* L, Player& player);
+// Controls the instance from now on (leaving the one it controlled), whose handle becomes
+// the table's "instance"; playerDetach controls nothing, "instance" becoming nil.
+void playerAttach(lua_State* L, Player& player, ActorInstance& instance);
+void playerDetach(lua_State* L, Player& player);
+// Releases the record; L is null while the Lua state closes (its references die with it).
+void playerFree(lua_State* L, Player* player);
+void pushPlayerTable(lua_State* L, const Player& player);
+
+// The buttons the player's keymap drives this frame (keymapReadButtons).
+void playerReadButtons(const Player& player, InputSnapshot& input, uint32_t& pressed,
+                       uint32_t& held);
+
+// The released instance's players control nothing from now on.
+void actorInstanceDetachPlayers(ActorInstance& instance);
+
+// The game's player table and "ptable" element, filled from the definition's PLAYERS in
+// dictionary order (a failure is fatal with the script message), stored as "players".
+void gamePlayersSetUp(lua_State* L, GameInstance& game);
+// Runs each active player's signals with "self" set to it (while input is allowed) and
+// marks the map of each controlled instance looked at.
+void gamePlayersUpdate(lua_State* L, GameInstance& game);
+// Every player is deactivated; the array and the table are let go.
+void gamePlayersClose(lua_State* L, GameInstance& game);
+// The active player leaves the game's player array and is deactivated.
+void gamePlayerRemove(lua_State* L, GameInstance& game, Player& player);
+
+// The Lua global CreatePlayer(table or nil), registered after "world".
+void registerCreatePlayer(lua_State* L);
+
+extern const ElementType kPlayerType;
+extern const ElementType kPlayerTableType;
+
+// Start-up: the dictionary handlers of player definitions and the GAME reader's hook.
+void registerPlayers();
+
+} // namespace qm
