@@ -7,6 +7,7 @@
 #include "defs/object_types.h"
 #include "gfx/texture.h"
 #include "world/action_stack.h"
+#include "world/controls.h"
 #include "world/motion.h"
 
 namespace qm {
@@ -17,6 +18,7 @@ constexpr SourceTag kSourceTag = "3E0082E47595306";
 } // namespace
 
 void actorUpdate(MapInstance&, ActorInstance& instance) {
+    controlsReadButtons(instance);
     actionsUpdate(instance);
     motionUpdate(instance);
 }

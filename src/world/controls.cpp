@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/input.h"
+#include "core/engine_state.h"
 #include "core/error.h"
 #include "defs/actor_definition.h"
 #include "defs/actor_instance_definition.h"
 #include "defs/buttons.h"
 #include "defs/direction.h"
 #include "defs/value_messages.h"
+#include "world/player.h"
 
 namespace qm {
 namespace {
@@ -94,6 +97,19 @@ void controlsFinish(ActorObject& actor) {
         std::snprintf(context, sizeof context, "Control %s: ", control.name.c_str());
         if (tryFrame(0, context, [&] { finishControl(actor, control); }) != 0) FRAME_FATAL();
     }
+}
+
+void controlsReadButtons(ActorInstance& instance) {
+    if (instance.controllers.empty()) return;
+    if (instance.parent->controls.count() == 0) FATAL("Controller seen as empty");
+    uint32_t pressed = 0;
+    uint32_t held = 0;
+    InputSnapshot& input = engine().app.input;
+    if (input.inputAllowed) {
+        for (const Player* player : instance.controllers)
+            playerReadButtons(*player, input, pressed, held);
+    }
+    controlsRecognise(instance, pressed, held, engine().app.frameCounter);
 }
 
 void controlsRecognise(ActorInstance& instance, uint32_t pressed, uint32_t held, uint32_t frame) {

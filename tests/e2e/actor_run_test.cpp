@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/engine_run.h"
@@ -143,6 +144,107 @@ TEST_F(ActorRunTest, AnActorWithNothingToDoStopsTheGameAtItsFirstDraw) {
           {"--frames", "3"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("\nNo active actions\n"), std::string::npos) << run.err;
+}
+
+// ---------------------------------------------------------------------------------------
+// Players driving HERO through injected keys: DOWN, RIGHT, LEFT and UP are those buttons,
+// Z is A. HERO stands RED; FIRE (DOWN, FORWARD, A) shows BLUE for five updates and jumps
+// ten pixels forward when it starts; RUN (holding RIGHT) shows BLUE and walks one pixel per
+// update while RIGHT is held.
+
+constexpr const char* kPlayedGame = "GAME OBJECT\n[G]\n"
+                                    "    FILES: maps.txt\n    FILES: actors.txt\n"
+                                    "    FILES: heroes.txt\n"
+                                    "    INIT_SCRIPT: local cam = ActiveGame.screens[1] "
+                                    "cam.Move(cam, 'M', 128, 112)\n"
+                                    "    PLAYERS:\n        P1:\n            h\n"
+                                    "            CONTROLS:\n"
+                                    "                DOWN: DOWN\n                RIGHT: RIGHT\n"
+                                    "                LEFT: LEFT\n                UP: UP\n"
+                                    "                Z: A\n";
+
+constexpr const char* kPlayedHero =
+    "ACTOR OBJECT\n[HERO]\n"
+    "    SPRITES:\n        RED: images/red.png\n        BLUE: images/blue.png\n"
+    "    ANIMATION_SEQUENCES:\n        STAND:\n            RED: REPEAT\n"
+    "        GLOW:\n            BLUE: REPEAT\n"
+    "    ACTIONS:\n"
+    "        REST:\n            TYPE: IDLE\n            ANIMATION:\n                STAND: REPEAT\n"
+    "        FIRE:\n            TYPE: ATTACK\n            ANIMATION:\n                GLOW: "
+    "REPEAT\n"
+    "            DURATION: 5\n"
+    "            INTERRUPTION:\n                INTERRUPTIBLE_AT_WILL: NO\n"
+    "            MOTION:\n                INIT: INCREMENT HORIZONTAL POSITION BY 600\n"
+    "        RUN:\n            TYPE: MOVEMENT\n            ANIMATION:\n                GLOW: "
+    "REPEAT\n"
+    "            MOTION:\n                INIT: CONST HORIZONTAL VELOCITY 60\n"
+    "                END: CONST HORIZONTAL VELOCITY 0\n"
+    "    CONTROLS:\n"
+    "        FIREBALL:\n            INPUT: DOWN > FORWARD > A\n            ACTION: FIRE\n"
+    "        WALK:\n            INPUT: RIGHT\n            ACTION: RUN\n";
+
+struct InputCase {
+    const char* rule;
+    const char* input; // the injected events
+    int frames;
+    int x;          // HERO's world pixel x in the last frame (it starts at 2)
+    uint32_t color; // its look then
+};
+
+TEST_F(ActorRunTest, ButtonSequencesFromInjectedKeys) {
+    // RIGHT is both FORWARD and the RUN control: the fireball's second step also starts
+    // RUN, which ends when RIGHT is let go. A key that goes up in the frame it went down in
+    // is held in that frame only. The game's first update is frame 2.
+    const InputCase cases[] = {
+        {"three steps in three updates",
+         "2 keydown DOWN\n3 keydown RIGHT\n3 keyup RIGHT\n"
+         "4 keydown Z\n",
+         5, 2 + 1 + 10, kBlue},
+        {"updates without presses between the steps",
+         "2 keydown DOWN\n12 keydown RIGHT\n12 keyup RIGHT\n22 keydown Z\n", 23, 2 + 1 + 10, kBlue},
+        {"a step more than ten frames after the last",
+         "2 keydown DOWN\n13 keydown RIGHT\n13 keyup RIGHT\n15 keydown Z\n", 16, 2 + 1, kRed},
+        {"a press that is no step of the sequence",
+         "2 keydown DOWN\n3 keydown UP\n4 keydown RIGHT\n4 keyup RIGHT\n6 keydown Z\n", 7, 2 + 1,
+         kRed},
+        {"FIRE lasts five updates",
+         "2 keydown DOWN\n3 keydown RIGHT\n3 keyup RIGHT\n"
+         "4 keydown Z\n",
+         9, 2 + 1 + 10, kRed},
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.rule);
+        start({{"games/g/main.txt", kPlayedGame},
+               {"games/g/actors.txt", kPlayedHero},
+               {"games/g/heroes.txt", heroAt(2, 3)},
+               {"input.txt", c.input}},
+              {"--frames", std::to_string(c.frames), "--input", "input.txt", "--screenshot",
+               "shot.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Shot shot(run.dir + "/shot.png");
+        ASSERT_NE(shot.surface, nullptr);
+        expectSprite(shot, c.x * kScale, 3 * kScale, c.color);
+    }
+}
+
+TEST_F(ActorRunTest, AnAtWillActionEndsInTheUpdateAfterItsButtonIsLetGo) {
+    // RIGHT goes down in frame 2 and up in frame 5. The snapshot of a frame sees the keys
+    // still down at its start, so RIGHT is held up to frame 5 and RUN moves HERO in frames
+    // 2 to 5; frame 6 is the first update without RIGHT, and RUN ends there.
+    for (auto [frames, x, color] :
+         {std::tuple{5, 2 + 4, kBlue}, std::tuple{6, 2 + 4, kRed}, std::tuple{8, 2 + 4, kRed}}) {
+        SCOPED_TRACE(frames);
+        start({{"games/g/main.txt", kPlayedGame},
+               {"games/g/actors.txt", kPlayedHero},
+               {"games/g/heroes.txt", heroAt(2, 3)},
+               {"input.txt", "2 keydown RIGHT\n5 keyup RIGHT\n"}},
+              {"--frames", std::to_string(frames), "--input", "input.txt", "--screenshot",
+               "shot.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Shot shot(run.dir + "/shot.png");
+        ASSERT_NE(shot.surface, nullptr);
+        expectSprite(shot, x * kScale, 3 * kScale, color);
+    }
 }
 
 } // namespace

@@ -3,12 +3,19 @@
 // held action of a completed sequence.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "app/input.h"
+#include "core/engine_state.h"
 #include "defs/buttons.h"
+#include "defs/defs_fixture.h"
 #include "defs/direction.h"
+#include "defs/keys.h"
+#include "support/fatal.h"
 #include "world/actor_fixture.h"
 #include "world/controls.h"
+#include "world/player.h"
 
 namespace qm::test {
 namespace {
@@ -190,6 +197,92 @@ TEST_F(ControlsTest, ForwardAndBackwardFollowTheFacing) {
             c.facing);
         EXPECT_EQ(press(instance, 1, c.pressed), c.requested);
     }
+}
+
+// Players read from the frame's input snapshot: Z is A for the first player and B for the
+// second, and the actor requests FIRE for A and KICK for B.
+class PlayerButtonsTest : public ControlsTest {
+  protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        first_.keymap.buttons[4] = ParseKey("Z");
+        second_.keymap.buttons[5] = ParseKey("Z");
+    }
+    void TearDown() override {
+        engine().app.input = InputSnapshot{};
+        ControlsTest::TearDown();
+    }
+    ActorInstance& driven() {
+        ActorInstance& instance =
+            withControls("        TA:\n            INPUT: A\n            ACTION: FIRE\n"
+                         "        TB:\n            INPUT: B\n            ACTION: KICK\n",
+                         DIRECTION_RIGHT);
+        instance.controllers = {&first_, &second_};
+        return instance;
+    }
+    std::string requested(const ActorInstance& instance) {
+        if (instance.intent.action == kUnsetInteger) return "";
+        return instance.parent->actions.at(static_cast<std::size_t>(instance.intent.action)).name;
+    }
+    // Z went down in this frame (a repeat when fresh is false) and is held.
+    void pressZ(bool fresh) {
+        const int slot = static_cast<int>(ParseKey("Z") & KEYCODE_KEY_MASK);
+        engine().app.input.pressed.slots[slot] = fresh ? KEY_DOWN | KEY_FRESH : KEY_DOWN;
+        engine().app.input.held.slots[slot] = KEY_DOWN;
+    }
+    Player first_;
+    Player second_;
+};
+
+TEST_F(PlayerButtonsTest, AFreshPressGoesToTheFirstPlayerToReadItAndHeldKeysToAll) {
+    ActorInstance& instance = driven();
+    pressZ(true);
+    controlsReadButtons(instance);
+    EXPECT_EQ(requested(instance), "FIRE");
+    // The press is consumed; both players still hold Z, so TA holds FIRE and TB completes
+    // only with a press.
+    EXPECT_EQ(engine().app.input.pressed.slots[ParseKey("Z") & KEYCODE_KEY_MASK], 0);
+    controlsReadButtons(instance);
+    EXPECT_EQ(requested(instance), "");
+    EXPECT_EQ(
+        instance.intent.held[static_cast<std::size_t>(actionNumber(*instance.parent, "FIRE"))], 1);
+    EXPECT_EQ(instance.progress[static_cast<std::size_t>(instance.parent->controls.indexOf("TB"))]
+                  .matched,
+              0);
+}
+
+TEST_F(PlayerButtonsTest, AutoRepeatsAndInputBlockedFromAboveAreNoPresses) {
+    ActorInstance& instance = driven();
+    pressZ(false);
+    controlsReadButtons(instance);
+    EXPECT_EQ(requested(instance), "");
+    pressZ(true);
+    engine().app.input.inputAllowed = false;
+    controlsReadButtons(instance);
+    EXPECT_EQ(requested(instance), "");
+    engine().app.input.inputAllowed = true;
+    controlsReadButtons(instance);
+    EXPECT_EQ(requested(instance), "FIRE");
+}
+
+TEST_F(PlayerButtonsTest, AnInstanceWithoutPlayersKeepsItsLastIntent) {
+    ActorInstance& instance = driven();
+    pressZ(true);
+    controlsReadButtons(instance);
+    instance.controllers.clear();
+    pressZ(true);
+    controlsReadButtons(instance);
+    EXPECT_EQ(requested(instance), "FIRE");
+    // Nobody read the press.
+    EXPECT_NE(engine().app.input.pressed.slots[ParseKey("Z") & KEYCODE_KEY_MASK], 0);
+}
+
+TEST_F(PlayerButtonsTest, AControlledActorNeedsControls) {
+    ActorInstance& instance = makeInstance(readActor(kActions), DIRECTION_RIGHT);
+    instance.controllers = {&first_};
+    std::optional<std::string> report = captureFatal([&] { controlsReadButtons(instance); });
+    ASSERT_NE(report, std::nullopt);
+    EXPECT_EQ(reportMessage(*report), "Controller seen as empty\n");
 }
 
 } // namespace
