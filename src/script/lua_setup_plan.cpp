@@ -7,6 +7,7 @@
 #include "defs/search_objects.h"
 #include "defs/viewport_lua.h"
 #include "gfx/animation_lua.h"
+#include "gfx/text_lua.h"
 #include "menu/menu_instance.h"
 #include "gfx/window_lua.h"
 #include "script/lua_state.h"
@@ -44,6 +45,11 @@ const LuaSetupPlan& engineSetupPlan() {
         {&kViewportDimensionType, nullptr},
         {&kViewportRectangleType, nullptr},
         {&kMenuInstanceType, nullptr},
+        {&kTextBufferType, nullptr},
+        {&kTextAppearanceType, nullptr},
+        {&kCursorAppearanceType, nullptr},
+        {&kTextRegionContainerType, nullptr},
+        {&kTextRegionType, nullptr},
         {&kAnimationType, nullptr},
         {nullptr, registerInstallFunction},
         {&kScriptContainerType, nullptr},
