@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "defs/object_types.h"
 #include "defs/object_handlers.h"
+#include "defs/object_types.h"
 #include "defs/registry.h"
 #include "gfx/editable_text.h"
 #include "gfx/text_font.h"
@@ -70,7 +70,8 @@ struct BenchText {
         const char* words[] = {"lorem ", "ipsum ", "dolor ", "sit ", "amet ", "consectetur "};
         for (int line = 0; line < kLines; ++line) {
             std::string row;
-            for (int w = line; row.size() < kLineCharacters; ++w) row += words[w % 6];
+            for (int w = line; row.size() < kLineCharacters; ++w)
+                row += words[w % 6];
             row.resize(kLineCharacters);
             text += row + "\n";
         }
@@ -78,8 +79,9 @@ struct BenchText {
         int32_t scale = 3;
         bounds.x1 = qm::ViewportLength{qm::kLengthUncached, 0, 0, 0, 0, qm::AXIS_HORIZONTAL};
         bounds.y1 = qm::ViewportLength{qm::kLengthUncached, 0, 0, 0, 0, qm::AXIS_VERTICAL};
-        bounds.x2 = qm::ViewportLength{qm::kLengthUncached, kLineCharacters * kGlyphWidth * scale,
-                                       0, 0, 0, qm::AXIS_HORIZONTAL};
+        bounds.x2 =
+            qm::ViewportLength{qm::kLengthUncached, kLineCharacters * kGlyphWidth * scale, 0, 0, 0,
+                               qm::AXIS_HORIZONTAL};
         bounds.y2 = qm::ViewportLength{qm::kLengthUncached, 480, 0, 0, 0, qm::AXIS_VERTICAL};
         appearance.font = "BENCH";
         appearance.wrap = qm::WRAP_WORDS;

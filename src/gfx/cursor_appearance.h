@@ -22,8 +22,8 @@ enum CursorType : int32_t {
 struct CursorAppearance {
     int32_t type = CURSOR_UNSET; // CursorType
     uint8_t typePriority = PRIORITY_UNSET;
-    PrioritizedColor color;      // unset: the text color
-    IntPair blink;               // (shown, hidden) frames, or unset
+    PrioritizedColor color; // unset: the text color
+    IntPair blink;          // (shown, hidden) frames, or unset
     uint8_t blinkPriority = PRIORITY_UNSET;
 };
 

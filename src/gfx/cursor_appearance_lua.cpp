@@ -1,8 +1,5 @@
 #include <lua.hpp>
 
-#include <cstdio>
-
-#include "core/error.h"
 #include "defs/color_lua.h"
 #include "gfx/text_appearance.h"
 #include "gfx/text_lua.h"
@@ -10,8 +7,6 @@
 
 namespace qm {
 namespace {
-
-constexpr SourceTag kSourceTag = "F428B5E3473878A";
 
 // The handle shows the cursor part of an appearance; the record is the appearance, whose
 // change must be reported.
@@ -69,16 +64,7 @@ int setBlink(lua_State* L) {
     TextAppearance& a = appearanceAt(L);
     const char* text = optionalString(L, "nil or string");
     IntPair blink;
-    if (text) {
-        char message[kErrorMessageSize] = {};
-        int failure = tryFrame(ERROR_WARNING, nullptr, [&] { blink = interpretBlink(text); });
-        if (failure == ERROR_RECOVERABLE)
-            std::snprintf(message, sizeof message, "%s",
-                          *latestMessage() ? latestMessage() : "Failed to parse string");
-        else if (failure != 0)
-            FRAME_FATAL();
-        if (message[0]) return luaL_argerror(L, 3, message);
-    }
+    if (text) guardValue(L, 3, "Failed to parse string", [&] { blink = interpretBlink(text); });
     a.cursor.blink = blink;
     a.cursor.blinkPriority = text ? PRIORITY_EXPLICIT : PRIORITY_UNSET;
     noteTextAppearanceChanged(a);
@@ -95,14 +81,7 @@ constexpr MaskEntry kMask[] = {
 
 } // namespace
 
-const ElementType kCursorAppearanceType{
-    .name = "cursor appearance",
-    .index = elementIndex,
-    .newindex = textNewIndex,
-    .gc = elementGc,
-    .fieldNames = kFieldNames,
-    .fieldGetters = kFieldGetters,
-    .mask = kMask,
-};
+const ElementType kCursorAppearanceType =
+    textElementType("cursor appearance", kFieldNames, kFieldGetters, kMask);
 
 } // namespace qm

@@ -30,10 +30,10 @@ enum TextEditKind : int32_t {
 };
 
 struct TextEdit {
-    int32_t kind = EDIT_NONE;  // TextEditKind
-    int32_t firstGlyph = 0;    // the edited glyph range [firstGlyph, endGlyph): an insert
-    int32_t endGlyph = 0;      // records the glyph it went before (first = end)
-    int32_t firstByte = 0;     // the inserted or deleted bytes [firstByte, endByte)
+    int32_t kind = EDIT_NONE; // TextEditKind
+    int32_t firstGlyph = 0;   // the edited glyph range [firstGlyph, endGlyph): an insert
+    int32_t endGlyph = 0;     // records the glyph it went before (first = end)
+    int32_t firstByte = 0;    // the inserted or deleted bytes [firstByte, endByte)
     int32_t endByte = 0;
 };
 
@@ -45,14 +45,14 @@ enum CursorDirection : int32_t {
 };
 
 struct EditableText {
-    std::string text;              // the bytes, "" while none was set
-    std::string placeholder;       // shown while text is empty, "" for none
+    std::string text;        // the bytes, "" while none was set
+    std::string placeholder; // shown while text is empty, "" for none
     bool placeholderChanged = false;
-    bool readOnly = false;         // keyboard input is not inserted while set
-    int32_t cursor = -1;           // counted from the end, see above
-    TextEdit edit;                 // the edit the layout has not consumed yet
-    TextLayout* layout = nullptr;  // the layout that shows this buffer, or null
-    ElementRef handle;             // the cached "text buffer" handle
+    bool readOnly = false;        // keyboard input is not inserted while set
+    int32_t cursor = -1;          // counted from the end, see above
+    TextEdit edit;                // the edit the layout has not consumed yet
+    TextLayout* layout = nullptr; // the layout that shows this buffer, or null
+    ElementRef handle;            // the cached "text buffer" handle
 };
 
 // The number of glyphs of the text (not of a shown placeholder), after a layout.

@@ -95,31 +95,22 @@ constexpr KeyReader<TextAppearance> kTextKeys[] = {
      }},
     {"POSITION", readPosition},
     {"LINE_HEIGHT", readLineHeight},
-    {"CURSOR",
-     [](TextAppearance& a, PropertyPath& p, uint32_t d) {
-         readCursorAppearance(a.cursor, p, d + 1);
-     }},
+    {"CURSOR", [](TextAppearance& a, PropertyPath& p,
+                  uint32_t d) { readCursorAppearance(a.cursor, p, d + 1); }},
     {"MARGIN", readMargin},
-    {"WRAP",
-     [](TextAppearance& a, PropertyPath& p, uint32_t d) {
-         readWord(p, d, wrapOf, a.wrap, a.wrapPriority);
-     }},
+    {"WRAP", [](TextAppearance& a, PropertyPath& p,
+                uint32_t d) { readWord(p, d, wrapOf, a.wrap, a.wrapPriority); }},
     {"REGIONS", readRegions},
-    {"PLACEHOLDER_COLOR",
-     [](TextAppearance& a, PropertyPath& p, uint32_t d) {
-         readPrioritizedColor(a.placeholderColor, p, d);
-     }},
-    {"ACTIVE_COLOR",
-     [](TextAppearance& a, PropertyPath& p, uint32_t d) {
-         readPrioritizedColor(a.colors.active, p, d);
-     }},
-    {"INACTIVE_COLOR",
-     [](TextAppearance& a, PropertyPath& p, uint32_t d) {
-         readPrioritizedColor(a.colors.inactive, p, d);
-     }},
+    {"PLACEHOLDER_COLOR", [](TextAppearance& a, PropertyPath& p,
+                             uint32_t d) { readPrioritizedColor(a.placeholderColor, p, d); }},
+    {"ACTIVE_COLOR", [](TextAppearance& a, PropertyPath& p,
+                        uint32_t d) { readPrioritizedColor(a.colors.active, p, d); }},
+    {"INACTIVE_COLOR", [](TextAppearance& a, PropertyPath& p,
+                          uint32_t d) { readPrioritizedColor(a.colors.inactive, p, d); }},
 };
 
-template <class T> void inheritValue(T& value, uint8_t& priority, const T& above, uint8_t abovePriority) {
+template <class T>
+void inheritValue(T& value, uint8_t& priority, const T& above, uint8_t abovePriority) {
     if (abovePriority == PRIORITY_UNSET || !takesInherited(priority)) return;
     value = above;
     priority = PRIORITY_INHERITED;
@@ -244,7 +235,8 @@ void staleTextAppearanceHandles(lua_State* L, TextAppearance& appearance) {
     staleCachedElement(L, appearance.handle.ref);
     staleCachedElement(L, appearance.cursorHandle.ref);
     staleCachedElement(L, appearance.regionsHandle.ref);
-    for (auto& entry : appearance.regions.entries) staleCachedElement(L, entry->handle.ref);
+    for (auto& entry : appearance.regions.entries)
+        staleCachedElement(L, entry->handle.ref);
     releaseViewportHandle(L, appearance.positionHandle);
     releaseViewportHandle(L, appearance.marginHandle);
 }

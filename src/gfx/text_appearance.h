@@ -53,29 +53,29 @@ struct TextAppearance {
     PrioritizedColor placeholderColor; // the tint of a shown placeholder
     std::string font;                  // font name, "" when unset
     uint8_t fontPriority = PRIORITY_UNSET;
-    int32_t alignment = ALIGN_UNSET;   // TextAlignment
+    int32_t alignment = ALIGN_UNSET; // TextAlignment
     uint8_t alignmentPriority = PRIORITY_UNSET;
-    ViewportPosition position;         // top-left of the text inside its box
-    bool positionIsDefault = true;     // position is (margin, margin), kept in step
+    ViewportPosition position;     // top-left of the text inside its box
+    bool positionIsDefault = true; // position is (margin, margin), kept in step
     uint8_t positionPriority = PRIORITY_UNSET;
     int32_t lineHeight = kUnsetInteger; // game pixels, at least 1, or unset
     uint8_t lineHeightPriority = PRIORITY_UNSET;
     CursorAppearance cursor;
-    ViewportLength margin;             // omitted when unset
+    ViewportLength margin; // omitted when unset
     uint8_t marginPriority = PRIORITY_UNSET;
-    int32_t wrap = WRAP_UNSET;         // TextWrap
+    int32_t wrap = WRAP_UNSET; // TextWrap
     uint8_t wrapPriority = PRIORITY_UNSET;
     TextRegionContainer regions;
 
-    uint32_t changes = 0;              // bumped by every change layouts must see
+    uint32_t changes = 0;                  // bumped by every change layouts must see
     TextAppearanceHook onChange = nullptr; // set by the owner, not copied
     void* owner = nullptr;
 
-    ElementRef handle;         // "text appearance"
-    ElementRef cursorHandle;   // "cursor appearance"
-    ElementRef regionsHandle;  // "text region container"
-    int positionHandle = -2;   // "viewport position" over position
-    int marginHandle = -2;     // "viewport length" over margin
+    ElementRef handle;        // "text appearance"
+    ElementRef cursorHandle;  // "cursor appearance"
+    ElementRef regionsHandle; // "text region container"
+    int positionHandle = -2;  // "viewport position" over position
+    int marginHandle = -2;    // "viewport length" over margin
 };
 
 // Words of alignment and wrap; false, or null, for anything else.

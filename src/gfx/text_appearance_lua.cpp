@@ -117,8 +117,8 @@ int setFont(lua_State* L) {
 }
 
 // A word field: nil unsets it, a known word sets it, other words raise invalid.
-int setWord(lua_State* L, bool (*parse)(const char*, int32_t&), int32_t& value,
-            uint8_t& priority, const char* invalid) {
+int setWord(lua_State* L, bool (*parse)(const char*, int32_t&), int32_t& value, uint8_t& priority,
+            const char* invalid) {
     const char* word = optionalString(L, "nil or string");
     int32_t parsed = 0;
     if (word && !parse(word, parsed)) return luaL_argerror(L, 3, invalid);
@@ -185,7 +185,8 @@ int setColorField(lua_State* L, PrioritizedColor& (*field)(TextAppearance&)) {
     return 0;
 }
 int setPlaceholderColor(lua_State* L) {
-    return setColorField(L, [](TextAppearance& a) -> PrioritizedColor& { return a.placeholderColor; });
+    return setColorField(L,
+                         [](TextAppearance& a) -> PrioritizedColor& { return a.placeholderColor; });
 }
 int setActiveColor(lua_State* L) {
     return setColorField(L, [](TextAppearance& a) -> PrioritizedColor& { return a.colors.active; });
@@ -196,11 +197,11 @@ int setInactiveColor(lua_State* L) {
 }
 
 constexpr const char* kFieldNames[] = {
-    "font",   "alignment", "position", "lineHeight",       "cursor",      "margin",
-    "wrap",   "regions",   "placeholderColor", "activeColor", "inactiveColor"};
+    "font", "alignment", "position",         "lineHeight",  "cursor",       "margin",
+    "wrap", "regions",   "placeholderColor", "activeColor", "inactiveColor"};
 constexpr FieldGetter kFieldGetters[] = {
-    getFont,  getAlignment, getPosition, getLineHeight,       getCursor,      getMargin,
-    getWrap,  getRegions,   getPlaceholderColor, getActiveColor, getInactiveColor};
+    getFont, getAlignment, getPosition,         getLineHeight,  getCursor,       getMargin,
+    getWrap, getRegions,   getPlaceholderColor, getActiveColor, getInactiveColor};
 constexpr MaskEntry kMask[] = {
     {"font", 0, setFont},
     {"alignment", 0, setAlignment},
@@ -215,15 +216,8 @@ constexpr MaskEntry kMask[] = {
 
 } // namespace
 
-const ElementType kTextAppearanceType{
-    .name = "text appearance",
-    .index = elementIndex,
-    .newindex = textNewIndex,
-    .gc = elementGc,
-    .fieldNames = kFieldNames,
-    .fieldGetters = kFieldGetters,
-    .mask = kMask,
-};
+const ElementType kTextAppearanceType =
+    textElementType("text appearance", kFieldNames, kFieldGetters, kMask);
 
 void pushTextAppearance(lua_State* L, TextAppearance& appearance) {
     pushCachedElement(L, appearance.handle.ref, kTextAppearanceType, &appearance);

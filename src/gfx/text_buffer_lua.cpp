@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <lua.hpp>
 
 #include "gfx/editable_text.h"
@@ -88,32 +90,11 @@ constexpr luaL_Reg kMethods[] = {{"Insert", insertMethod}, {"Delete", deleteMeth
 
 } // namespace
 
-const ElementType kTextBufferType{
-    .name = "text buffer",
-    .index = elementIndex,
-    .newindex = textNewIndex,
-    .gc = elementGc,
-    .fieldNames = kFieldNames,
-    .fieldGetters = kFieldGetters,
-    .mask = kMask,
-    .methods = kMethods,
-};
+const ElementType kTextBufferType =
+    textElementType("text buffer", kFieldNames, kFieldGetters, kMask, kMethods);
 
 void pushTextBuffer(lua_State* L, EditableText& buffer) {
     pushCachedElement(L, buffer.handle.ref, kTextBufferType, &buffer);
-}
-
-int textNewIndex(lua_State* L) {
-    checkElement(L, 1, handlerType(L));
-    lua_settop(L, 3);
-    if (!writeThroughMask(L, "newindexmask")) return luaL_argerror(L, 2, "Invalid index");
-    return 0;
-}
-
-const char* optionalString(lua_State* L, const char* expected) {
-    if (lua_isnil(L, 3)) return nullptr;
-    if (lua_type(L, 3) != LUA_TSTRING) luaL_typerror(L, 3, expected);
-    return lua_tostring(L, 3);
 }
 
 } // namespace qm

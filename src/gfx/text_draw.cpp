@@ -143,7 +143,8 @@ void scrollTextToCursor(TextLayout& layout) {
         return 0;
     };
     bool wraps = a.wrap == WRAP_LINES || a.wrap == WRAP_WORDS;
-    int32_t dx = wraps && a.positionIsDefault ? 0 : move(origin.x + box.x, box.width, layout.boxWidth);
+    int32_t dx =
+        wraps && a.positionIsDefault ? 0 : move(origin.x + box.x, box.width, layout.boxWidth);
     int32_t dy = move(origin.y + box.y, box.height, layout.boxHeight);
     if (dx == 0 && dy == 0) return;
     a.position.x.pixels += dx;

@@ -33,7 +33,7 @@ enum CursorDrawMode : int32_t {
 };
 
 struct CursorBox {
-    int32_t x = 0, y = 0;               // game pixels from the text origin
+    int32_t x = 0, y = 0; // game pixels from the text origin
     int32_t width = 0, height = 0;
     const Font* font = nullptr;         // the font in use at the cursor
     int32_t glyph = -1;                 // index in layout.glyphs of the glyph drawn under a

@@ -58,10 +58,10 @@ int32_t cutGlyphs(TextLayout& layout, const std::string& text, int32_t position,
 
 struct Placer {
     TextLayout& layout;
-    int32_t width;        // available width
+    int32_t width; // available width
     bool wrapping;
     int32_t alignment;
-    int32_t lineHeight;   // minimum, 0 when unset
+    int32_t lineHeight; // minimum, 0 when unset
     int32_t tabWidth;
 };
 
@@ -69,8 +69,12 @@ Placer placerOf(TextLayout& layout) {
     const TextAppearance& a = *layout.appearance;
     int32_t lineHeight = a.lineHeight == kUnsetInteger ? 0 : a.lineHeight;
     int32_t tab = layout.font ? kTabStopGlyphs * layout.font->defaultSize.x : 0;
-    return Placer{layout, layout.availableWidth, a.wrap == WRAP_LINES || a.wrap == WRAP_WORDS,
-                  a.alignment, lineHeight, tab};
+    return Placer{layout,
+                  layout.availableWidth,
+                  a.wrap == WRAP_LINES || a.wrap == WRAP_WORDS,
+                  a.alignment,
+                  lineHeight,
+                  tab};
 }
 
 const Glyph& glyphAt(const PlacedGlyph& placed) {
@@ -239,7 +243,8 @@ int32_t recut(TextLayout& layout, const Splice& s, int32_t& kept) {
     int32_t stopped =
         cutGlyphs(layout, text, start, from, fresh, [&](int32_t position, int32_t index) {
             if (position < editEnd) return false;
-            while (old < oldCount && glyphs[old].byteOffset + byteShift < position) ++old;
+            while (old < oldCount && glyphs[old].byteOffset + byteShift < position)
+                ++old;
             return old < oldCount && glyphs[old].byteOffset + byteShift == position &&
                    index - old == s.regionShift;
         });
@@ -279,8 +284,10 @@ int32_t refreshRegions(TextLayout& layout, int32_t kept) {
 std::size_t restartLine(const std::vector<TextLine>& lines, int32_t changed) {
     auto after = std::upper_bound(lines.begin(), lines.end(), changed,
                                   [](int32_t c, const TextLine& line) { return c < line.first; });
-    std::size_t r = after == lines.begin() ? 0 : static_cast<std::size_t>(after - lines.begin()) - 1;
-    while (r > 0 && lines[r - 1].decisionMax > changed) --r;
+    std::size_t r =
+        after == lines.begin() ? 0 : static_cast<std::size_t>(after - lines.begin()) - 1;
+    while (r > 0 && lines[r - 1].decisionMax > changed)
+        --r;
     return r;
 }
 
@@ -298,7 +305,8 @@ bool takeOverOldLines(void* context, int32_t lineStart, int32_t y) {
     OldLines& old = *static_cast<OldLines*>(context);
     if (lineStart < old.kept) return false;
     int32_t oldStart = lineStart - old.glyphShift;
-    while (old.next < old.lines.size() && old.lines[old.next].first < oldStart) ++old.next;
+    while (old.next < old.lines.size() && old.lines[old.next].first < oldStart)
+        ++old.next;
     if (old.next >= old.lines.size() || old.lines[old.next].first != oldStart) return false;
     int32_t dy = y - old.lines[old.next].y;
     std::vector<TextLine>& lines = old.layout->lines;
@@ -308,8 +316,8 @@ bool takeOverOldLines(void* context, int32_t lineStart, int32_t y) {
         line.end += old.glyphShift;
         line.y += dy;
         if (line.decisionEnd != INT32_MAX) line.decisionEnd += old.glyphShift;
-        line.decisionMax = lines.empty() ? line.decisionEnd
-                                         : std::max(line.decisionEnd, lines.back().decisionMax);
+        line.decisionMax =
+            lines.empty() ? line.decisionEnd : std::max(line.decisionEnd, lines.back().decisionMax);
         lines.push_back(line);
     }
     if (dy != 0) {
@@ -412,7 +420,8 @@ int32_t textWidth(TextLayout& layout) {
     layoutText(layout);
     if (layout.width < 0) {
         layout.width = 0;
-        for (const TextLine& line : layout.lines) layout.width = std::max(layout.width, line.right);
+        for (const TextLine& line : layout.lines)
+            layout.width = std::max(layout.width, line.right);
     }
     return layout.width;
 }
@@ -420,7 +429,8 @@ int32_t textWidth(TextLayout& layout) {
 int32_t textHeight(TextLayout& layout) {
     layoutText(layout);
     if (layout.height < 0)
-        layout.height = layout.lines.empty() ? 0 : layout.lines.back().y + layout.lines.back().height;
+        layout.height =
+            layout.lines.empty() ? 0 : layout.lines.back().y + layout.lines.back().height;
     return layout.height;
 }
 

@@ -22,17 +22,17 @@
 
 #include "defs/font_definition.h"
 #include "defs/viewport.h"
-#include "gfx/text_appearance.h"
 #include "gfx/editable_text.h"
+#include "gfx/text_appearance.h"
 
 namespace qm {
 
 struct PlacedGlyph {
-    int32_t x = 0, y = 0;             // top-left, game pixels from the text origin
-    int32_t advance = 0;              // game pixels
-    const Font* font = nullptr;       // the font it was cut with
-    int32_t glyph = 0;                // index in that font's glyphs
-    int32_t byteOffset = 0;           // of its key in the text
+    int32_t x = 0, y = 0;               // top-left, game pixels from the text origin
+    int32_t advance = 0;                // game pixels
+    const Font* font = nullptr;         // the font it was cut with
+    int32_t glyph = 0;                  // index in that font's glyphs
+    int32_t byteOffset = 0;             // of its key in the text
     const TextRegion* region = nullptr; // the region it belongs to, or null
 };
 
@@ -54,11 +54,11 @@ struct TextLayout {
 
     std::vector<PlacedGlyph> glyphs;
     std::vector<TextLine> lines;
-    const Font* font = nullptr;          // the text's font, null while nothing was laid out
+    const Font* font = nullptr; // the text's font, null while nothing was laid out
     std::unordered_map<const TextRegion*, const Font*> regionFonts; // region -> its font
 
     // The parameters of the last layout.
-    bool valid = false;                  // false: the next layout is a full one
+    bool valid = false; // false: the next layout is a full one
     bool showsPlaceholder = false;
     uint32_t appearanceChanges = 0;
     uint32_t generation = 0;
@@ -75,8 +75,8 @@ struct TextLayout {
 
     // What the last layout did, for tests and benchmarks.
     bool lastWasFull = false;
-    int32_t lastCut = 0;                 // glyphs cut
-    int32_t lastPlaced = 0;              // glyphs placed
+    int32_t lastCut = 0;    // glyphs cut
+    int32_t lastPlaced = 0; // glyphs placed
 };
 
 // Binds the three parts; the buffer points at the layout from now on.

@@ -40,9 +40,8 @@ constexpr KeyReader<TextRegion> kRegionKeys[] = {
      [](TextRegion& r, PropertyPath& p, uint32_t d) { readRegionColor(r.activeBackground, p, d); }},
     {"INACTIVE_COLOR",
      [](TextRegion& r, PropertyPath& p, uint32_t d) { readRegionColor(r.inactive, p, d); }},
-    {"INACTIVE_BG_COLOR", [](TextRegion& r, PropertyPath& p, uint32_t d) {
-         readRegionColor(r.inactiveBackground, p, d);
-     }},
+    {"INACTIVE_BG_COLOR", [](TextRegion& r, PropertyPath& p,
+                             uint32_t d) { readRegionColor(r.inactiveBackground, p, d); }},
 };
 
 std::unique_ptr<TextRegionEntry> copyEntry(const TextRegionEntry& entry) {
@@ -69,7 +68,8 @@ TextRegionContainer::TextRegionContainer(const TextRegionContainer& other) {
 TextRegionContainer& TextRegionContainer::operator=(const TextRegionContainer& other) {
     if (this == &other) return *this;
     entries.clear();
-    for (const auto& entry : other.entries) entries.push_back(copyEntry(*entry));
+    for (const auto& entry : other.entries)
+        entries.push_back(copyEntry(*entry));
     return *this;
 }
 

@@ -29,7 +29,7 @@ struct TextRegion {
     Color activeBackground; // background behind each glyph then
     Color inactive;         // tint otherwise
     Color inactiveBackground;
-    bool changed = false;   // set by edits and writes; read by whoever caches regions
+    bool changed = false; // set by edits and writes; read by whoever caches regions
 };
 
 struct TextAppearance;
@@ -37,8 +37,8 @@ struct TextAppearance;
 struct TextRegionEntry {
     std::string name;
     TextRegion region;
-    bool inherited = false; // copied from the appearance above; refreshed by inheritance
-    ElementRef handle;      // the cached "text region" handle
+    bool inherited = false;          // copied from the appearance above; refreshed by inheritance
+    ElementRef handle;               // the cached "text region" handle
     TextAppearance* owner = nullptr; // whose regions it is in, set when its handle is made
 };
 

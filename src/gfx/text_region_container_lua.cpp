@@ -27,7 +27,8 @@ void pushRegion(lua_State* L, TextAppearance& a, TextRegionEntry& entry) {
 // The position of the entry of that name, or entries.size().
 std::size_t indexOfName(const TextRegionContainer& regions, const char* name) {
     std::size_t i = 0;
-    while (i < regions.entries.size() && regions.entries[i]->name != name) ++i;
+    while (i < regions.entries.size() && regions.entries[i]->name != name)
+        ++i;
     return i;
 }
 

@@ -1,8 +1,5 @@
 #include <lua.hpp>
 
-#include <cstdio>
-
-#include "core/error.h"
 #include "defs/color_lua.h"
 #include "defs/scan_format.h"
 #include "gfx/text_appearance.h"
@@ -11,8 +8,6 @@
 
 namespace qm {
 namespace {
-
-constexpr SourceTag kSourceTag = "4A953A246A9A611";
 
 TextRegionEntry& entryAt(lua_State* L) {
     return *static_cast<TextRegionEntry*>(checkElement(L, 1, kTextRegionType)->record);
@@ -65,17 +60,10 @@ template <Color TextRegion::*Member> int getColor(lua_State* L, void* record) {
     return 1;
 }
 
-// Reads "(i,i)"-like text into pair inside a frame; a failure raises its message, or
-// fallback, for argument 3.
+// Reads "(i,i)"-like text into pair; a failure raises its message, or fallback.
 void scanPair(lua_State* L, const char* text, const char* format, IntPair& pair,
               const char* fallback) {
-    char message[kErrorMessageSize] = {};
-    int failure = tryFrame(ERROR_WARNING, nullptr, [&] { ScanFormat(text, format, &pair.x, &pair.y); });
-    if (failure == ERROR_RECOVERABLE)
-        std::snprintf(message, sizeof message, "%s", *latestMessage() ? latestMessage() : fallback);
-    else if (failure != 0)
-        FRAME_FATAL();
-    if (message[0]) luaL_argerror(L, 3, message);
+    guardValue(L, 3, fallback, [&] { ScanFormat(text, format, &pair.x, &pair.y); });
 }
 
 int setRange(lua_State* L) {
@@ -117,9 +105,8 @@ template <Color TextRegion::*Member> int setColor(lua_State* L) {
     return 0;
 }
 
-constexpr const char* kFieldNames[] = {"range",         "font",          "offset",
-                                       "activeColor",   "activeBgColor", "inactiveColor",
-                                       "inactiveBgColor"};
+constexpr const char* kFieldNames[] = {
+    "range", "font", "offset", "activeColor", "activeBgColor", "inactiveColor", "inactiveBgColor"};
 constexpr FieldGetter kFieldGetters[] = {getRange,
                                          getFont,
                                          getOffset,
@@ -139,14 +126,7 @@ constexpr MaskEntry kMask[] = {
 
 } // namespace
 
-const ElementType kTextRegionType{
-    .name = "text region",
-    .index = elementIndex,
-    .newindex = textNewIndex,
-    .gc = elementGc,
-    .fieldNames = kFieldNames,
-    .fieldGetters = kFieldGetters,
-    .mask = kMask,
-};
+const ElementType kTextRegionType =
+    textElementType("text region", kFieldNames, kFieldGetters, kMask);
 
 } // namespace qm

@@ -43,8 +43,12 @@ TEST_F(EditableTextTest, DeleteRemovesGlyphsNotBytes) {
         {"abcd", 2, 5, true, "ab", 2},
         {"abcd", 1, 5, false, "bcd", 0},
         {"abcd", 4, 1, true, "abcd", 4},
-        {"a\xC3\xA9" "b", 1, 1, true, "ab", 1},
-        {"a\xC3\xA9" "b", 2, 1, false, "ab", 1},
+        {"a\xC3\xA9"
+         "b",
+         1, 1, true, "ab", 1},
+        {"a\xC3\xA9"
+         "b",
+         2, 1, false, "ab", 1},
     };
     for (const Case& c : cases) {
         auto text = makeText(c.text, 100);
@@ -77,10 +81,9 @@ TEST_F(EditableTextTest, CursorMovesAlongVisualLines) {
     struct {
         int32_t from, direction, to;
     } const cases[] = {
-        {0, CURSOR_LEFT, 0},   {0, CURSOR_RIGHT, 1},  {12, CURSOR_RIGHT, 12},
-        {7, CURSOR_UP, 2},     {2, CURSOR_UP, 2},     {3, CURSOR_DOWN, 8},
-        {7, CURSOR_DOWN, 11},  {11, CURSOR_DOWN, 12}, {10, CURSOR_DOWN, 12},
-        {12, CURSOR_UP, 7},
+        {0, CURSOR_LEFT, 0},   {0, CURSOR_RIGHT, 1}, {12, CURSOR_RIGHT, 12}, {7, CURSOR_UP, 2},
+        {2, CURSOR_UP, 2},     {3, CURSOR_DOWN, 8},  {7, CURSOR_DOWN, 11},   {11, CURSOR_DOWN, 12},
+        {10, CURSOR_DOWN, 12}, {12, CURSOR_UP, 7},
     };
     for (const auto& c : cases) {
         setCursorGlyph(text->buffer, c.from);

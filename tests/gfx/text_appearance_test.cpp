@@ -102,10 +102,14 @@ TEST_F(TextAppearanceTest, Faults) {
 }
 
 TEST_F(TextAppearanceTest, SecondValuesAreOverwrites) {
-    const char* blocks[] = {"{FONT = 'T8'}",        "{ALIGNMENT = 'LEFT'}",
-                            "{LINE_HEIGHT = '3'}",  "{WRAP = 'NONE'}",
-                            "{CURSOR = {TYPE = 'BLOCK'}}", "{CURSOR = {BLINK = '1 1'}}",
-                            "{REGIONS = {R = {RANGE = '[1,2)'}}}", "{ACTIVE_COLOR = 'RED'}",
+    const char* blocks[] = {"{FONT = 'T8'}",
+                            "{ALIGNMENT = 'LEFT'}",
+                            "{LINE_HEIGHT = '3'}",
+                            "{WRAP = 'NONE'}",
+                            "{CURSOR = {TYPE = 'BLOCK'}}",
+                            "{CURSOR = {BLINK = '1 1'}}",
+                            "{REGIONS = {R = {RANGE = '[1,2)'}}}",
+                            "{ACTIVE_COLOR = 'RED'}",
                             "{MARGIN = '1 PIXELS'}"};
     for (const char* block : blocks) {
         TextAppearance a;

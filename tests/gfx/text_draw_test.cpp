@@ -174,19 +174,19 @@ TEST_F(TextDrawTest, CursorBoxes) {
 TEST_F(TextDrawTest, BlinkCountsFramesInEachPhase) {
     struct Case {
         int32_t shown, hidden;
-        int frame;  // 1-based
+        int frame; // 1-based
         bool expected;
     } const cases[] = {
-        {30, 30, 1, true},   {30, 30, 30, true},  {30, 30, 31, false},
-        {30, 30, 60, false}, {30, 30, 61, true},  {30, 0, 31, true},
-        {30, 0, 200, true},  {0, 30, 1, false},
+        {30, 30, 1, true},  {30, 30, 30, true}, {30, 30, 31, false}, {30, 30, 60, false},
+        {30, 30, 61, true}, {30, 0, 31, true},  {30, 0, 200, true},  {0, 30, 1, false},
     };
     for (const Case& c : cases) {
         auto text = makeText("a", 40);
         text->appearance.cursor.blink = IntPair{c.shown, c.hidden};
         layoutText(text->layout);
         bool shown = true;
-        for (int frame = 1; frame <= c.frame; ++frame) shown = advanceCursorBlink(text->layout);
+        for (int frame = 1; frame <= c.frame; ++frame)
+            shown = advanceCursorBlink(text->layout);
         EXPECT_EQ(shown, c.expected) << c.shown << " " << c.hidden << " frame " << c.frame;
     }
 }
@@ -195,11 +195,13 @@ TEST_F(TextDrawTest, EditsAndCursorMovesRestartTheBlink) {
     auto text = makeText("ab", 40);
     text->appearance.cursor.blink = IntPair{2, 2};
     layoutText(text->layout);
-    for (int frame = 0; frame < 3; ++frame) advanceCursorBlink(text->layout);
+    for (int frame = 0; frame < 3; ++frame)
+        advanceCursorBlink(text->layout);
     EXPECT_FALSE(text->layout.cursorShown);
     moveCursor(text->buffer, CURSOR_LEFT);
     EXPECT_TRUE(advanceCursorBlink(text->layout));
-    for (int frame = 0; frame < 2; ++frame) advanceCursorBlink(text->layout);
+    for (int frame = 0; frame < 2; ++frame)
+        advanceCursorBlink(text->layout);
     EXPECT_FALSE(text->layout.cursorShown);
     textInsert(text->buffer, "a", 1);
     layoutText(text->layout);

@@ -21,7 +21,8 @@ void TextTest::SetUp() {
     png("w12.png", 12, 12, kWhite);
     std::vector<uint32_t> half(64, 0);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 4; ++x) half[static_cast<std::size_t>(y * 8 + x)] = kWhite;
+        for (int x = 0; x < 4; ++x)
+            half[static_cast<std::size_t>(y * 8 + x)] = kWhite;
     writePng("half.png", 8, 8, half);
     const char* fonts = "FONT OBJECT\n"
                         "[T8]\n"
@@ -65,8 +66,8 @@ std::unique_ptr<OwnedText> TextTest::makeText(const char* text, int width, int h
 
 void TextTest::pushBox(OwnedText& text, int x, int y) {
     RefreshRectangle(text.bounds);
-    pushViewport(&text.bounds, FrameEdges{x, y, x + text.bounds.x2.absolute,
-                                          y + text.bounds.y2.absolute});
+    pushViewport(&text.bounds,
+                 FrameEdges{x, y, x + text.bounds.x2.absolute, y + text.bounds.y2.absolute});
 }
 
 void TextTest::popBox(OwnedText& text) {

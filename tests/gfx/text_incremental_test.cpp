@@ -64,8 +64,8 @@ void expectEqualsFullLayout(TextTest& test, OwnedText& text, int width, const st
 
 // Pieces typed: letters of several widths and heights, blanks, newlines, a two-byte
 // character whole and in halves, and bytes no glyph matches.
-const char* const kPieces[] = {"a", "b", "m", "t", "W", " ", " ", "\t", "\n", "\xC3\xA9", "\xC3",
-                               "\xA9", "q", "ab a", "aaaa ", "\xC3\xA8"};
+const char* const kPieces[] = {"a",  "b",        "m",    "t",    "W", " ",    " ",     "\t",
+                               "\n", "\xC3\xA9", "\xC3", "\xA9", "q", "ab a", "aaaa ", "\xC3\xA8"};
 
 void randomAppearanceChange(std::mt19937& rng, TextAppearance& a) {
     switch (rng() % 6) {
@@ -129,7 +129,8 @@ TEST_F(TextIncrementalTest, RandomEditsMatchAFullLayout) {
 // Edits of a long text without appearance changes never need a full layout.
 TEST_F(TextIncrementalTest, EditsStayIncremental) {
     std::string initial;
-    for (int i = 0; i < 30; ++i) initial += "aaa bb\tm ";
+    for (int i = 0; i < 30; ++i)
+        initial += "aaa bb\tm ";
     auto text = makeText(initial.c_str(), 70);
     text->appearance.wrap = WRAP_WORDS;
     layoutText(text->layout);

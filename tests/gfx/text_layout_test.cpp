@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "defs/defs_fixture.h"
 #include "gfx/text_fixture.h"
 #include "gfx/text_font.h"
-#include "defs/defs_fixture.h"
 #include "support/fatal.h"
 
 namespace qm::test {
@@ -21,7 +21,8 @@ class TextLayoutTest : public TextTest {
     std::vector<Place> places(OwnedText& text) {
         layoutText(text.layout);
         std::vector<Place> out;
-        for (const PlacedGlyph& g : text.layout.glyphs) out.push_back(Place{g.x, g.y});
+        for (const PlacedGlyph& g : text.layout.glyphs)
+            out.push_back(Place{g.x, g.y});
         return out;
     }
 };
@@ -35,31 +36,99 @@ TEST_F(TextLayoutTest, PlacesGlyphsByTheRules) {
         int32_t wrap, alignment, width;
         std::vector<Place> expected;
     } const cases[] = {
-        {"tab after two glyphs", "ab\tc", WRAP_NONE, ALIGN_LEFT, 200, {{0, 0}, {8, 0}, {16, 0}, {64, 0}}},
+        {"tab after two glyphs",
+         "ab\tc",
+         WRAP_NONE,
+         ALIGN_LEFT,
+         200,
+         {{0, 0}, {8, 0}, {16, 0}, {64, 0}}},
         {"tab first on a line", "\tc", WRAP_NONE, ALIGN_UNSET, 200, {{0, 0}, {64, 0}}},
-        {"tab first on the second line", "a\n\tc", WRAP_NONE, ALIGN_LEFT, 200,
+        {"tab first on the second line",
+         "a\n\tc",
+         WRAP_NONE,
+         ALIGN_LEFT,
+         200,
          {{0, 0}, {8, 0}, {0, 8}, {64, 8}}},
-        {"WORDS breaks after the space", "aaaa bbbb", WRAP_WORDS, ALIGN_LEFT, 48,
+        {"WORDS breaks after the space",
+         "aaaa bbbb",
+         WRAP_WORDS,
+         ALIGN_LEFT,
+         48,
          {{0, 0}, {8, 0}, {16, 0}, {24, 0}, {32, 0}, {0, 8}, {8, 8}, {16, 8}, {24, 8}}},
-        {"WORDS falls back to LINES in a long word", "aaaaaaaa", WRAP_WORDS, ALIGN_LEFT, 48,
+        {"WORDS falls back to LINES in a long word",
+         "aaaaaaaa",
+         WRAP_WORDS,
+         ALIGN_LEFT,
+         48,
          {{0, 0}, {8, 0}, {16, 0}, {24, 0}, {32, 0}, {40, 0}, {0, 8}, {8, 8}}},
-        {"WORDS keeps an overflowing space on its line", "aaaaaa b", WRAP_WORDS, ALIGN_LEFT, 48,
+        {"WORDS keeps an overflowing space on its line",
+         "aaaaaa b",
+         WRAP_WORDS,
+         ALIGN_LEFT,
+         48,
          {{0, 0}, {8, 0}, {16, 0}, {24, 0}, {32, 0}, {40, 0}, {48, 0}, {0, 8}}},
-        {"WORDS gives up left of two thirds", "a aaaaa", WRAP_WORDS, ALIGN_LEFT, 48,
+        {"WORDS gives up left of two thirds",
+         "a aaaaa",
+         WRAP_WORDS,
+         ALIGN_LEFT,
+         48,
          {{0, 0}, {8, 0}, {16, 0}, {24, 0}, {32, 0}, {40, 0}, {0, 8}}},
-        {"LINES breaks before the overflowing glyph", "aaaa bbbb", WRAP_LINES, ALIGN_LEFT, 48,
+        {"LINES breaks before the overflowing glyph",
+         "aaaa bbbb",
+         WRAP_LINES,
+         ALIGN_LEFT,
+         48,
          {{0, 0}, {8, 0}, {16, 0}, {24, 0}, {32, 0}, {40, 0}, {0, 8}, {8, 8}, {16, 8}}},
-        {"NONE never wraps", "aaaaaaaaaa", WRAP_NONE, ALIGN_LEFT, 48,
+        {"NONE never wraps",
+         "aaaaaaaaaa",
+         WRAP_NONE,
+         ALIGN_LEFT,
+         48,
          {{0, 0}, {8, 0}, {16, 0}, {24, 0}, {32, 0}, {40, 0}, {48, 0}, {56, 0}, {64, 0}, {72, 0}}},
-        {"NONE breaks at newlines", "ab\nb", WRAP_NONE, ALIGN_LEFT, 8,
+        {"NONE breaks at newlines",
+         "ab\nb",
+         WRAP_NONE,
+         ALIGN_LEFT,
+         8,
          {{0, 0}, {8, 0}, {16, 0}, {0, 8}}},
-        {"CENTER a 30 pixel line in 45", "mmm", WRAP_NONE, ALIGN_CENTER, 45, {{7, 0}, {17, 0}, {27, 0}}},
-        {"RIGHT a 30 pixel line in 45", "mmm", WRAP_NONE, ALIGN_RIGHT, 45, {{15, 0}, {25, 0}, {35, 0}}},
-        {"CENTER a line wider than the box", "WWW", WRAP_NONE, ALIGN_CENTER, 45, {{-1, 0}, {15, 0}, {31, 0}}},
-        {"a tall glyph raises its line", "at\na", WRAP_NONE, ALIGN_LEFT, 100, {{0, 0}, {8, 0}, {16, 0}, {0, 12}}},
-        {"two-byte glyph", "a\xC3\xA9" "b", WRAP_NONE, ALIGN_LEFT, 100, {{0, 0}, {8, 0}, {16, 0}}},
+        {"CENTER a 30 pixel line in 45",
+         "mmm",
+         WRAP_NONE,
+         ALIGN_CENTER,
+         45,
+         {{7, 0}, {17, 0}, {27, 0}}},
+        {"RIGHT a 30 pixel line in 45",
+         "mmm",
+         WRAP_NONE,
+         ALIGN_RIGHT,
+         45,
+         {{15, 0}, {25, 0}, {35, 0}}},
+        {"CENTER a line wider than the box",
+         "WWW",
+         WRAP_NONE,
+         ALIGN_CENTER,
+         45,
+         {{-1, 0}, {15, 0}, {31, 0}}},
+        {"a tall glyph raises its line",
+         "at\na",
+         WRAP_NONE,
+         ALIGN_LEFT,
+         100,
+         {{0, 0}, {8, 0}, {16, 0}, {0, 12}}},
+        {"two-byte glyph",
+         "a\xC3\xA9"
+         "b",
+         WRAP_NONE,
+         ALIGN_LEFT,
+         100,
+         {{0, 0}, {8, 0}, {16, 0}}},
         {"unmatched bytes", "a\xC3\xA8", WRAP_NONE, ALIGN_LEFT, 100, {{0, 0}, {8, 0}, {16, 0}}},
-        {"wrapped line aligned right", "aa a", WRAP_WORDS, ALIGN_RIGHT, 24, {{0, 0}, {8, 0}, {16, 0}, {16, 8}}},
+        {"wrapped line aligned right",
+         "aa a",
+         WRAP_WORDS,
+         ALIGN_RIGHT,
+         24,
+         {{0, 0}, {8, 0}, {16, 0}, {16, 8}}},
     };
     for (const Case& c : cases) {
         auto text = makeText(c.text, c.width);
@@ -155,7 +224,8 @@ TEST_F(TextLayoutTest, NothingChangedLaysNothingOut) {
 // edit reached, and cuts only the typed glyph.
 TEST_F(TextLayoutTest, TypingReplacesOnlyTheTouchedLines) {
     std::string long_text;
-    for (int line = 0; line < 40; ++line) long_text += "aaaa bbbb aaaa ";
+    for (int line = 0; line < 40; ++line)
+        long_text += "aaaa bbbb aaaa ";
     auto text = makeText(long_text.c_str(), 120);
     text->appearance.wrap = WRAP_WORDS;
     layoutText(text->layout);

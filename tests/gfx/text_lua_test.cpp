@@ -96,7 +96,8 @@ TEST_F(TextLuaTest, AppearanceErrors) {
         {"app.cursor = 1", "bad argument #2 to '__newindex' (Invalid index)"},
         {"local x = app.other", "bad argument #2 to '__index' (Invalid index)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(attempt(c.statement), c.message) << c.statement;
+    for (const auto& c : cases)
+        EXPECT_EQ(attempt(c.statement), c.message) << c.statement;
 }
 
 TEST_F(TextLuaTest, ChangesReachTheOwnersHook) {
@@ -127,7 +128,8 @@ TEST_F(TextLuaTest, CursorAppearance) {
          "bad argument #3 to '?' (String \"x\" failed to be interpreted in format \"i i\")"},
         {"app.cursor.size = 1", "bad argument #2 to '__newindex' (Invalid index)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(attempt(c.statement), c.message) << c.statement;
+    for (const auto& c : cases)
+        EXPECT_EQ(attempt(c.statement), c.message) << c.statement;
     run("app.cursor.blink = nil b = app.cursor.blink");
     EXPECT_EQ(global("b"), "nil");
 }
@@ -150,7 +152,8 @@ TEST_F(TextLuaTest, RegionContainer) {
     EXPECT_EQ(global("gone"), "nil");
     EXPECT_EQ(attempt("local x = old.range"), "bad argument #1 to '__index' (Stale text region)");
     EXPECT_EQ(attempt("r.X = old"), "Stale text region");
-    EXPECT_EQ(attempt("r.X = 5"), "bad argument #3 to '__newindex' (table, text region, or nil  expected, got number)");
+    EXPECT_EQ(attempt("r.X = 5"),
+              "bad argument #3 to '__newindex' (table, text region, or nil  expected, got number)");
     EXPECT_EQ(attempt("r.X = {RANGE = '[3,1)'}"), "Invalid region range");
     EXPECT_EQ(attempt("r.X = {COLOUR = 'RED'}"), "Failed to interpret COLOUR as Color name");
 }
@@ -168,7 +171,8 @@ TEST_F(TextLuaTest, RegionFieldErrors) {
         {"h.activeBgColor = 'PINK'", "bad argument #3 to '?' (color string expected, got string)"},
         {"h.other = 'x'", "bad argument #2 to '__newindex' (Invalid index)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(attempt(c.statement), c.message) << c.statement;
+    for (const auto& c : cases)
+        EXPECT_EQ(attempt(c.statement), c.message) << c.statement;
     run("h.range = nil h.offset = nil r, o = h.range, h.offset");
     EXPECT_EQ(global("r"), "nil");
     EXPECT_EQ(global("o"), "(0,0)");
