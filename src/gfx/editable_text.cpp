@@ -49,6 +49,21 @@ int32_t verticalTarget(EditableText& buffer, int32_t c, int32_t direction) {
 
 } // namespace
 
+EditableText::EditableText(const EditableText& other) {
+    *this = other;
+}
+
+EditableText& EditableText::operator=(const EditableText& other) {
+    if (this == &other) return *this;
+    text = other.text;
+    placeholder = other.placeholder;
+    placeholderChanged = true;
+    readOnly = other.readOnly;
+    cursor = other.cursor;
+    edit = TextEdit{EDIT_REPLACE, 0, 0, 0, 0};
+    return *this;
+}
+
 int32_t textGlyphCount(EditableText& buffer) {
     refresh(buffer);
     if (!buffer.layout) return static_cast<int32_t>(buffer.text.size());

@@ -45,6 +45,12 @@ enum CursorDirection : int32_t {
 };
 
 struct EditableText {
+    EditableText() = default;
+    // A copy has the text, placeholder, cursor and flag, no layout and no handle; its next
+    // layout is a full one.
+    EditableText(const EditableText& other);
+    EditableText& operator=(const EditableText& other);
+
     std::string text;        // the bytes, "" while none was set
     std::string placeholder; // shown while text is empty, "" for none
     bool placeholderChanged = false;

@@ -59,6 +59,23 @@ TEST_F(EditableTextTest, DeleteRemovesGlyphsNotBytes) {
     }
 }
 
+TEST_F(EditableTextTest, CopiesTakeTheTextWithoutTheLayout) {
+    auto text = makeText("abc", 100);
+    setPlaceholder(text->buffer, "p");
+    text->buffer.readOnly = true;
+    setCursorGlyph(text->buffer, 1);
+    text->buffer.handle.ref = 5;
+    EditableText copy = text->buffer;
+    EXPECT_EQ(copy.text, "abc");
+    EXPECT_EQ(copy.placeholder, "p");
+    EXPECT_TRUE(copy.readOnly);
+    EXPECT_EQ(copy.cursor, text->buffer.cursor);
+    EXPECT_EQ(copy.layout, nullptr);
+    EXPECT_EQ(copy.handle.ref, -2);
+    EXPECT_EQ(copy.edit.kind, EDIT_REPLACE);
+    text->buffer.handle.ref = -2;
+}
+
 TEST_F(EditableTextTest, CursorIndexReadsAndWrites) {
     auto text = makeText("abc", 100);
     EXPECT_EQ(cursorIndex(text->buffer), 4);
