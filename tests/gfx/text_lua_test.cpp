@@ -178,6 +178,21 @@ TEST_F(TextLuaTest, RegionFieldErrors) {
     EXPECT_EQ(global("o"), "(0,0)");
 }
 
+TEST_F(TextLuaTest, HandlesGoStaleWithTheirOwner) {
+    run("app.regions.R = {RANGE = '[1,2)'} c, r, h = app.cursor, app.regions, app.regions.R");
+    staleTextAppearanceHandles(L, text->appearance);
+    struct {
+        const char* statement;
+        const char* message;
+    } const cases[] = {
+        {"local x = app.font", "bad argument #1 to '__index' (Stale text appearance)"},
+        {"local x = c.type", "bad argument #1 to '__index' (Stale cursor appearance)"},
+        {"local x = r.R", "bad argument #1 to '__index' (Stale text region container)"},
+        {"local x = h.range", "bad argument #1 to '__index' (Stale text region)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(attempt(c.statement), c.message) << c.statement;
+}
+
 TEST_F(TextLuaTest, PositionReadsAndWrites) {
     run("p = app.position");
     EXPECT_EQ(global("p"), "nil");
