@@ -37,7 +37,7 @@ void readIn(qm::ReadMode mode) {
     uint32_t abstractType = 0;
     uint32_t concreteType = 0;
     try {
-        qm::ReadTextDefinitions(inputPath().c_str(), "fuzz.txt", mode, &abstractType, &concreteType,
+        qm::readTextDefinitions(inputPath().c_str(), "fuzz.txt", mode, &abstractType, &concreteType,
                                 {.trees = &trees, .objects = &objects});
     } catch (const FatalEnd&) {
         resetAfterFatal();

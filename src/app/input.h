@@ -86,11 +86,11 @@ int slotForKey(SDL_Keycode key);
 // The KEY_SHIFT/KEY_ALT/KEY_CTRL bits of an SDL modifier mask.
 uint8_t modifierBits(uint16_t sdlModifiers);
 
-// Start-up step: both key arrays empty, no text input wanted, no typed text; stops SDL's
+// At start-up: both key arrays empty, no text input wanted, no typed text; stops SDL's
 // text input if it is active.
 void inputReset(InputSnapshot& input);
 
-// Frame step 1: rebuilds the snapshot and drains SDL's event queue. SDL_QUIT calls onQuit
+// First thing in every frame: rebuilds the snapshot and drains SDL's event queue. SDL_QUIT calls onQuit
 // (the frame loop queues a close-all request there).
 void inputTakeSnapshot(InputSnapshot& input, InputProvider& provider, void (*onQuit)());
 

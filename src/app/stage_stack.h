@@ -96,7 +96,7 @@ void queueClose(int32_t mode, void* target, int results);
 // Pushes a stage and starts it at once (start-up's MAIN_MENU).
 void pushStage(int32_t kind, const char* name);
 
-// Frame steps: update from the top down, draw from the topmost opaque stage up, carry out
+// The frame's stage work: update from the top down, draw from the topmost opaque stage up, carry out
 // the queued requests in order.
 void updateStages();
 void drawStages();

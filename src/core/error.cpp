@@ -18,7 +18,8 @@ void formatInto(char* buffer, const char* format, va_list args) {
     if (format) vsnprintf(buffer, kErrorMessageSize, format, args);
 }
 
-// Steps 2 to 5 of a raise that was not suppressed.
+// A raise that was not suppressed: records class and origin, formats the message, then
+// unwinds to the innermost frame or, with none open (or a fatal), ends in the report.
 [[noreturn]] void raiseUnsuppressed(int cls, SourceTag tag, unsigned line, const char* format,
                                     va_list args) {
     ErrorState& s = state();

@@ -9,7 +9,7 @@ namespace qm {
 struct DefinitionState {
     ObjectRegistry registry;                 // start-up to shutdown
     RecordArray<GroupRecord> luaAccumulator; // CreateElement records of the Lua file running
-    char elementTypeName[64] = {};           // ElementTypeName's result
+    char elementTypeName[64] = {};           // elementTypeName's result
 };
 
 } // namespace qm

@@ -111,7 +111,7 @@ GameDefinition* findGameDefinition(const char* name) {
     ObjectQuery query;
     query.name = name;
     query.concreteType = CONCRETE_GAME;
-    return static_cast<GameDefinition*>(FindObject(query));
+    return static_cast<GameDefinition*>(findObject(query));
 }
 
 } // namespace qm

@@ -154,7 +154,7 @@ void accumulate(lua_State* L, const char* name, uint32_t abstractType, uint32_t 
     createDefinitionTree(record.tree, name, file.c_str());
     char context[kErrorMessageSize];
     std::snprintf(context, sizeof context, "%s,%d: %s: ", file.c_str(), line, name);
-    int cls = tryFrame(0, context, [&] { TableToDefinitionTree(L, 3, record.tree, line); });
+    int cls = tryFrame(0, context, [&] { tableToDefinitionTree(L, 3, record.tree, line); });
     if (cls != 0) {
         releaseRecord(record);
         FRAME_FATAL();
@@ -174,7 +174,7 @@ void registerCreated(GameObject& object) {
     bool gameRunning = engine().defs.registry.gameRunning;
     ObjectList& list =
         gameRunning ? gameObjects(object.concreteType) : globalObjects(object.concreteType);
-    RegisterObjects(list, &object, 1, 0);
+    registerObjects(list, &object, 1, 0);
     object = GameObject{};
 }
 
@@ -183,8 +183,8 @@ void createAtRunTime(lua_State* L, const char* name, uint32_t abstractType, uint
     GameObject object;
     createDefinitionTree(record.tree, name, nullptr);
     int cls = tryFrame(0, nullptr, [&] {
-        TableToDefinitionTree(L, 3, record.tree, -1);
-        InterpretGroupRecord(record, object);
+        tableToDefinitionTree(L, 3, record.tree, -1);
+        interpretGroupRecord(record, object);
         registerCreated(object);
     });
     releaseRecord(record);
@@ -193,7 +193,7 @@ void createAtRunTime(lua_State* L, const char* name, uint32_t abstractType, uint
 
 } // namespace
 
-void TableToDefinitionTree(lua_State* L, int index, DefinitionTree& tree, int32_t line) {
+void tableToDefinitionTree(lua_State* L, int index, DefinitionTree& tree, int32_t line) {
     index = absoluteIndex(L, index);
     int top = lua_gettop(L);
     TableConversion run{L, tree, {}, line};
@@ -207,14 +207,14 @@ void TableToDefinitionTree(lua_State* L, int index, DefinitionTree& tree, int32_
     FRAME_FATAL();
 }
 
-int CreateElement(lua_State* L) {
+int createElement(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
     const char* types = luaL_checkstring(L, 2);
     luaL_checktype(L, 3, LUA_TTABLE);
     uint32_t abstractType = 0;
     uint32_t concreteType = 0;
     int cls =
-        tryFrame(0, nullptr, [&] { ParseTypeLine(types, &abstractType, &concreteType, false); });
+        tryFrame(0, nullptr, [&] { parseTypeLine(types, &abstractType, &concreteType, false); });
     // Raised only now that the frame is closed: a Lua error must not pass through it.
     if (cls == ERROR_RECOVERABLE) return luaL_argerror(L, 2, latestMessage());
     if (cls != 0) FRAME_FATAL();
@@ -231,10 +231,10 @@ int CreateElement(lua_State* L) {
 }
 
 void registerCreateElement(lua_State* L) {
-    lua_register(L, "CreateElement", CreateElement);
+    lua_register(L, "CreateElement", createElement);
 }
 
-void ReadLuaDefinitions(const char* path, const char* name, RecordArray<GroupRecord>& output) {
+void readLuaDefinitions(const char* path, const char* name, RecordArray<GroupRecord>& output) {
     lua_State* L = luaState();
     int top = lua_gettop(L);
     lua_pushcfunction(L, luaMessageHandler);

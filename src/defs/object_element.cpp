@@ -84,7 +84,7 @@ int elementEqual(lua_State* L) {
 const char* describeElement(lua_State* L, int index) {
     ObjectElement* element = toElement(L, index);
     if (!element) return nullptr;
-    return ElementTypeName(element->abstractType, element->concreteType);
+    return elementTypeName(element->abstractType, element->concreteType);
 }
 
 } // namespace

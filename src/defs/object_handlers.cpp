@@ -83,15 +83,15 @@ GameObject newGameObject(uint32_t abstractType, uint32_t concreteType, char* nam
     return object;
 }
 
-void CreateObjectShell(GameObject& object, const char* fileName) {
+void createObjectShell(GameObject& object, const char* fileName) {
     objectHandlers(object.abstractType, object.concreteType).create(object, fileName);
 }
 
-void InterpretObjectProperty(GameObject& object, PropertyPath& path, uint32_t depth) {
+void interpretObjectProperty(GameObject& object, PropertyPath& path, uint32_t depth) {
     objectHandlers(object.abstractType, object.concreteType).interpret(object, path, depth);
 }
 
-void CompleteObject(GameObject& object) {
+void completeObject(GameObject& object) {
     objectHandlers(object.abstractType, object.concreteType).complete(object);
 }
 

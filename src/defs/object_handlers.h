@@ -44,9 +44,9 @@ char* copyObjectName(const char* name);
 // reference. Abstract types other than OBJECT and INSTANCE are fatal without message.
 GameObject newGameObject(uint32_t abstractType, uint32_t concreteType, char* name);
 
-void CreateObjectShell(GameObject& object, const char* fileName);
-void InterpretObjectProperty(GameObject& object, PropertyPath& path, uint32_t depth);
-void CompleteObject(GameObject& object);
+void createObjectShell(GameObject& object, const char* fileName);
+void interpretObjectProperty(GameObject& object, PropertyPath& path, uint32_t depth);
+void completeObject(GameObject& object);
 
 // The destroy and metadata handlers of a definition record T that releases what it owns in
 // its destructor and keeps the reference of its METADATA table in "metadata".

@@ -115,7 +115,7 @@ void typeLineMessage(const TypeLineScan& scan, char* buffer, std::size_t size) {
     }
 }
 
-void ParseTypeLine(const char* text, uint32_t* abstractType, uint32_t* concreteType, bool lenient) {
+void parseTypeLine(const char* text, uint32_t* abstractType, uint32_t* concreteType, bool lenient) {
     TypeLineScan scan = scanTypeLine(text, lenient);
     if (scan.fault != TypeLineFault::None) {
         char message[kErrorMessageSize];
@@ -137,7 +137,7 @@ const char* abstractName(uint32_t abstract) {
     return abstract < kAbstractTypeCount ? kAbstractNames[abstract] : nullptr;
 }
 
-const char* ElementTypeName(uint32_t abstractType, uint32_t concreteType) {
+const char* elementTypeName(uint32_t abstractType, uint32_t concreteType) {
     if (abstractType < ABSTRACT_OBJECT || abstractType > ABSTRACT_INSTANCE ||
         concreteType < CONCRETE_TEST || concreteType > CONCRETE_MENU)
         FATAL_BARE();

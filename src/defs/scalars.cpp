@@ -119,14 +119,14 @@ void interpretBoolean(const char* text, uint8_t& dest) {
 void interpretPair(const char* text, IntPair& dest) {
     if (dest.x != kUnsetInteger || dest.y != kUnsetInteger) warnOverwrite();
     IntPair pair;
-    ScanFormat(text, "(i,i)", &pair.x, &pair.y);
+    scanFormat(text, "(i,i)", &pair.x, &pair.y);
     dest = pair;
 }
 
 void interpretDimensions(const char* text, IntPair& dest) {
     if (dest.x != kUnsetInteger || dest.y != kUnsetInteger) warnOverwrite();
     IntPair size;
-    ScanFormat(text, "(ixi)", &size.x, &size.y);
+    scanFormat(text, "(ixi)", &size.x, &size.y);
     if (size.x <= 0 || size.y <= 0) RAISE(ERROR_RECOVERABLE, "Non-positive dimensions");
     dest = size;
 }
@@ -137,10 +137,10 @@ void interpretRectangle(const char* text, IntRect& dest, bool allowOmissions, bo
         warnOverwrite();
     IntRect rect;
     if (!allowOmissions && !allowInfinity) {
-        ScanFormat(text, "((i,i),(i,i))", &rect.x1, &rect.y1, &rect.x2, &rect.y2);
+        scanFormat(text, "((i,i),(i,i))", &rect.x1, &rect.y1, &rect.x2, &rect.y2);
     } else {
         const char* parts[4] = {};
-        ScanFormat(text, "((s,s),(s,s))", &parts[0], &parts[1], &parts[2], &parts[3]);
+        scanFormat(text, "((s,s),(s,s))", &parts[0], &parts[1], &parts[2], &parts[3]);
         int32_t* components[4] = {&rect.x1, &rect.y1, &rect.x2, &rect.y2};
         for (int i = 0; i < 4; ++i)
             rectangleComponent(text, parts[i], *components[i], allowOmissions, allowInfinity);

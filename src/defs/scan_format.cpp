@@ -59,7 +59,7 @@ const char* findCharacter(const char* from, const char* end, char c) {
 
 } // namespace
 
-bool tryScanFormat(const char* text, const char* format, const ScanTarget* targets,
+bool tryScanFormatTargets(const char* text, const char* format, const ScanTarget* targets,
                    std::size_t count) {
     std::size_t length = std::strlen(text);
     // Every string is a part of the text plus a terminator, and there are fewer strings
@@ -97,9 +97,9 @@ bool tryScanFormat(const char* text, const char* format, const ScanTarget* targe
     return allWhitespace(at, end);
 }
 
-void scanFormat(const char* text, const char* format, const ScanTarget* targets,
+void scanFormatTargets(const char* text, const char* format, const ScanTarget* targets,
                 std::size_t count) {
-    if (!tryScanFormat(text, format, targets, count))
+    if (!tryScanFormatTargets(text, format, targets, count))
         RAISE(ERROR_RECOVERABLE, "String \"%s\" failed to be interpreted in format \"%s\"", text,
               format);
 }

@@ -26,7 +26,7 @@ void loadStartupDefinitions() {
     engine().defs.registry.gameRunning = false;
 
     std::string entry = std::string(kCommonsFolder) + kEntryFile;
-    LoadEntryPoint(entry.c_str());
+    loadEntryPoint(entry.c_str());
     if (!findGameDefinition(kCommonsName))
         FATAL("Failed to find a game object with name %s in %s", kCommonsName, entry.c_str());
 
@@ -44,7 +44,7 @@ void loadStartupDefinitions() {
     }
     for (const std::string& name : names) {
         entry = std::string(kGamesFolder) + "/" + name + kEntryFile;
-        LoadEntryPoint(entry.c_str());
+        loadEntryPoint(entry.c_str());
     }
 }
 

@@ -104,9 +104,9 @@ void completeMenu(GameObject& object) {
     if (menu.hidesWhenInactive == kUnsetFlag) menu.hidesWhenInactive = 0;
     if (menu.displayType == MENU_DISPLAY_UNSET) menu.displayType = MENU_DISPLAY_FULLSCREEN;
     if (menu.displayType == MENU_DISPLAY_FULLSCREEN) resetRectangleFull(menu.bounds);
-    CompleteRectangle(menu.bounds, false);
+    completeRectangle(menu.bounds, false);
     if (menu.cameraName.empty()) menu.cameraName = kDefaultCameraName;
-    CompleteRectangle(menu.cameraBounds, true);
+    completeRectangle(menu.cameraBounds, true);
 }
 
 } // namespace

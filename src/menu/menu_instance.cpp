@@ -38,7 +38,7 @@ ObjectQuery findMenu(const std::string& name) {
     ObjectQuery query;
     query.name = name.c_str();
     query.concreteType = CONCRETE_MENU;
-    if (!FindObject(query)) FATAL("Failed to find a menu with name %s", name.c_str());
+    if (!findObject(query)) FATAL("Failed to find a menu with name %s", name.c_str());
     return query;
 }
 

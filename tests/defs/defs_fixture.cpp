@@ -70,7 +70,7 @@ TextRead readTrees(const std::string& text) {
     TempDir dir;
     std::string path = dir.write("t.txt", text);
     TextRead read;
-    ReadTextDefinitions(path.c_str(), "t.txt", ReadTrees, &read.abstractType, &read.concreteType,
+    readTextDefinitions(path.c_str(), "t.txt", ReadTrees, &read.abstractType, &read.concreteType,
                         {.trees = &read.records});
     return read;
 }
@@ -83,7 +83,7 @@ std::optional<std::string> readFault(const std::string& text, ReadMode mode) {
     uint32_t abstractType = 0;
     uint32_t concreteType = 0;
     std::optional<std::string> report = captureFatal([&] {
-        ReadTextDefinitions(path.c_str(), "t.txt", mode, &abstractType, &concreteType,
+        readTextDefinitions(path.c_str(), "t.txt", mode, &abstractType, &concreteType,
                             {.trees = &trees, .objects = &objects});
     });
     if (!report) return std::nullopt;

@@ -37,7 +37,7 @@ class ObjectDefinitionTest : public ObjectsTest {
     }
     std::string lengthText(const ViewportLength& length) {
         std::string text;
-        ViewportLengthText(length, text);
+        viewportLengthText(length, text);
         return text;
     }
     // ((0 SLICES, 0 SLICES), (360 SLICES, 360 SLICES)).
@@ -441,14 +441,14 @@ TEST_F(ActorInstanceTest, PropertiesAreStoredInSubpixels) {
     ASSERT_EQ(trees.records.count(), 1u);
     GameObject object =
         newGameObject(ABSTRACT_INSTANCE, CONCRETE_ACTOR, copyObjectName(trees.records[0].name));
-    CreateObjectShell(object, nullptr);
-    WalkDefinitionTree(trees.records[0].tree, &object, [](void* target, PropertyPath& path) {
-        InterpretObjectProperty(*static_cast<GameObject*>(target), path, 0);
+    createObjectShell(object, nullptr);
+    walkDefinitionTree(trees.records[0].tree, &object, [](void* target, PropertyPath& path) {
+        interpretObjectProperty(*static_cast<GameObject*>(target), path, 0);
     });
     const auto& instance = *static_cast<ActorInstance*>(object.instance);
     ObjectQuery hero;
     hero.name = "HERO";
-    EXPECT_EQ(instance.parent, FindObject(hero));
+    EXPECT_EQ(instance.parent, findObject(hero));
     EXPECT_EQ(object.definition, instance.parent);
     EXPECT_EQ(instance.name, "ONE");
     EXPECT_EQ(instance.position.x, 180);

@@ -47,7 +47,7 @@ std::optional<std::string> ObjectsTest::read(const std::string& text, const char
     uint32_t abstractType = 0;
     uint32_t concreteType = 0;
     std::optional<std::string> report = captureFatal([&] {
-        ReadTextDefinitions(path.c_str(), name, ReadObjects, &abstractType, &concreteType,
+        readTextDefinitions(path.c_str(), name, ReadObjects, &abstractType, &concreteType,
                             {.objects = &objects_});
     });
     if (!report) return std::nullopt;
@@ -74,7 +74,7 @@ void ObjectsTest::registerRead(bool game) {
         GameObject& object = objects_[i];
         ObjectList& list =
             game ? gameObjects(object.concreteType) : globalObjects(object.concreteType);
-        RegisterObjects(list, &object, 1, 0);
+        registerObjects(list, &object, 1, 0);
     }
     // The registry owns the records now: only the block is freed.
     if (GameObject* block = objects_.release()) TRACKED_FREE(block);

@@ -25,13 +25,13 @@ constexpr SourceTag kSourceTag = "DA1C689C8A4F6C8";
 
 GameObject makeGame(const char* name) {
     GameObject object = newGameObject(ABSTRACT_OBJECT, CONCRETE_GAME, copyObjectName(name));
-    CreateObjectShell(object, nullptr);
+    createObjectShell(object, nullptr);
     return object;
 }
 
 void registerGame(ObjectList& list, const char* name) {
     GameObject object = makeGame(name);
-    RegisterObjects(list, &object, 1, 0);
+    registerObjects(list, &object, 1, 0);
 }
 
 class RegistryTest : public ::testing::Test {
@@ -52,21 +52,21 @@ TEST_F(RegistryTest, AdoptedArrayStaysAndRecordsNeverMove) {
     objects.commit();
     GameObject* block = objects.release();
     ObjectList& list = globalObjects(CONCRETE_GAME);
-    EXPECT_TRUE(RegisterObjects(list, block, 2, 32));
+    EXPECT_TRUE(registerObjects(list, block, 2, 32));
     EXPECT_EQ(&objectAt(list, 0), block);
     EXPECT_EQ(list.capacity, 32u);
 
     std::vector<GameObject> more;
     for (int i = 0; i < 40; ++i)
         more.push_back(makeGame(std::to_string(i).c_str()));
-    EXPECT_FALSE(RegisterObjects(list, more.data(), more.size(), 64));
+    EXPECT_FALSE(registerObjects(list, more.data(), more.size(), 64));
     EXPECT_EQ(list.count, 42u);
     EXPECT_EQ(list.capacity, 84u); // twice the old count plus the added one
     EXPECT_EQ(&objectAt(list, 1), block + 1);
     for (uint64_t i = 0; i < list.count; ++i) {
         ObjectQuery query;
         query.name = objectAt(list, i).name;
-        EXPECT_EQ(FindObject(query), objectAt(list, i).definition);
+        EXPECT_EQ(findObject(query), objectAt(list, i).definition);
         EXPECT_EQ(query.object, &objectAt(list, i));
     }
 }
@@ -80,21 +80,21 @@ TEST_F(RegistryTest, FirstRegisteredWinsAndTheGameSetShadowsTheGlobalSet) {
     ObjectQuery dup;
     dup.name = "DUP";
     dup.concreteType = CONCRETE_GAME;
-    EXPECT_EQ(FindObject(dup), objectAt(globalObjects(CONCRETE_GAME), 0).definition);
+    EXPECT_EQ(findObject(dup), objectAt(globalObjects(CONCRETE_GAME), 0).definition);
     EXPECT_EQ(dup.foundType, CONCRETE_GAME);
 
     for (uint32_t type : {0u, uint32_t{CONCRETE_GAME}}) {
         ObjectQuery shadowed;
         shadowed.name = "SHADOWED";
         shadowed.concreteType = type;
-        EXPECT_EQ(FindObject(shadowed), objectAt(gameObjects(CONCRETE_GAME), 0).definition);
+        EXPECT_EQ(findObject(shadowed), objectAt(gameObjects(CONCRETE_GAME), 0).definition);
         EXPECT_EQ(shadowed.foundType, CONCRETE_GAME);
     }
 
     ObjectQuery wrongType;
     wrongType.name = "DUP";
     wrongType.concreteType = CONCRETE_MENU;
-    EXPECT_EQ(FindObject(wrongType), nullptr);
+    EXPECT_EQ(findObject(wrongType), nullptr);
     EXPECT_EQ(wrongType.object, nullptr);
     EXPECT_EQ(wrongType.foundType, 0u);
 }
@@ -102,8 +102,8 @@ TEST_F(RegistryTest, FirstRegisteredWinsAndTheGameSetShadowsTheGlobalSet) {
 TEST_F(RegistryTest, InstancesAreNeverListed) {
     GameObject instance = newGameObject(ABSTRACT_INSTANCE, CONCRETE_GAME, nullptr);
     ObjectList& list = gameObjects(CONCRETE_GAME);
-    RegisterObjects(list, &instance, 1, 0);
-    EXPECT_TRUE(captureFatal([&] { DestroyObjectList(list); }));
+    registerObjects(list, &instance, 1, 0);
+    EXPECT_TRUE(captureFatal([&] { destroyObjectList(list); }));
     // The aborted release left the list as it was.
     TRACKED_FREE(list.chunks[0].objects);
     arrayDestroy(list.chunks);
@@ -152,13 +152,13 @@ TEST_F(StartupTest, LoadsCommonsAndEveryGame) {
 
     ObjectQuery commons;
     commons.name = "COMMONS";
-    auto* game = static_cast<GameDefinition*>(FindObject(commons));
+    auto* game = static_cast<GameDefinition*>(findObject(commons));
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->files, (std::vector<std::string>{"menus.txt", "fonts.txt"}));
     EXPECT_EQ(game->directory, folder + "/common");
     ObjectQuery alpha;
     alpha.name = "ALPHA";
-    game = static_cast<GameDefinition*>(FindObject(alpha));
+    game = static_cast<GameDefinition*>(findObject(alpha));
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->name, "ALPHA");
     EXPECT_EQ(game->directory, folder + "/games/alpha");
@@ -227,7 +227,7 @@ TEST_F(StartupTest, ShutdownReleasesBothSets) {
     EXPECT_EQ(gameObjects(CONCRETE_GAME).count, 0u);
     ObjectQuery commons;
     commons.name = "COMMONS";
-    EXPECT_EQ(FindObject(commons), nullptr);
+    EXPECT_EQ(findObject(commons), nullptr);
 }
 
 } // namespace

@@ -149,7 +149,7 @@ TEST_F(TextReaderTest, TypesModeReadsOnlyTheTypeLine) {
         std::string path = dir.write("t.txt", c.text);
         uint32_t abstractType = 99;
         uint32_t concreteType = 99;
-        ReadTextDefinitions(path.c_str(), "t.txt", ReadTypes, &abstractType, &concreteType, {});
+        readTextDefinitions(path.c_str(), "t.txt", ReadTypes, &abstractType, &concreteType, {});
         EXPECT_EQ(abstractType, c.abstractType);
         EXPECT_EQ(concreteType, c.concreteType);
     }
@@ -223,11 +223,11 @@ TEST_F(TextReaderTest, UnopenableFileNamesTheResolvedPath) {
     uint32_t a = 0;
     uint32_t c = 0;
     auto report = captureFatal(
-        [&] { ReadTextDefinitions(path.c_str(), "absent.txt", ReadTypes, &a, &c, {}); });
+        [&] { readTextDefinitions(path.c_str(), "absent.txt", ReadTypes, &a, &c, {}); });
     ASSERT_TRUE(report);
     EXPECT_EQ(reportMessage(*report), "Failure to open file in path " + path + "\n");
     report = captureFatal(
-        [&] { ReadTextDefinitions(dir.path().c_str(), "dir", ReadTypes, &a, &c, {}); });
+        [&] { readTextDefinitions(dir.path().c_str(), "dir", ReadTypes, &a, &c, {}); });
     ASSERT_TRUE(report);
     EXPECT_EQ(reportMessage(*report), "Failure to open file in path " + dir.path() + "\n");
 }

@@ -50,8 +50,8 @@ ViewportRectangle ViewportTest::rectangle(const char* text, bool infinite, bool 
     ViewportRectangle rect;
     initRectangle(rect, infinite, omission, parent);
     EXPECT_EQ(attempt([&] {
-                  ParseViewportRectangle(rect, text);
-                  CompleteRectangle(rect, true);
+                  parseViewportRectangle(rect, text);
+                  completeRectangle(rect, true);
               }),
               ok())
         << text;
@@ -60,7 +60,7 @@ ViewportRectangle ViewportTest::rectangle(const char* text, bool infinite, bool 
 
 std::string lengthText(const ViewportLength& length) {
     std::string text;
-    ViewportLengthText(length, text);
+    viewportLengthText(length, text);
     return text;
 }
 
