@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "defs/lua_definitions.h"
 #include "defs/records.h"
 #include "defs/registry.h"
@@ -24,7 +24,7 @@ std::string& inputPath() {
 }
 
 void resetAfterFatal() {
-    qm::ErrorState& errors = qm::engine().errors;
+    qm::ErrorState& errors = qm::errorState();
     errors.depth = 0;
     errors.unwindClass = 0;
     qm::resetDefinitionLoading();

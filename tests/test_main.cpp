@@ -2,10 +2,14 @@
 
 #include <cstdlib>
 
+#include "app/object_kinds.h"
+
 int main(int argc, char** argv) {
     // Every test runs headless, whatever the calling shell has set.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The object kinds, as the engine registers them at start-up.
+    qm::registerObjectKinds();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

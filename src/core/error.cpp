@@ -4,14 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/engine_state.h"
 
 namespace qm {
 namespace {
 
 constexpr SourceTag kSourceTag = "E3A0C51B7D2F961";
 
-ErrorState& state() { return engine().errors; }
+ErrorState& state() { return errorState(); }
 
 void formatInto(char* buffer, const char* format, va_list args) {
     buffer[0] = '\0';

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/input.h"
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/scan.h"
+#include "core/text_buffer.h"
+#include "defs/key_slots.h"
 
 namespace qm {
 namespace {

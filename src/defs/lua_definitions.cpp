@@ -4,15 +4,17 @@
 #include <cstring>
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/memory.h"
 #include "defs/definition_file.h"
+#include "defs/definition_state.h"
 #include "defs/object_handlers.h"
 #include "defs/registry.h"
 #include "platform/platform.h"
 #include "script/lua_state.h"
 #include "script/lua_util.h"
 #include "script/refs.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -43,14 +45,14 @@ struct LoadingScope {
     }
     ~LoadingScope() {
         setLoadingKeys(L, nullptr, nullptr);
-        engine().defs.luaAccumulator.reset();
+        definitionState().luaAccumulator.reset();
     }
 };
 
 // "chunk:line: message" becomes "file,line: message".
 [[noreturn]] void reportSyntaxError(lua_State* L, const char* name) {
     std::string whole = lua_tostring(L, -1);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, engine().script.refs.match);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptState().refs.match);
     lua_pushstring(L, whole.c_str());
     lua_pushstring(L, kSyntaxPattern);
     lua_call(L, 2, 3);
@@ -159,7 +161,7 @@ void accumulate(lua_State* L, const char* name, uint32_t abstractType, uint32_t 
         releaseRecord(record);
         FRAME_FATAL();
     }
-    RecordArray<GroupRecord>& accumulator = engine().defs.luaAccumulator;
+    RecordArray<GroupRecord>& accumulator = definitionState().luaAccumulator;
     if (!accumulator.exists()) accumulator.create(kInitialAccumulator);
     accumulator.append(record);
 }
@@ -171,7 +173,7 @@ void registerCreated(GameObject& object) {
         return;
     }
     if (!object.name || !object.definition || !object.concreteType) FATAL_BARE();
-    bool gameRunning = engine().defs.registry.gameRunning;
+    bool gameRunning = definitionState().registry.gameRunning;
     ObjectList& list =
         gameRunning ? gameObjects(object.concreteType) : globalObjects(object.concreteType);
     registerObjects(list, &object, 1, 0);
@@ -249,7 +251,7 @@ void readLuaDefinitions(const char* path, const char* name, RecordArray<GroupRec
             std::string message = lua_tostring(L, -1);
             FATAL("%s", message.c_str());
         }
-        RecordArray<GroupRecord>& accumulator = engine().defs.luaAccumulator;
+        RecordArray<GroupRecord>& accumulator = definitionState().luaAccumulator;
         if (!accumulator.exists()) accumulator.create(1);
         output = std::move(accumulator);
     }
@@ -257,8 +259,8 @@ void readLuaDefinitions(const char* path, const char* name, RecordArray<GroupRec
 }
 
 void resetDefinitionLoading() {
-    engine().defs.luaAccumulator.reset();
-    if (lua_State* L = engine().script.lua) setLoadingKeys(L, nullptr, nullptr);
+    definitionState().luaAccumulator.reset();
+    if (lua_State* L = scriptState().lua) setLoadingKeys(L, nullptr, nullptr);
 }
 
 } // namespace qm

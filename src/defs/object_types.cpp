@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/scan.h"
+#include "defs/definition_state.h"
 
 namespace qm {
 namespace {
@@ -141,8 +142,8 @@ const char* elementTypeName(uint32_t abstractType, uint32_t concreteType) {
     if (abstractType < ABSTRACT_OBJECT || abstractType > ABSTRACT_INSTANCE ||
         concreteType < CONCRETE_TEST || concreteType > CONCRETE_MENU)
         FATAL_BARE();
-    char* buffer = engine().defs.elementTypeName;
-    std::snprintf(buffer, sizeof engine().defs.elementTypeName, "%s %s",
+    char* buffer = definitionState().elementTypeName;
+    std::snprintf(buffer, sizeof definitionState().elementTypeName, "%s %s",
                   kConcreteNames[concreteType], kAbstractNames[abstractType]);
     return buffer;
 }

@@ -1,8 +1,9 @@
 #include "defs/registry.h"
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/memory.h"
 #include "defs/definition_file.h"
+#include "defs/definition_state.h"
 #include "defs/object_handlers.h"
 
 namespace qm {
@@ -44,11 +45,11 @@ GameObject* findIn(ObjectSet& set, const char* name, uint32_t first, uint32_t la
 } // namespace
 
 ObjectList& globalObjects(uint32_t concreteType) {
-    return listOf(engine().defs.registry.global, concreteType);
+    return listOf(definitionState().registry.global, concreteType);
 }
 
 ObjectList& gameObjects(uint32_t concreteType) {
-    return listOf(engine().defs.registry.game, concreteType);
+    return listOf(definitionState().registry.game, concreteType);
 }
 
 bool registerObjects(ObjectList& list, GameObject* objects, uint64_t count, uint64_t adopt) {
@@ -87,7 +88,7 @@ GameObject& objectAt(const ObjectList& list, uint64_t index) {
 }
 
 void* findObject(ObjectQuery& query) {
-    ObjectRegistry& registry = engine().defs.registry;
+    ObjectRegistry& registry = definitionState().registry;
     uint32_t first = query.concreteType ? query.concreteType : CONCRETE_TEST;
     uint32_t last = query.concreteType ? query.concreteType : CONCRETE_MENU;
     if (last >= kConcreteTypeCount) FATAL_BARE();
@@ -113,7 +114,7 @@ void destroyObjectList(ObjectList& list) {
 }
 
 void destroyObjectRegistry() {
-    ObjectRegistry& registry = engine().defs.registry;
+    ObjectRegistry& registry = definitionState().registry;
     for (ObjectList& list : registry.global.lists)
         destroyObjectList(list);
     for (ObjectList& list : registry.game.lists)

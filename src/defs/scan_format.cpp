@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/scan.h"
+#include "core/text_buffer.h"
 #include "defs/scalars.h"
 
 namespace qm {
@@ -30,7 +31,7 @@ const char* keepString(const char* begin, const char* end) {
     while (end > begin && isWhitespace(end[-1]))
         --end;
     if (begin == end) return nullptr;
-    ScratchBuffers& scratch = engine().scratch;
+    ScratchBuffers& scratch = scratchBuffers();
     char* at = scratch.format.data + scratch.formatLength;
     std::size_t length = static_cast<std::size_t>(end - begin);
     std::memcpy(at, begin, length);
@@ -66,7 +67,7 @@ bool tryScanFormatTargets(const char* text, const char* format, const ScanTarget
     // than format characters, so this much room never has to grow during the scan (growing
     // would throw the strings already kept away).
     std::size_t room = length + std::strlen(format) + 1;
-    ScratchBuffers& scratch = engine().scratch;
+    ScratchBuffers& scratch = scratchBuffers();
     if (!scratch.format.data || scratch.format.capacity < room) ensureScratchFormat(room);
     scratch.formatLength = 0;
 

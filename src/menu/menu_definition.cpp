@@ -3,8 +3,8 @@
 #include "core/error.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
+#include "defs/script_container.h"
 #include "defs/value_messages.h"
-#include "script/script_container.h"
 
 namespace qm {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "script/element.h"
 #include "script/lua_state.h"
 #include "script/lua_util.h"

@@ -1,11 +1,12 @@
 #include "world/game_loading.h"
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "defs/definition_file.h"
-#include "defs/game_definition.h"
 #include "defs/object_handlers.h"
 #include "defs/registry.h"
 #include "script/lua_state.h"
+#include "script/script_state.h"
+#include "world/game_definition.h"
 
 namespace qm {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 constexpr SourceTag kSourceTag = "F19A4C7B0E3D268";
 
 GameLoading& loading() {
-    return engine().loading;
+    return gameLoading();
 }
 
 GameDefinition& findCommons() {
@@ -102,7 +103,7 @@ void loadCommons() {
     GameDefinition& commons = findCommons();
     lua_State* L = luaState();
     enterGroupEnvironment(L, loading().commonsEnvironment);
-    engine().script.folders.commons = commons.directory;
+    scriptState().folders.commons = commons.directory;
     classifyFiles(commons);
     gatherRecords();
     for (uint32_t c = CONCRETE_TEST; c < kConcreteTypeCount; ++c) {

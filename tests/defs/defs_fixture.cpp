@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/engine_state.h"
+#include "core/error.h"
+#include "defs/definition_state.h"
 #include "defs/lua_definitions.h"
 #include "defs/registry.h"
 #include "defs/text_reader.h"
+#include "script/script_state.h"
 #include "support/fatal.h"
 
 namespace qm::test {
@@ -92,9 +94,9 @@ std::optional<std::string> readFault(const std::string& text, ReadMode mode) {
 
 void resetDefinitions() {
     destroyObjectRegistry();
-    engine().defs.registry.gameRunning = false;
+    definitionState().registry.gameRunning = false;
     resetDefinitionLoading();
-    engine().script.folders = FolderSettings{};
+    scriptState().folders = FolderSettings{};
 }
 
 } // namespace qm::test

@@ -6,13 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
+#include "defs/definition_state.h"
 #include "defs/defs_fixture.h"
-#include "defs/game_definition.h"
 #include "defs/registry.h"
 #include "platform/platform.h"
 #include "script/lua_fixture.h"
+#include "script/script_state.h"
 #include "support/fatal.h"
+#include "world/game_definition.h"
 
 namespace qm::test {
 namespace {
@@ -73,7 +75,7 @@ TEST_F(LuaDefinitionsTest, CreateElementCallsBecomeRecords) {
     EXPECT_EQ(spot.line, 3);
     EXPECT_EQ(dumpTree(spot.tree), "FIRST SECOND");
     EXPECT_TRUE(loadingKeysClear());
-    EXPECT_FALSE(engine().defs.luaAccumulator.exists());
+    EXPECT_FALSE(definitionState().luaAccumulator.exists());
 }
 
 TEST_F(LuaDefinitionsTest, FileWithoutCallsYieldsAnEmptyArray) {
@@ -131,7 +133,7 @@ TEST_F(LuaDefinitionsTest, RuntimeErrorsCarryTracebackAndContext) {
         << *message;
     // Nothing of the interrupted load survives it.
     EXPECT_TRUE(loadingKeysClear());
-    EXPECT_FALSE(engine().defs.luaAccumulator.exists());
+    EXPECT_FALSE(definitionState().luaAccumulator.exists());
 }
 
 TEST_F(LuaDefinitionsTest, TypeStringsAreStrict) {
@@ -177,7 +179,7 @@ TEST_F(LuaDefinitionsTest, ScriptsCreateObjectsIntoTheRightSet) {
     EXPECT_EQ(game->files, std::vector<std::string>{"x.txt"});
     EXPECT_EQ(globalObjects(CONCRETE_GAME).count, 1u);
 
-    engine().defs.registry.gameRunning = true;
+    definitionState().registry.gameRunning = true;
     run("CreateElement('LATE', 'GAME OBJECT', {FILES = {'y.txt', 'z.txt'}})");
     EXPECT_EQ(gameObjects(CONCRETE_GAME).count, 1u);
     game = static_cast<GameDefinition*>(findObject(query));
@@ -192,7 +194,7 @@ TEST_F(LuaDefinitionsTest, ScriptObjectErrorsAreFatal) {
 
 TEST_F(LuaDefinitionsTest, LuaFilesThroughLoadDefinitionFile) {
     TempDir local(platform::executableDirectory());
-    engine().script.folders.loading = std::filesystem::path(local.path()).filename().string();
+    scriptState().folders.loading = std::filesystem::path(local.path()).filename().string();
     local.write("defs.lua", "CreateElement('A', 'MENU OBJECT', {K = 'v'})\n");
     uint32_t abstractType = 9;
     uint32_t concreteType = 9;

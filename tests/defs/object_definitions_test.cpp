@@ -4,19 +4,19 @@
 
 #include <string>
 
-#include "core/engine_state.h"
-#include "defs/actor_definition.h"
-#include "defs/actor_instance_definition.h"
 #include "defs/buttons.h"
-#include "defs/camera_definition.h"
 #include "defs/definition_file.h"
 #include "defs/defs_fixture.h"
 #include "defs/direction.h"
-#include "defs/font_definition.h"
-#include "defs/game_definition.h"
 #include "defs/objects_fixture.h"
 #include "defs/registry.h"
+#include "gfx/font_definition.h"
 #include "menu/menu_definition.h"
+#include "script/script_state.h"
+#include "world/actor_definition.h"
+#include "world/actor_instance_definition.h"
+#include "world/camera_definition.h"
+#include "world/game_definition.h"
 
 namespace qm::test {
 namespace {
@@ -241,7 +241,7 @@ TEST_F(ObjectDefinitionTest, GameArtLoadsRelativeToTheGameDirectory) {
     EXPECT_EQ(game.art.tiles[0].textureWidth, 20);
     EXPECT_EQ(game.art.tiles[1].width, 2);
     // The folder being loaded is the same afterwards.
-    EXPECT_EQ(engine().script.folders.loading, folderName_);
+    EXPECT_EQ(scriptState().folders.loading, folderName_);
 }
 
 TEST_F(ObjectDefinitionTest, GameFaults) {

@@ -8,12 +8,15 @@
 #include <sstream>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "app/app_state.h"
+#include "app/lua_setup_plan.h"
+#include "core/error.h"
 #include "core/memory.h"
 #include "defs/defs_fixture.h"
 #include "defs/registry.h"
 #include "defs/text_reader.h"
 #include "script/lua_state.h"
+#include "script/script_state.h"
 #include "support/fatal.h"
 
 namespace qm::test {
@@ -26,17 +29,17 @@ constexpr SourceTag kSourceTag = "045F293A09838C2";
 void ObjectsTest::SetUp() {
     GraphicsTest::SetUp();
     resetDefinitions();
-    engine().app.shuttingDown = false;
-    luaStartup();
+    scriptState().shuttingDown = false;
+    luaStartup(engineSetupPlan());
     L = luaState();
-    engine().script.folders.loading = folderName_;
+    scriptState().folders.loading = folderName_;
 }
 
 void ObjectsTest::TearDown() {
     objects_.reset();
     resetDefinitions();
     luaShutdown();
-    engine().app.shuttingDown = false;
+    scriptState().shuttingDown = false;
     GraphicsTest::TearDown();
 }
 

@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "app/startup_definitions.h"
+#include "core/error.h"
 #include "core/memory.h"
 #include "defs/defs_fixture.h"
-#include "defs/game_definition.h"
 #include "defs/object_handlers.h"
-#include "defs/startup_definitions.h"
 #include "platform/platform.h"
+#include "script/script_state.h"
 #include "support/fatal.h"
+#include "world/game_definition.h"
 
 namespace qm::test {
 namespace {
@@ -121,7 +122,7 @@ class StartupTest : public RegistryTest {
         RegistryTest::SetUp();
         root = std::make_unique<TempDir>(platform::executableDirectory());
         folder = std::filesystem::path(root->path()).filename().string();
-        engine().script.folders.loading = folder;
+        scriptState().folders.loading = folder;
     }
     std::string write(const std::string& name, const std::string& text) {
         return root->write(name, text);
@@ -213,7 +214,7 @@ TEST_F(StartupTest, FatalMessages) {
             write(name, text);
         EXPECT_EQ(startup(), c.message);
         resetDefinitions();
-        engine().script.folders.loading = folder;
+        scriptState().folders.loading = folder;
     }
 }
 

@@ -5,12 +5,12 @@
 
 #include <lua.hpp>
 
-#include "core/engine_state.h"
-#include "defs/game_definition.h"
 #include "defs/object_element.h"
 #include "defs/objects_fixture.h"
 #include "defs/registry.h"
 #include "menu/menu_definition.h"
+#include "script/script_state.h"
+#include "world/game_definition.h"
 
 namespace qm::test {
 namespace {
@@ -84,7 +84,7 @@ TEST_F(SearchObjectsTest, ArgumentErrors) {
 }
 
 TEST_F(SearchObjectsTest, IsAStageFunctionAbsentFromTheBaseEnvironment) {
-    const LuaReferences& refs = engine().script.refs;
+    const LuaReferences& refs = scriptState().refs;
     lua_rawgeti(L, LUA_REGISTRYINDEX, refs.baseEnvironment);
     lua_getfield(L, -1, "SearchObjects");
     EXPECT_TRUE(lua_isnil(L, -1));

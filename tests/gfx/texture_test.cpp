@@ -1,7 +1,8 @@
 #include "gfx/texture.h"
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "gfx/gfx_fixture.h"
+#include "gfx/window.h"
 #include "support/fatal.h"
 
 namespace qm::test {
@@ -70,7 +71,7 @@ TEST_F(TextureTest, QuarterTurnsOfWidePicturesKeepTheirTopLeftCorner) {
 }
 
 TEST_F(TextureTest, ParallaxWeighsTheCameraOffset) {
-    engine().gfx.camera.x = 30;
+    graphicsState().camera.x = 30;
     fullViewport();
     // 20 game pixels = 60 window pixels, minus trunc(30 x 0.5) = 45.
     drawTextureFrame(quad(), nullptr, 20, 0, 0.5);
@@ -79,7 +80,7 @@ TEST_F(TextureTest, ParallaxWeighsTheCameraOffset) {
 }
 
 TEST_F(TextureTest, PixelCamerasSnapToTheScaleGrid) {
-    GraphicsState& g = engine().gfx;
+    GraphicsState& g = graphicsState();
     g.camera.x = 31;
     g.camera.resolution = CAMERA_PIXELS;
     fullViewport();
@@ -129,7 +130,7 @@ TEST_F(TextureTest, RepeatCountDrawsTranslucentCopiesOverEachOther) {
 }
 
 TEST_F(TextureTest, FillAreaCoversTheClipAndKeepsTheDrawColor) {
-    SDL_Renderer* renderer = engine().gfx.renderer;
+    SDL_Renderer* renderer = graphicsState().renderer;
     pushViewport(this, FrameEdges{3, 3, 6, 9});
     SDL_SetRenderDrawColor(renderer, 1, 2, 3, 4);
     fillArea(Color{true, 255, 0, 0, 255});

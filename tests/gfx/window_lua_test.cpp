@@ -7,10 +7,10 @@
 
 #include "platform/platform.h"
 
-#include "core/engine_state.h"
 #include "gfx/gfx_fixture.h"
 #include "gfx/window.h"
 #include "script/lua_fixture.h"
+#include "script/script_state.h"
 
 namespace qm::test {
 namespace {
@@ -35,12 +35,12 @@ protected:
     }
     void TearDown() override {
         LuaTest::TearDown();
-        engine().gfx.backend = WindowBackend{};
+        graphicsState().backend = WindowBackend{};
         graphicsShutdown();
     }
     const LuaSetupPlan& plan() override { return windowPlan(); }
 
-    WindowSettings& settings() { return engine().gfx.settings; }
+    WindowSettings& settings() { return graphicsState().settings; }
 };
 
 TEST_F(WindowLuaTest, ReadsTheRequestedSettings) {
@@ -65,9 +65,9 @@ TEST_F(WindowLuaTest, WritesAreRequestedAndAppliedOncePerFrame) {
     EXPECT_EQ(settings().applied.width, 16); // not before the apply step
     applyWindowChanges();
     EXPECT_EQ(settings().applied.width, 20);
-    EXPECT_EQ(engine().gfx.screen.pictureWidth, 960);
+    EXPECT_EQ(graphicsState().screen.pictureWidth, 960);
     int w = 0, h = 0;
-    SDL_GetWindowSize(engine().gfx.window, &w, &h);
+    SDL_GetWindowSize(graphicsState().window, &w, &h);
     EXPECT_EQ(w, 960);
     EXPECT_EQ(h, 672);
 }
@@ -75,18 +75,18 @@ TEST_F(WindowLuaTest, WritesAreRequestedAndAppliedOncePerFrame) {
 TEST_F(WindowLuaTest, WritingTheSameWidthCallsNoWindowFunction) {
     static int calls;
     calls = 0;
-    WindowBackend& b = engine().gfx.backend;
+    WindowBackend& b = graphicsState().backend;
     b.setSize = [](SDL_Window*, int, int) { ++calls; };
     b.setPosition = [](SDL_Window*, int, int) { ++calls; };
     b.setFullscreen = [](SDL_Window*, Uint32) { return ++calls, 0; };
     applyWindowChanges(); // the start-up centring
     calls = 0;
-    uint32_t generation = engine().gfx.generation;
+    uint32_t generation = graphicsState().generation;
     run("Window.width = Window.width");
     EXPECT_EQ(settings().changes, WINDOW_WIDTH);
     applyWindowChanges();
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(engine().gfx.generation, generation);
+    EXPECT_EQ(graphicsState().generation, generation);
 }
 
 TEST_F(WindowLuaTest, RejectedWritesRaiseAndKeepTheRequestedValue) {
@@ -127,7 +127,7 @@ TEST_F(WindowLuaTest, IconLoadsFromTheGameFolderAndClearsWithNil) {
         SDL_CreateRGBSurfaceWithFormatFrom(&pixel, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_EQ(IMG_SavePNG(surface, (dir + "/icon.png").c_str()), 0);
     SDL_FreeSurface(surface);
-    engine().script.folders.commons = dir.substr(exeDir.size());
+    scriptState().folders.commons = dir.substr(exeDir.size());
     run("Window.icon = 'icon.png' got = Window.icon");
     EXPECT_EQ(global("got"), "icon.png");
     ASSERT_TRUE(settings().requested.iconImage);
@@ -137,7 +137,7 @@ TEST_F(WindowLuaTest, IconLoadsFromTheGameFolderAndClearsWithNil) {
     run("Window.icon = nil got = Window.icon");
     EXPECT_EQ(global("got"), "nil");
     EXPECT_FALSE(settings().requested.iconImage);
-    engine().script.folders.commons.reset();
+    scriptState().folders.commons.reset();
     std::filesystem::remove_all(dir);
 }
 

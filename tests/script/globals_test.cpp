@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "script/lua_fixture.h"
 #include "support/fatal.h"
 

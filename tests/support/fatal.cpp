@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 
 namespace qm::test {
 namespace {
@@ -14,7 +14,7 @@ struct FatalExit {
 } // namespace
 
 void resetErrorState() {
-    ErrorState& s = engine().errors;
+    ErrorState& s = errorState();
     s.depth = 0;
     s.unwindClass = 0;
     s.exitHook = nullptr;
@@ -22,7 +22,7 @@ void resetErrorState() {
 }
 
 std::optional<std::string> captureFatal(const std::function<void()>& work) {
-    ErrorState& s = engine().errors;
+    ErrorState& s = errorState();
     Terminator saved = s.terminator;
     s.terminator = [](int status) { throw FatalExit{status}; };
     testing::internal::CaptureStderr();

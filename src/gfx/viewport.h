@@ -198,6 +198,9 @@ struct ViewportPools {
     bool created = false;
 };
 
+// The viewport pools' part of the engine record.
+ViewportPools& viewportPools();
+
 // Graphics start-up and shutdown. Creating them twice is an internal fault.
 void createViewportPools();
 void destroyViewportPools();

@@ -20,7 +20,7 @@
 // data only as a stale record.
 #include <lua.hpp>
 
-#include "defs/viewport.h"
+#include "gfx/viewport.h"
 
 namespace qm {
 

@@ -1,4 +1,4 @@
-#include "defs/camera_definition.h"
+#include "world/camera_definition.h"
 
 #include <cstring>
 

@@ -1,12 +1,14 @@
-#include "defs/viewport.h"
+#include "gfx/viewport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/engine_state.h"
-#include "defs/viewport_fixture.h"
+#include "core/error.h"
+#include "core/text_buffer.h"
 #include "gfx/gfx_fixture.h"
+#include "gfx/viewport_fixture.h"
+#include "gfx/window.h"
 
 namespace {
 
@@ -147,12 +149,12 @@ TEST_F(ViewportResolution, ScaleThreeOnA768PixelWindow) {
 }
 
 TEST_F(ViewportResolution, DrawingAreaAndLogicalModes) {
-    qm::engine().gfx.screen.area = qm::PixelRect{10, 10, 384, 100};
+    qm::graphicsState().screen.area = qm::PixelRect{10, 10, 384, 100};
     qm::ViewportLength half = parsed("180 SLICES", qm::AXIS_HORIZONTAL);
     EXPECT_EQ(qm::resolveViewportLength(half, true, false), 192);
     EXPECT_EQ(qm::resolveViewportLength(parsed("180 SLICES", qm::AXIS_VERTICAL), true, false), 50);
     // Logical: the Window settings, not the applied ones.
-    qm::WindowConfig& window = qm::engine().gfx.settings.requested;
+    qm::WindowConfig& window = qm::graphicsState().settings.requested;
     window.scale = 2;
     window.width = 10;
     EXPECT_EQ(qm::resolveViewportLength(half, false, true), 160);
@@ -310,7 +312,7 @@ TEST_F(ViewportRectangles, PoolsHandOutFreshRecords) {
 using ViewportFrames = qm::test::GraphicsTest;
 
 TEST_F(ViewportFrames, PushedRectanglesClipTheScreen) {
-    bool createPools = !qm::engine().viewports.created;
+    bool createPools = !qm::viewportPools().created;
     if (createPools) qm::createViewportPools();
     qm::ViewportRectangle* outer = qm::newViewportRectangle(false, false, nullptr);
     qm::resetRectangleFull(*outer);
@@ -323,7 +325,7 @@ TEST_F(ViewportFrames, PushedRectanglesClipTheScreen) {
     qm::beginDrawFrame();
     qm::pushViewportRect(*outer);
     qm::pushViewportRect(*inner);
-    const qm::ScreenState& screen = qm::engine().gfx.screen;
+    const qm::ScreenState& screen = qm::graphicsState().screen;
     EXPECT_EQ(screen.clip.x, 48);
     EXPECT_EQ(screen.clip.y, 96);
     EXPECT_EQ(screen.clip.w, 384 - 48);

@@ -1,11 +1,12 @@
-#include "defs/viewport_lua.h"
+#include "gfx/viewport_lua.h"
 
 #include <cstring>
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/memory.h"
 #include "script/element.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -261,7 +262,7 @@ void staleRecord(lua_State* L, ViewportHandleRecord& record) {
     record.stale = true;
     for (int& ref : record.components) {
         if (ref < 0) continue;
-        if (!engine().app.shuttingDown) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+        if (!scriptState().shuttingDown) luaL_unref(L, LUA_REGISTRYINDEX, ref);
         ref = kReleasedReference;
     }
 }

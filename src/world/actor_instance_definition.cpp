@@ -1,13 +1,13 @@
-#include "defs/actor_instance_definition.h"
+#include "world/actor_instance_definition.h"
 
 #include <cstring>
 
 #include "core/error.h"
-#include "defs/actor_definition.h"
 #include "defs/direction.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
 #include "defs/registry.h"
+#include "world/actor_definition.h"
 
 namespace qm {
 namespace {

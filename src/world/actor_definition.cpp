@@ -1,4 +1,4 @@
-#include "defs/actor_definition.h"
+#include "world/actor_definition.h"
 
 #include <bit>
 #include <cstring>

@@ -1,13 +1,14 @@
-#include "defs/startup_definitions.h"
+#include "app/startup_definitions.h"
 
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
-#include "defs/game_definition.h"
+#include "core/error.h"
+#include "defs/definition_state.h"
 #include "defs/registry.h"
 #include "platform/platform.h"
 #include "script/paths.h"
+#include "world/game_definition.h"
 
 namespace qm {
 namespace {
@@ -23,7 +24,7 @@ constexpr const char* kCommonsName = "COMMONS";
 
 void loadStartupDefinitions() {
     destroyObjectRegistry();
-    engine().defs.registry.gameRunning = false;
+    definitionState().registry.gameRunning = false;
 
     std::string entry = std::string(kCommonsFolder) + kEntryFile;
     loadEntryPoint(entry.c_str());

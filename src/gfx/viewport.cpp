@@ -1,4 +1,4 @@
-#include "defs/viewport.h"
+#include "gfx/viewport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,13 @@
 #include <cstring>
 #include <new>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/scan.h"
 #include "defs/property_path.h"
 #include "defs/scalars.h"
 #include "defs/scan_format.h"
 #include "defs/value_messages.h"
+#include "gfx/window.h"
 
 namespace qm {
 namespace {
@@ -67,7 +68,7 @@ constexpr ViewportLength ViewportRectangle::*kCorners[CORNER_COUNT] = {
 // Stamps are the generation plus one, so that 0 ("resolve before use") never matches a
 // generation, not even the first one.
 uint32_t currentStamp() {
-    return engine().gfx.generation + 1;
+    return graphicsState().generation + 1;
 }
 
 // Unit arithmetic wraps instead of overflowing.
@@ -200,7 +201,7 @@ void fillFromParent(ViewportRectangle& rect) {
 }
 
 SlotPool& pool(SlotPool ViewportPools::*which) {
-    ViewportPools& pools = engine().viewports;
+    ViewportPools& pools = viewportPools();
     if (!pools.created) FATAL_BARE();
     return pools.*which;
 }
@@ -424,7 +425,7 @@ void requirePosition(const ViewportPosition& position) {
 int32_t resolveViewportLength(const ViewportLength& length, bool useDrawingArea, bool logical) {
     if (lengthIsInfinite(length)) return length.absolute;
     if (lengthIsOmitted(length)) FATAL_BARE();
-    const GraphicsState& g = engine().gfx;
+    const GraphicsState& g = graphicsState();
     const ScreenState& screen = g.screen;
     bool horizontal = length.axis == AXIS_HORIZONTAL;
     int64_t scale = g.scale;
@@ -483,7 +484,7 @@ PixelPoint rectangleCenter(ViewportRectangle& rect) {
     for (int i = 0; i < CORNER_COUNT; ++i) {
         if (lengthIsInfinite(rectangleCorner(rect, i))) FATAL_BARE();
     }
-    int64_t scale = engine().gfx.scale;
+    int64_t scale = graphicsState().scale;
     int64_t x = (int64_t{rect.x1.absolute} + rect.x2.absolute) / 2 / scale;
     int64_t y = (int64_t{rect.y1.absolute} + rect.y2.absolute) / 2 / scale;
     return PixelPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
@@ -499,7 +500,7 @@ void pushViewportRect(ViewportRectangle& rect) {
 // Pools
 
 void createViewportPools() {
-    ViewportPools& pools = engine().viewports;
+    ViewportPools& pools = viewportPools();
     if (pools.created) FATAL_BARE();
     poolCreate(pools.positions, sizeof(ViewportPosition), kPoolBlockSlots);
     poolCreate(pools.rectangles, sizeof(ViewportRectangle), kPoolBlockSlots);
@@ -507,7 +508,7 @@ void createViewportPools() {
 }
 
 void destroyViewportPools() {
-    ViewportPools& pools = engine().viewports;
+    ViewportPools& pools = viewportPools();
     if (!pools.created) FATAL_BARE();
     poolDestroy(pools.rectangles);
     poolDestroy(pools.positions);

@@ -1,4 +1,4 @@
-#include "defs/viewport_lua.h"
+#include "gfx/viewport_lua.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/text_buffer.h"
-#include "defs/viewport_fixture.h"
+#include "gfx/viewport_fixture.h"
 #include "script/lua_fixture.h"
 
 namespace {
