@@ -22,6 +22,7 @@
 #include "gfx/window.h"
 #include "platform/platform.h"
 #include "script/lua_state.h"
+#include "script/storage.h"
 
 namespace qm {
 namespace {
@@ -38,6 +39,7 @@ void startup() {
     setExitHook(luaExitHook);
     graphicsStartup();
     luaStartup();
+    app.dropStorageCache = clearStorageCache;
     loadStartupDefinitions();
     loadCommons();
     inputReset(app.input);
