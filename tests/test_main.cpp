@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 
+#include "support/fatal.h"
+
 int main(int argc, char** argv) {
     // Every test runs headless, whatever the calling shell has set.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::testing::InitGoogleTest(&argc, argv);
+    qm::test::installFrameDepthCheck();
     return RUN_ALL_TESTS();
 }
