@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/object_kinds.h"
+#include "support/fatal.h"
 
 int main(int argc, char** argv) {
     // Every test runs headless, whatever the calling shell has set.
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     // The object kinds, as the engine registers them at start-up.
     qm::registerObjectKinds();
     ::testing::InitGoogleTest(&argc, argv);
+    qm::test::installFrameDepthCheck();
     return RUN_ALL_TESTS();
 }

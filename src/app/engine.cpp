@@ -22,6 +22,7 @@
 #include "menu/menu_instance.h"
 #include "platform/platform.h"
 #include "script/lua_state.h"
+#include "script/storage.h"
 #include "world/game_loading.h"
 #include "world/game_stage.h"
 
@@ -41,6 +42,7 @@ void startup() {
     graphicsStartup();
     luaStartup(engineSetupPlan());
     registerObjectKinds();
+    app.dropStorageCache = clearStorageCache;
     loadStartupDefinitions();
     loadCommons();
     inputReset(app.input);

@@ -12,6 +12,7 @@
 #include "gfx/viewport_lua.h"
 #include "gfx/window_lua.h"
 #include "menu/menu_instance.h"
+#include "script/storage.h"
 
 namespace qm {
 
@@ -23,7 +24,8 @@ const LuaSetupPlan& engineSetupPlan() {
     static constexpr LuaRegistrar windowRegistrars[] = {registerWindowGlobal};
     static constexpr std::span<const LuaRegistrar> window{windowRegistrars};
     // The "storage" type, the Storage read cache and the Storage global.
-    static constexpr std::span<const LuaRegistrar> storage{};
+    static constexpr LuaRegistrar storageRegistrars[] = {registerStorageGlobal};
+    static constexpr std::span<const LuaRegistrar> storage{storageRegistrars};
     // LaunchMenu, LaunchGame, LaunchStage, CloseSelf, CloseUntil, CloseAll, SearchObjects,
     // SearchWorld.
     static constexpr LuaRegistrar stageRegistrars[] = {registerStageFunctions,

@@ -43,6 +43,11 @@ void updateStages();
 void drawStages();
 void runRequests();
 
+// Ends a run whatever its scripts do: closes every stage from the top as a close-all does
+// (EXIT triggers, releases), with no results and no RETURN trigger; requests the closing
+// stages queue are dropped.
+void closeRemainingStages();
+
 // Registers LaunchMenu, LaunchGame, CloseSelf, CloseUntil and CloseAll.
 void registerStageFunctions(lua_State* L);
 
