@@ -199,7 +199,7 @@ TEST_F(LuaDefinitionsTest, DeeperAndCyclicTablesAreNestedTooDeeply) {
         EXPECT_EXIT(
             {
                 RecordArray<GroupRecord> records;
-                ReadLuaDefinitions(path.c_str(), "defs.lua", records);
+                readLuaDefinitions(path.c_str(), "defs.lua", records);
             },
             ::testing::ExitedWithCode(1), "\ndefs\\.lua,6: DEEP: Table nested too deeply\n");
     }
