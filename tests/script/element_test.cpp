@@ -176,7 +176,9 @@ TEST_F(ElementTest, AWriteCanGoThroughAMaskNamedByTheType) {
 
 TEST_F(ElementTest, RegisteringATypeTwiceIsFatal) {
     auto report = captureFatal([&] { registerElementType(L, kTestListType); });
-    EXPECT_TRUE(report);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(*report, fatalReportAt("script/element.cpp",
+                                       "if (!luaL_newmetatable(L, type.name)) FATAL_BARE();"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/lua_setup_plan.h"
 #include "core/error.h"
+#include "script/element.h"
 #include "script/lua_fixture.h"
 #include "script/script_state.h"
 #include "support/fatal.h"
@@ -208,9 +209,31 @@ TEST(LuaStateDefaultPlan, TheEnginePlanStartsAState) {
     scriptState().shuttingDown = false;
     luaStartup(engineSetupPlan());
     lua_State* L = luaState();
-    lua_getglobal(L, "EType");
-    EXPECT_TRUE(lua_isfunction(L, -1));
-    lua_pop(L, 1);
+    // Every step of the engine's plan left its globals, each of the kind it registers.
+    const struct {
+        const char* name;
+        int type;
+    } globals[] = {
+        {"EType", LUA_TFUNCTION},        {"AbsPath", LUA_TFUNCTION},
+        {"ENGINE_VERSION", LUA_TSTRING}, {"CreateElement", LUA_TFUNCTION},
+        {"Window", LUA_TUSERDATA},       {"Storage", LUA_TUSERDATA},
+        {"LaunchMenu", LUA_TFUNCTION},   {"LaunchGame", LUA_TFUNCTION},
+        {"CloseSelf", LUA_TFUNCTION},    {"CloseUntil", LUA_TFUNCTION},
+        {"CloseAll", LUA_TFUNCTION},     {"SearchObjects", LUA_TFUNCTION},
+    };
+    for (const auto& g : globals) {
+        lua_getglobal(L, g.name);
+        EXPECT_EQ(lua_type(L, -1), g.type) << g.name;
+        lua_pop(L, 1);
+    }
+    // The element types in the plan's order, the Install reference taken before the last.
+    std::vector<std::string> types;
+    for (const ElementType* type : scriptState().types) types.emplace_back(type->name);
+    EXPECT_EQ(types, (std::vector<std::string>{"window", "storage", "element", "viewport length",
+                                               "viewport position", "viewport dimension",
+                                               "viewport rectangle", "menu instance",
+                                               "animation", "script container"}));
+    EXPECT_NE(scriptState().refs.install, -2);
     luaShutdown();
     scriptState().shuttingDown = false;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+
 #include "core/error.h"
 
 namespace qm::test {
@@ -50,6 +53,27 @@ std::optional<std::string> captureFatal(const std::function<void()>& work) {
     if (!report) testing::internal::GetCapturedStderr();
     s.terminator = saved;
     return report;
+}
+
+std::string fatalReportAt(const std::string& source, const std::string& snippet,
+                          const std::string& message) {
+    std::ifstream file(std::string(QM_SOURCE_DIR) + "/" + source);
+    const std::regex tagDefinition(R"re(kSourceTag\s*=\s*"([0-9A-F]{15})")re");
+    std::string text, tag;
+    int line = 0, found = 0, matches = 0;
+    while (std::getline(file, text)) {
+        ++line;
+        std::smatch match;
+        if (tag.empty() && std::regex_search(text, match, tagDefinition)) tag = match[1];
+        if (text.find(snippet) != std::string::npos) {
+            found = line;
+            ++matches;
+        }
+    }
+    EXPECT_FALSE(tag.empty()) << source << " has no tag";
+    EXPECT_EQ(matches, 1) << source << " should hold \"" << snippet << "\" once";
+    return "ERROR " + tag + ":" + std::to_string(found) + "\n" +
+           (message.empty() ? "" : message + "\n");
 }
 
 } // namespace qm::test
