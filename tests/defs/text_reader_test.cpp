@@ -136,5 +136,149 @@ TEST_F(TextReaderTest, ChunkBoundaryCutsNothing) {
     }
 }
 
+TEST_F(TextReaderTest, RecordsCarryLinesAndFileName) {
+    TextRead read = readTrees("MENU OBJECT\n\n[A]\n  K: x\\\n\\\ny\n  K: z\n[B]\n  L\n");
+    ASSERT_EQ(read.records.count(), 2u);
+    EXPECT_EQ(read.abstractType, 1u);
+    EXPECT_EQ(read.concreteType, 9u);
+    const GroupRecord& a = read.records[0];
+    EXPECT_EQ(a.line, 3);
+    EXPECT_STREQ(groupFileName(a), "t.txt");
+    EXPECT_STREQ(treeGroupName(a.tree), "A");
+    // A continued line is numbered by its last physical line; a value moved into a table
+    // keeps its own line.
+    EXPECT_EQ(dumpTree(a.tree, true), "K@6{xy@6 z@7}");
+    EXPECT_EQ(read.records[1].line, 8);
+}
+
+TEST_F(TextReaderTest, OutputArrayKeepsRoomForOneMore) {
+    std::string text = "GAME OBJECT\n";
+    for (int i = 0; i < 31; ++i)
+        text += "[G" + std::to_string(i) + "]\n  K\n";
+    TextRead read = readTrees(text);
+    EXPECT_EQ(read.records.count(), 31u);
+    EXPECT_EQ(read.records.capacity(), 64u);
+    EXPECT_EQ(readTrees("GAME OBJECT\n[G]\n  K\n").records.capacity(), 32u);
+}
+
+TEST_F(TextReaderTest, TypesModeReadsOnlyTheTypeLine) {
+    struct TypesCase {
+        const char* text;
+        uint32_t abstractType;
+        uint32_t concreteType;
+    };
+    const TypesCase cases[] = {
+        {"GAME OBJECT\n[G]\n", 1, 3}, // the missing properties are never read
+        {"\n# c\nMENU INSTANCES\n  bad\n[", 2, 9},
+        {"[G]\n  GAME OBJECT\n", 0, 0},
+        {"GAME:OBJECT\n", 0, 0},
+        {"OBJECT\n", 1, 0},
+        {"", 0, 0},
+    };
+    for (const TypesCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempDir dir;
+        std::string path = dir.write("t.txt", c.text);
+        uint32_t abstractType = 99;
+        uint32_t concreteType = 99;
+        readTextDefinitions(path.c_str(), "t.txt", ReadTypes, &abstractType, &concreteType, {});
+        EXPECT_EQ(abstractType, c.abstractType);
+        EXPECT_EQ(concreteType, c.concreteType);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Mistakes
+
+struct FaultCase {
+    const char* rule;
+    const char* text;
+    const char* message; // the report after its first line
+};
+
+TEST_F(TextReaderTest, MistakesAreFatalWithFileAndLine) {
+    const FaultCase cases[] = {
+        {"second colon in a value", "GAME OBJECT\n[G]\n  K: a:b\n",
+         "t.txt,3: Value string extraction error\n"},
+        {"two colons after the key", "GAME OBJECT\n[G]\n  K:: b\n",
+         "t.txt,3: Value string extraction error\n"},
+        {"colon after blanks", "GAME OBJECT\n[G]\n  K:  :\n",
+         "t.txt,3: Value string extraction error\n"},
+        {"line beginning with a colon", "GAME OBJECT\n[G]\n  : v\n",
+         "t.txt,3: Property string extraction error\n"},
+        {"trailing characters", "GAME OBJECT\n[G] x\n  K\n",
+         "t.txt,2: Trailing characters after group name\n"},
+        {"missing closing bracket", "GAME OBJECT\n[G [x]\n  K\n",
+         "t.txt,2: Range made of characters \"[]\" unterminated\n"},
+        {"no opening bracket", "GAME OBJECT\nG\n  K\n",
+         "t.txt,2: Expected group name line to begin with an opening bracket\n"},
+        {"empty name", "GAME OBJECT\n\n[]\n  K\n", "t.txt,3: Invalid range\n"},
+        {"indented first line", "\n  GAME OBJECT\n", "t.txt,2: Indentation error\n"},
+        {"indented line before any group", "GAME OBJECT\n  K: 1\n", "t.txt,2: Indentation error\n"},
+        {"header followed by a header", "GAME OBJECT\n[A]\n[B]\n  K\n",
+         "t.txt,3: Insufficient information for A\n"},
+        {"header at the end of the file", "GAME OBJECT\n[A]\n  K\n[B]\n",
+         "t.txt,4: Insufficient information for B\n"},
+        {"numbered with the last line read", "GAME OBJECT\n[B]\n\n# c",
+         "t.txt,4: Insufficient information for B\n"},
+        {"concrete type mismatch", "MENU OBJECT\n[M]\n  ACTOR\n",
+         "t.txt,3: Concrete type mismatch\n"},
+        {"abstract type mismatch", "MENU OBJECT\n[M]\n  MENU INSTANCE\n",
+         "t.txt,3: Abstract type mismatch\n"},
+        {"abstract type still missing", "[M]\n  MENU\n", "t.txt,2: Missing type information\n"},
+        {"concrete type still missing", "OBJECT\n[M]\n  OBJECTS\n",
+         "t.txt,3: Missing type information\n"},
+        {"property line where types are needed", "MENU\n[M]\n  SIZE: (3x4)\n",
+         "t.txt,3: Failed to interpret SIZE: as abstract type\n"},
+        {"excess token in a group type line", "[M]\n  OBJECT GAME\n",
+         "t.txt,2: Excess token GAME\n"},
+        {"block key followed by a sibling", "GAME OBJECT\n[G]\n    A:\n    B: 1\n",
+         "t.txt,4: Indentation error\n"},
+        {"bare key followed by a deeper line", "GAME OBJECT\n[G]\n    A\n        B: 1\n",
+         "t.txt,4: Indentation error\n"},
+        {"value followed by a deeper line", "GAME OBJECT\n[G]\n    A: 1\n        B\n",
+         "t.txt,4: Indentation error\n"},
+        {"block key ending a group", "GAME OBJECT\n[G]\n  K: 1\n    \n  A:\n[H]\n  K\n",
+         "t.txt,5: Unaccessed element \"A\" in parsed data\n"},
+        {"block key ending a deeper block", "GAME OBJECT\n[G]\n  A:\n    B:\n  C\n",
+         "t.txt,5: Indentation error\n"},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(readFault(c.text), c.message);
+    }
+}
+
+TEST_F(TextReaderTest, UnopenableFileNamesTheResolvedPath) {
+    TempDir dir;
+    std::string path = dir.path() + "/absent.txt";
+    uint32_t a = 0;
+    uint32_t c = 0;
+    auto report = captureFatal(
+        [&] { readTextDefinitions(path.c_str(), "absent.txt", ReadTypes, &a, &c, {}); });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(reportMessage(*report), "Failure to open file in path " + path + "\n");
+    report = captureFatal(
+        [&] { readTextDefinitions(dir.path().c_str(), "dir", ReadTypes, &a, &c, {}); });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(reportMessage(*report), "Failure to open file in path " + dir.path() + "\n");
+}
+
+TEST_F(TextReaderTest, ObjectsModeReportsInterpreterErrorsWithTheGroup) {
+    const FaultCase cases[] = {
+        {"unknown key", "GAME OBJECT\n[G]\n  FILES: a.txt\n  BOGUS: 1\n",
+         "t.txt,4: G: Failed to interpret BOGUS\n"},
+        {"key without value", "GAME OBJECT\n[G]\n  FILES\n", "t.txt,3: G: Missing property\n"},
+        {"property left unread", "GAME OBJECT\n[G]\n  FILES:\n    a.txt: b\n[H]\n  FILES: c\n",
+         "t.txt,4: Unaccessed element \"b\" in parsed data\n"},
+        {"type that cannot be an object", "TEST OBJECT\n[T]\n  K\n",
+         "t.txt,2: T: (No further explanation)\n"},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(readFault(c.text, ReadObjects), c.message);
+    }
+}
+
 } // namespace
 } // namespace qm::test
