@@ -10,6 +10,7 @@
 #include "gfx/gfx_fixture.h"
 #include "gfx/window.h"
 #include "script/lua_fixture.h"
+#include "script/paths.h"
 #include "script/script_state.h"
 
 namespace qm::test {
@@ -90,26 +91,36 @@ TEST_F(WindowLuaTest, WritingTheSameWidthCallsNoWindowFunction) {
 }
 
 TEST_F(WindowLuaTest, RejectedWritesRaiseAndKeepTheRequestedValue) {
-    struct {
+    // A written value is argument 3 of __newindex, a key argument 2 of either metamethod.
+    const std::string badValue = "bad argument #3 to '__newindex' ";
+    const std::string badKey = "bad argument #2 to '__newindex' ";
+    const std::string badRead = "bad argument #2 to '__index' ";
+    // SDL_image's own message for the missing icon, asked for directly.
+    ASSERT_EQ(IMG_Load(resolvePath("no-such-icon.png").c_str()), nullptr);
+    const std::string missingIcon = std::string("Icon load error: ") + SDL_GetError();
+    const struct {
         const char* statement;
-        const char* message;
-    } const cases[] = {
-        {"Window.scale = 0", "(Window scale can't be less than one)"},
-        {"Window.height = -2", "(Window height can't be less than one)"},
-        {"Window.scale = 4", "(Window with given scale too large for the display)"},
-        {"Window.width = 22", "(Window with given width too large for the display)"},
-        {"Window.width = 2^40", "(Window with given width too large for the display)"},
-        {"Window.width = 'wide'", "number expected, got string"},
-        {"Window.size = 3", "(Invalid index)"},
-        {"local x = Window.Title", "(Invalid index)"},
-        {"local x = Window[1]", "(Invalid index)"},
-        {"Window.icon = 5", "(string or nil)"},
-        {"Window.icon = 'no-such-icon.png'", "Icon load error: "},
-        {"Window.title = {}", "string expected, got table"},
+        std::string message;
+    } cases[] = {
+        {"Window.scale = 0", badValue + "(Window scale can't be less than one)"},
+        {"Window.height = -2", badValue + "(Window height can't be less than one)"},
+        {"Window.scale = 4", badValue + "(Window with given scale too large for the display)"},
+        {"Window.width = 22", badValue + "(Window with given width too large for the display)"},
+        {"Window.width = 2^40", badValue + "(Window with given width too large for the display)"},
+        {"Window.width = 'wide'", badValue + "(number expected, got string)"},
+        {"Window.size = 3", badKey + "(Invalid index)"},
+        {"local x = Window.Title", badRead + "(Invalid index)"},
+        {"local x = Window[1]", badRead + "(Invalid index)"},
+        {"Window.icon = 5", badValue + "(string or nil)"},
+        {"Window.icon = 'no-such-icon.png'", missingIcon},
+        {"Window.title = {}", badValue + "(string expected, got table)"},
     };
     for (const auto& c : cases) {
         std::string message = attempt(c.statement);
-        EXPECT_NE(message.find(c.message), std::string::npos) << c.statement << ": " << message;
+        // Without the chunk's "[string ...]:1: " position.
+        std::size_t position = message.find("]:1: ");
+        ASSERT_NE(position, std::string::npos) << message;
+        EXPECT_EQ(message.substr(position + 5), c.message) << c.statement;
     }
     EXPECT_EQ(settings().requested.scale, 3);
     EXPECT_EQ(settings().requested.width, 16);
