@@ -54,7 +54,7 @@ void registerBenchFont() {
     object.concreteType = qm::CONCRETE_FONT;
     object.name = qm::copyObjectName("BENCH");
     object.definition = font;
-    qm::RegisterObjects(qm::globalObjects(qm::CONCRETE_FONT), &object, 1, 0);
+    qm::registerObjects(qm::globalObjects(qm::CONCRETE_FONT), &object, 1, 0);
 }
 
 // 250 lines of words, each line 40 characters and a newline, in a box 40 glyphs wide.

@@ -20,14 +20,14 @@ void appendElements(lua_State* L, const ObjectList& list, int& count) {
 
 } // namespace
 
-int SearchObjects(lua_State* L) {
+int searchObjects(lua_State* L) {
     uint32_t abstractType = ABSTRACT_UNSET;
     uint32_t concreteType = CONCRETE_UNSET;
     if (!lua_isnoneornil(L, 2)) {
         if (lua_type(L, 2) != LUA_TSTRING) return luaL_typerror(L, 2, "string or nil");
         const char* types = lua_tostring(L, 2);
         int cls =
-            tryFrame(0, nullptr, [&] { ParseTypeLine(types, &abstractType, &concreteType, true); });
+            tryFrame(0, nullptr, [&] { parseTypeLine(types, &abstractType, &concreteType, true); });
         // Raised only now that the frame is closed: a Lua error must not pass through it.
         if (cls == ERROR_RECOVERABLE) return luaL_argerror(L, 2, latestMessage());
         if (cls != 0) FRAME_FATAL();
@@ -38,7 +38,7 @@ int SearchObjects(lua_State* L) {
         ObjectQuery query;
         query.name = lua_tostring(L, 1);
         query.concreteType = concreteType;
-        if (FindObject(query)) {
+        if (findObject(query)) {
             pushObjectElement(L, *query.object);
         } else {
             lua_pushnil(L);
@@ -56,7 +56,7 @@ int SearchObjects(lua_State* L) {
 }
 
 void registerSearchObjects(lua_State* L) {
-    lua_register(L, "SearchObjects", SearchObjects);
+    lua_register(L, "SearchObjects", searchObjects);
 }
 
 } // namespace qm

@@ -14,7 +14,7 @@ struct lua_State;
 
 namespace qm {
 
-int SearchObjects(lua_State* L);
+int searchObjects(lua_State* L);
 // Registers SearchObjects as a global (a registrar of the stage-level functions).
 void registerSearchObjects(lua_State* L);
 

@@ -58,7 +58,7 @@ const char* cursorTypeWord(int32_t type) {
 
 IntPair interpretBlink(const char* text) {
     IntPair blink;
-    ScanFormat(text, "i i", &blink.x, &blink.y);
+    scanFormat(text, "i i", &blink.x, &blink.y);
     if (blink.x < 0 || blink.y < 0)
         RAISE(ERROR_RECOVERABLE, "Cursor blink cannot contain negative integers");
     if (blink.x == 0 && blink.y == 0)

@@ -5,7 +5,7 @@
 #include "core/error.h"
 #include "defs/key_table.h"
 #include "defs/scalars.h"
-#include "defs/viewport_lua.h"
+#include "gfx/viewport_lua.h"
 #include "script/element.h"
 
 namespace qm {

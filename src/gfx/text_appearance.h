@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <string>
 
-#include "defs/viewport.h"
 #include "gfx/appearance_priority.h"
 #include "gfx/cursor_appearance.h"
 #include "gfx/text_region.h"
+#include "gfx/viewport.h"
 
 struct lua_State;
 

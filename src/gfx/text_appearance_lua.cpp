@@ -1,9 +1,9 @@
 #include <lua.hpp>
 
 #include "defs/color_lua.h"
-#include "defs/viewport_lua.h"
 #include "gfx/text_appearance.h"
 #include "gfx/text_lua.h"
+#include "gfx/viewport_lua.h"
 #include "script/element.h"
 
 namespace qm {
@@ -150,7 +150,7 @@ int setPosition(lua_State* L) {
         return 0;
     }
     pushPosition(L, a);
-    AssignComposite(L, lua_gettop(L), 3);
+    assignComposite(L, lua_gettop(L), 3);
     return 0;
 }
 
@@ -171,7 +171,7 @@ int setLineHeight(lua_State* L) {
 
 int setMargin(lua_State* L) {
     TextAppearance& a = appearanceAt(L);
-    AssignLength(L, 3, a.margin, AXIS_HORIZONTAL, true);
+    assignLength(L, 3, a.margin, AXIS_HORIZONTAL, true);
     marginChanged(L, &a);
     return 0;
 }

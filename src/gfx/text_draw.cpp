@@ -1,9 +1,9 @@
 #include "gfx/text_draw.h"
 
-#include "core/engine_state.h"
 #include "core/error.h"
 #include "gfx/text_font.h"
 #include "gfx/texture.h"
+#include "gfx/window.h"
 
 namespace qm {
 namespace {
@@ -78,14 +78,14 @@ void placeStandIn(TextLayout& layout, CursorBox& box, int32_t c, int32_t n) {
 
 TextOrigin textOrigin(TextLayout& layout) {
     ViewportPosition& position = layout.appearance->position;
-    RefreshPosition(position, false);
-    int32_t scale = engine().gfx.scale;
+    refreshPosition(position, false);
+    int32_t scale = graphicsState().scale;
     return TextOrigin{position.x.absolute / scale, position.y.absolute / scale};
 }
 
 void drawText(TextLayout& layout, bool active) {
     layoutText(layout);
-    if (!engine().gfx.screen.drawable || layout.glyphs.empty()) return;
+    if (!graphicsState().screen.drawable || layout.glyphs.empty()) return;
     TextOrigin origin = textOrigin(layout);
     Color text = textColor(layout, active);
     for (const PlacedGlyph& placed : layout.glyphs) {
@@ -167,7 +167,7 @@ bool advanceCursorBlink(TextLayout& layout) {
 }
 
 void drawTextCursor(TextLayout& layout, bool active, const Color& background) {
-    if (!engine().gfx.screen.drawable) return;
+    if (!graphicsState().screen.drawable) return;
     CursorBox box = textCursorBox(layout);
     TextOrigin origin = textOrigin(layout);
     const Color& cursorColor = layout.appearance->cursor.color.color;

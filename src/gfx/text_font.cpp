@@ -20,7 +20,7 @@ const Font& findFont(const char* name) {
     ObjectQuery query;
     query.name = name;
     query.concreteType = CONCRETE_FONT;
-    void* font = FindObject(query);
+    void* font = findObject(query);
     if (!font) FATAL("Failed to find font with name \"%s\"", name);
     return *static_cast<const Font*>(font);
 }

@@ -6,7 +6,7 @@
 // per byte. So at most four lookups are made per character.
 #include <cstdint>
 
-#include "defs/font_definition.h"
+#include "gfx/font_definition.h"
 
 namespace qm {
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/engine_state.h"
 #include "core/error.h"
 #include "gfx/text_font.h"
+#include "gfx/window.h"
 #include "script/element.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -168,14 +169,14 @@ void placeFrom(Placer& p, int32_t start, int32_t y, LineSync sync, void* context
 // Full layout
 
 void resolveBox(TextLayout& layout) {
-    const GraphicsState& g = engine().gfx;
-    RefreshRectangle(*layout.bounds);
+    const GraphicsState& g = graphicsState();
+    refreshRectangle(*layout.bounds);
     const ViewportRectangle& b = *layout.bounds;
     layout.boxWidth = (b.x2.absolute - b.x1.absolute) / g.scale;
     layout.boxHeight = (b.y2.absolute - b.y1.absolute) / g.scale;
     const ViewportLength& margin = layout.appearance->margin;
     layout.margin =
-        lengthIsOmitted(margin) ? 0 : ResolveViewportLength(margin, false, false) / g.scale;
+        lengthIsOmitted(margin) ? 0 : resolveViewportLength(margin, false, false) / g.scale;
     layout.availableWidth = std::max(0, layout.boxWidth - 2 * layout.margin);
 }
 
@@ -219,7 +220,7 @@ int32_t insertedGlyphCount(TextLayout& layout, const Splice& s) {
 }
 
 void staleRegion(ElementRef& handle) {
-    if (lua_State* L = engine().script.lua) staleCachedElement(L, handle.ref);
+    if (lua_State* L = scriptState().lua) staleCachedElement(L, handle.ref);
 }
 
 // Cuts the bytes the edit touched again, from the first glyph whose lookups could have
@@ -371,7 +372,7 @@ bool needsFullLayout(TextLayout& layout) {
     bool placeholder = buffer.text.empty() && !buffer.placeholder.empty();
     return !layout.valid || (!layout.font && buffer.edit.kind != EDIT_NONE) ||
            layout.appearanceChanges != layout.appearance->changes ||
-           layout.generation != engine().gfx.generation || buffer.edit.kind == EDIT_REPLACE ||
+           layout.generation != graphicsState().generation || buffer.edit.kind == EDIT_REPLACE ||
            placeholder != layout.showsPlaceholder || (placeholder && buffer.placeholderChanged) ||
            (layout.showsPlaceholder && buffer.edit.kind != EDIT_NONE);
 }
@@ -411,7 +412,7 @@ void layoutText(TextLayout& layout) {
     buffer.placeholderChanged = false;
     layout.valid = true;
     layout.appearanceChanges = layout.appearance->changes;
-    layout.generation = engine().gfx.generation;
+    layout.generation = graphicsState().generation;
     layout.width = layout.height = -1;
     restartBlink(layout);
 }

@@ -20,10 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "defs/font_definition.h"
-#include "defs/viewport.h"
 #include "gfx/editable_text.h"
+#include "gfx/font_definition.h"
 #include "gfx/text_appearance.h"
+#include "gfx/viewport.h"
 
 namespace qm {
 

@@ -14,7 +14,7 @@ constexpr SourceTag kSourceTag = "8B16F91676C4E74";
 void readRange(TextRegion& region, PropertyPath& path, uint32_t depth) {
     const char* text = propertyValue(path, depth);
     IntPair range;
-    ScanFormat(text, "[i,i)", &range.x, &range.y);
+    scanFormat(text, "[i,i)", &range.x, &range.y);
     checkRegionRange(range);
     if (regionHasRange(region)) warnOverwrite();
     region.range = range;

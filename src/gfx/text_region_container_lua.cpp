@@ -50,8 +50,8 @@ TextRegion regionFromTable(lua_State* L, const char* name) {
     DefinitionTree tree;
     createDefinitionTree(tree, name, nullptr);
     int failure = tryFrame(ERROR_WARNING, nullptr, [&] {
-        TableToDefinitionTree(L, 3, tree, -1);
-        WalkDefinitionTree(tree, &region, readRegionLine);
+        tableToDefinitionTree(L, 3, tree, -1);
+        walkDefinitionTree(tree, &region, readRegionLine);
     });
     freeDefinitionTree(tree);
     if (failure != 0 && failure != ERROR_RECOVERABLE) FRAME_FATAL();

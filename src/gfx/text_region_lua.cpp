@@ -63,7 +63,7 @@ template <Color TextRegion::*Member> int getColor(lua_State* L, void* record) {
 // Reads "(i,i)"-like text into pair; a failure raises its message, or fallback.
 void scanPair(lua_State* L, const char* text, const char* format, IntPair& pair,
               const char* fallback) {
-    guardValue(L, 3, fallback, [&] { ScanFormat(text, format, &pair.x, &pair.y); });
+    guardValue(L, 3, fallback, [&] { scanFormat(text, format, &pair.x, &pair.y); });
 }
 
 int setRange(lua_State* L) {

@@ -69,6 +69,9 @@ struct GraphicsState {
     bool frameStackCreated = false;
 };
 
+// The graphics part of the engine record.
+GraphicsState& graphicsState();
+
 // Start-up: SDL video and audio, SDL_image with PNG, the centred window, the renderer
 // (accelerated, or software where no accelerated one exists), a black first frame.
 void graphicsStartup();

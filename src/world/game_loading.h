@@ -24,6 +24,9 @@ struct GameLoading {
     SavedEnvironment commonsEnvironment; // the start-up globals, never restored
 };
 
+// The game loader's part of the engine record.
+GameLoading& gameLoading();
+
 // Start-up: loads COMMONS in shared mode. Its objects join the global set, its folder
 // becomes the base of relative paths while no game runs, and the Lua globals become the
 // COMMONS environment with the stage-level functions.

@@ -1,7 +1,7 @@
 #include "world/game_stage.h"
 
-#include "core/engine_state.h"
-#include "defs/game_definition.h"
+#include "core/error.h"
+#include "world/game_definition.h"
 
 namespace qm {
 namespace {

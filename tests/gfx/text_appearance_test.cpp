@@ -19,8 +19,8 @@ class TextAppearanceTest : public TextTest {
         DefinitionTree tree;
         createDefinitionTree(tree, "T", nullptr);
         Outcome outcome = attempt([&] {
-            TableToDefinitionTree(L, -1, tree, -1);
-            WalkDefinitionTree(tree, &appearance, [](void* target, PropertyPath& path) {
+            tableToDefinitionTree(L, -1, tree, -1);
+            walkDefinitionTree(tree, &appearance, [](void* target, PropertyPath& path) {
                 readTextAppearance(*static_cast<TextAppearance*>(target), path, 0);
             });
         });

@@ -4,9 +4,9 @@
 // and backgrounds the rules give, over the black cleared window.
 #include "gfx/text_draw.h"
 
-#include "core/engine_state.h"
 #include "gfx/screen.h"
 #include "gfx/text_fixture.h"
+#include "gfx/window.h"
 
 namespace qm::test {
 namespace {

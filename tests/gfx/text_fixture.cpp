@@ -1,8 +1,8 @@
 #include "gfx/text_fixture.h"
 
-#include "core/engine_state.h"
 #include "gfx/screen.h"
 #include "gfx/text_font.h"
+#include "gfx/window.h"
 
 namespace qm::test {
 
@@ -12,7 +12,7 @@ ViewportLength pixelLength(int32_t p, ViewportAxis axis) {
 
 void TextTest::SetUp() {
     ObjectsTest::SetUp();
-    scale = engine().gfx.scale;
+    scale = graphicsState().scale;
     png("w8.png", 8, 8, kWhite);
     png("w10.png", 10, 8, kWhite);
     png("w16.png", 16, 8, kWhite);
@@ -65,7 +65,7 @@ std::unique_ptr<OwnedText> TextTest::makeText(const char* text, int width, int h
 }
 
 void TextTest::pushBox(OwnedText& text, int x, int y) {
-    RefreshRectangle(text.bounds);
+    refreshRectangle(text.bounds);
     pushViewport(&text.bounds,
                  FrameEdges{x, y, x + text.bounds.x2.absolute, y + text.bounds.y2.absolute});
 }

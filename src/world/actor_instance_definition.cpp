@@ -1,13 +1,13 @@
-#include "defs/actor_instance_definition.h"
+#include "world/actor_instance_definition.h"
 
 #include <cstring>
 
 #include "core/error.h"
-#include "defs/actor_definition.h"
 #include "defs/direction.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
 #include "defs/registry.h"
+#include "world/actor_definition.h"
 
 namespace qm {
 namespace {
@@ -31,7 +31,7 @@ void bindActor(GameObject& object, PropertyPath& path, uint32_t depth) {
     ObjectQuery query;
     query.name = name;
     query.concreteType = CONCRETE_ACTOR;
-    auto* actor = static_cast<ActorObject*>(FindObject(query));
+    auto* actor = static_cast<ActorObject*>(findObject(query));
     if (!actor) RAISE(ERROR_RECOVERABLE, "No actor object with name %s found", name);
     ActorInstance& instance = instanceOf(object);
     if (instance.parent) warnOverwrite();
