@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the text definition reader in its three modes. A fatal report
 // is an expected outcome for most inputs: the terminator hands control back here by
-// throwing, the reader's owned buffers unwind, and the error and loading state is reset,
-// so a leak, a crash or a sanitizer report is a real finding.
+// throwing, the reader's owned buffers and recovery frames unwind, and the loading state is
+// reset, so a leak, a frame left open, a crash or a sanitizer report is a real finding.
 #include <unistd.h>
 
 #include <cstdint>
@@ -25,7 +25,8 @@ std::string& inputPath() {
 
 void resetAfterFatal() {
     qm::ErrorState& errors = qm::engine().errors;
-    errors.depth = 0;
+    // Frames close however they are left: one still open is a finding, not state to reset.
+    if (errors.depth != 0) __builtin_trap();
     errors.unwindClass = 0;
     qm::resetDefinitionLoading();
     qm::destroyObjectRegistry();

@@ -24,6 +24,7 @@
 #include "gfx/window.h"
 #include "platform/platform.h"
 #include "script/lua_state.h"
+#include "script/storage.h"
 
 namespace qm {
 namespace {
@@ -41,6 +42,7 @@ void startup() {
     setExitHook(luaExitHook);
     graphicsStartup();
     luaStartup();
+    app.dropStorageCache = clearStorageCache;
     registerWorld();
     loadStartupDefinitions();
     loadCommons();

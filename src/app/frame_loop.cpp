@@ -23,7 +23,8 @@ void runFrame(const LoopControl& control) {
     uint32_t frameNumber = app.frameCounter + 1;
     if (control.script) inputScriptPush(*control.script, frameNumber);
     inputTakeSnapshot(app.input, *control.provider, queueCloseAll);
-    if (control.closeAtFrame != 0 && frameNumber == control.closeAtFrame) queueCloseAll();
+    bool lastFrame = control.closeAtFrame != 0 && frameNumber == control.closeAtFrame;
+    if (lastFrame) queueCloseAll();
     updateStages();
     applyWindowChanges();
     beginDrawFrame();
@@ -33,6 +34,9 @@ void runFrame(const LoopControl& control) {
     SDL_RenderPresent(engine().gfx.renderer);
     app.stages.updateDepth = 0;
     runRequests();
+    // A script may answer the close-all (an EXIT that launches again); the automation
+    // contract is still that the run ends after this frame.
+    if (lastFrame) closeRemainingStages();
     if (storageCacheDropDue(app.frameCounter) && app.dropStorageCache) app.dropStorageCache();
     ++app.frameCounter;
     if (!control.unpaced) {

@@ -14,6 +14,10 @@ namespace {
 
 constexpr SourceTag kSourceTag = "63D0A9E4F17B25C";
 
+// Requests one frame's pass carries out at most: a stage whose INIT launches itself would
+// otherwise keep the pass going until memory runs out.
+constexpr size_t kMaxRequestsPerPass = 4096;
+
 StageState& stages() {
     return engine().app.stages;
 }
@@ -240,8 +244,11 @@ void drawStages() {
 
 void runRequests() {
     StageState& s = stages();
-    // Requests made while these are carried out (an INIT that launches) join the queue.
+    // Requests made while these are carried out (an INIT that launches) join the queue, so
+    // a chain of launches keeps its timing; a chain that does not end is fatal.
     for (size_t i = 0; i < s.requests.size(); ++i) {
+        if (i == kMaxRequestsPerPass)
+            FATAL("More than %zu stage requests in one frame", kMaxRequestsPerPass);
         StageRequest request = std::move(s.requests[i]);
         if (request.type == REQUEST_LAUNCH)
             launch(request);
@@ -249,6 +256,18 @@ void runRequests() {
             close(request);
     }
     s.requests.clear();
+}
+
+void closeRemainingStages() {
+    StageState& s = stages();
+    while (!s.stack.empty())
+        closeTop();
+    for (const StageRequest& request : s.requests) {
+        releaseHandOver(request.argument);
+        releaseHandOver(request.results);
+    }
+    s.requests.clear();
+    s.gameLaunchQueued = false;
 }
 
 void registerStageFunctions(lua_State* L) {

@@ -101,6 +101,11 @@ void updateStages();
 void drawStages();
 void runRequests();
 
+// Ends a run whatever its scripts do: closes every stage from the top as a close-all does
+// (EXIT triggers, releases), with no results and no RETURN trigger; requests the closing
+// stages queue are dropped.
+void closeRemainingStages();
+
 // Moves the handed-over table of handOverRef ("0020", or -2 for none) into the backing
 // table of backingRef under key ("args" when a stage starts, "results" when it resumes).
 void storeHandedOverTable(int backingRef, const char* key, int handOverRef);

@@ -109,10 +109,17 @@ void frameOpen(uint32_t mask, const char* context) {
     ++s.depth;
 }
 
-void frameClose() {
+FrameScope::~FrameScope() {
+    state().depth = startDepth_;
+}
+
+void FrameScope::complete() {
     ErrorState& s = state();
+    if (s.depth != startDepth_ + 1) {
+        s.depth = startDepth_;
+        fatalReport(true, kSourceTag, __LINE__);
+    }
     s.unwindClass = 0;
-    --s.depth;
 }
 
 int frameTakeUnwindClass() {

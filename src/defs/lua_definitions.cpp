@@ -21,6 +21,9 @@ constexpr SourceTag kSourceTag = "3FF49DD9DB2C304";
 
 constexpr uint64_t kInitialAccumulator = 8;
 constexpr const char* kSyntaxPattern = "^(.-):(%d+):%s(.+)$";
+// Deepest subtable a property table may hold (the table itself is depth 0). A table that
+// contains itself reaches it too, instead of recursing until the stack gives out.
+constexpr int32_t kMaxTableDepth = 100;
 
 void setLoadingKeys(lua_State* L, const char* name, const char* path) {
     const char* values[] = {name, path};
@@ -90,6 +93,7 @@ const char* valueText(lua_State* L, std::string& reference) {
 
 void convertTable(TableConversion& run, int table, int32_t depth) {
     lua_State* L = run.L;
+    if (depth > kMaxTableDepth) RAISE(ERROR_RECOVERABLE, "Table nested too deeply");
     if (!lua_checkstack(L, 4)) FATAL_BARE();
     lua_pushnil(L);
     if (!lua_next(L, table)) RAISE(ERROR_RECOVERABLE, "Empty property table");

@@ -1,5 +1,6 @@
 #include "defs/startup_definitions.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ void loadStartupDefinitions() {
         FATAL("Failed to open %s directory%s", kGamesFolder, "");
         break;
     }
+    // The file system's listing order would decide which of two games with the same name
+    // wins and the order games load in; bytewise order does not depend on it.
+    std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         entry = std::string(kGamesFolder) + "/" + name + kEntryFile;
         LoadEntryPoint(entry.c_str());

@@ -65,9 +65,6 @@ bool modificationTime(const std::string& path, int64_t& seconds) {
     return true;
 }
 
-bool createDirectory(const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }
-bool removeDirectory(const std::string& path) { return rmdir(path.c_str()) == 0; }
-bool deleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 int64_t monotonicNanoseconds() {
     timespec now;

@@ -12,6 +12,7 @@
 #include "gfx/window_lua.h"
 #include "script/lua_state.h"
 #include "script/script_container.h"
+#include "script/storage.h"
 #include "world/actor_handle.h"
 #include "world/camera_instance.h"
 #include "world/game_instance.h"
@@ -30,7 +31,8 @@ const LuaSetupPlan& engineSetupPlan() {
     static constexpr LuaRegistrar windowRegistrars[] = {registerWindowGlobal};
     static constexpr std::span<const LuaRegistrar> window{windowRegistrars};
     // The "storage" type, the Storage read cache and the Storage global.
-    static constexpr std::span<const LuaRegistrar> storage{};
+    static constexpr LuaRegistrar storageRegistrars[] = {registerStorageGlobal};
+    static constexpr std::span<const LuaRegistrar> storage{storageRegistrars};
     // LaunchMenu, LaunchGame, LaunchStage, CloseSelf, CloseUntil, CloseAll, SearchObjects,
     // SearchWorld.
     static constexpr LuaRegistrar stageRegistrars[] = {

@@ -168,6 +168,41 @@ TEST_F(LuaDefinitionsTest, PropertyTablesTakeOnlyStringsFunctionsAndTables) {
     }
 }
 
+// nest(n) is a property table whose deepest subtable, holding V, is at depth n.
+constexpr const char* kNest = "local function nest(n)\n"
+                              "    local t = {V = 'x'}\n"
+                              "    for i = 1, n do t = {A = t} end\n"
+                              "    return t\n"
+                              "end\n";
+
+TEST_F(LuaDefinitionsTest, SubtablesNestAHundredDeep) {
+    RecordArray<GroupRecord> records =
+        readLua(std::string(kNest) + "CreateElement('DEEP', 'MENU OBJECT', nest(100))\n");
+    ASSERT_EQ(records.count(), 1u);
+    std::string expected = "V=x";
+    for (int i = 0; i < 100; ++i)
+        expected = "A{" + expected + "}";
+    EXPECT_EQ(dumpTree(records[0].tree), expected);
+}
+
+TEST_F(LuaDefinitionsTest, DeeperAndCyclicTablesAreNestedTooDeeply) {
+    const char* calls[] = {
+        "CreateElement('DEEP', 'MENU OBJECT', nest(101))\n",
+        "local t = {} t.A = t CreateElement('DEEP', 'MENU OBJECT', t)\n",
+        "local t = {'item'} t.A = {B = t} CreateElement('DEEP', 'MENU OBJECT', t)\n",
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        std::string path = dir.write("defs.lua", std::string(kNest) + call);
+        EXPECT_EXIT(
+            {
+                RecordArray<GroupRecord> records;
+                ReadLuaDefinitions(path.c_str(), "defs.lua", records);
+            },
+            ::testing::ExitedWithCode(1), "\ndefs\\.lua,6: DEEP: Table nested too deeply\n");
+    }
+}
+
 TEST_F(LuaDefinitionsTest, ScriptsCreateObjectsIntoTheRightSet) {
     run("CreateElement('LATE', 'GAME OBJECT', {FILES = 'x.txt'})");
     ObjectQuery query;

@@ -2,15 +2,21 @@
 
 #include <sys/wait.h>
 
+#include <csignal>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace qm::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Far above what any fixture needs, even under the sanitizers.
+constexpr int kRunTimeoutSeconds = 120;
 
 std::string readAll(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -50,7 +56,11 @@ EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::str
 
     std::string command = "cd ";
     command.append(shellQuote(run.dir));
-    command.append(" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./quillmere");
+    // A run that does not end is killed (status -1 then), so a runaway engine fails its test
+    // instead of hanging the suite; the engine itself turns SIGTERM into a quit event.
+    command.append(" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL ");
+    command.append(std::to_string(kRunTimeoutSeconds));
+    command.append(" ./quillmere");
     for (const std::string& arg : args) {
         command.push_back(' ');
         command.append(shellQuote(arg));
@@ -58,6 +68,8 @@ EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::str
     command.append(" >stdout.txt 2>stderr.txt");
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    // timeout reports a child it killed with KILL as 128 + 9.
+    if (run.status == 128 + SIGKILL) run.status = -1;
     run.out = readAll(dir / "stdout.txt");
     run.err = readAll(dir / "stderr.txt");
     return run;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/engine_run.h"
 
@@ -26,6 +29,35 @@ TEST_F(EngineBinaryTest, BundledContentStartsAndCloses) {
     run = runEngineBinary("../../content", {"--frames", "10", "--unpaced"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
+}
+
+// Games load in the bytewise order of their folder names, whatever order the file system
+// lists them in, so the first of two games with the same name is always the same one.
+TEST_F(EngineBinaryTest, GameFoldersLoadInBytewiseOrder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    // Created neither in sorted nor in reverse sorted order.
+    for (const char* folder : {"b", "\xC3\xA9", "C", ".dot", "aa", "a", "_u"}) {
+        files.emplace_back(std::string("games/") + folder + "/main.txt",
+                           std::string("GAME OBJECT\n[SAME]\n    METADATA:\n        FOLDER: ") +
+                               folder + "\n");
+    }
+    files.emplace_back("common/menus.txt",
+                       "MENU OBJECT\n"
+                       "[MAIN_MENU]\n"
+                       "    INIT_SCRIPT: for _, g in ipairs(SearchObjects(nil, 'GAME OBJECT')) do "
+                       "print(g.name, g.metadata and g.metadata.FOLDER) end "
+                       "print('found', SearchObjects('SAME', 'GAME OBJECT').metadata.FOLDER)\n");
+    run = runEngineBinary("stages", {"--frames", "1", "--unpaced"}, files);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "COMMONS\tnil\n"
+                       "SAME\t.dot\n"
+                       "SAME\tC\n"
+                       "SAME\t_u\n"
+                       "SAME\ta\n"
+                       "SAME\taa\n"
+                       "SAME\tb\n"
+                       "SAME\t\xC3\xA9\n"
+                       "found\t.dot\n");
 }
 
 TEST_F(EngineBinaryTest, InjectedQuitEndsTheEngine) {

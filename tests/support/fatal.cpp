@@ -11,14 +11,28 @@ struct FatalExit {
     int status;
 };
 
+// Every recovery frame closes however it is left, so a test that ends with a frame open has
+// found a leak. The depth is put back afterwards so that the next test starts clean.
+class FrameDepthCheck : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override {
+        int depth = frameDepth();
+        if (depth == 0) return;
+        ADD_FAILURE() << "the test ended with " << depth << " recovery frame(s) open";
+        engine().errors.depth = 0;
+    }
+};
+
 } // namespace
 
 void resetErrorState() {
     ErrorState& s = engine().errors;
-    s.depth = 0;
     s.unwindClass = 0;
     s.exitHook = nullptr;
     s.terminator = nullptr;
+}
+
+void installFrameDepthCheck() {
+    testing::UnitTest::GetInstance()->listeners().Append(new FrameDepthCheck);
 }
 
 std::optional<std::string> captureFatal(const std::function<void()>& work) {
@@ -35,8 +49,6 @@ std::optional<std::string> captureFatal(const std::function<void()>& work) {
     }
     if (!report) testing::internal::GetCapturedStderr();
     s.terminator = saved;
-    s.depth = 0;
-    s.unwindClass = 0;
     return report;
 }
 
