@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "defs/lua_definitions.h"
 #include "defs/records.h"
 #include "defs/registry.h"
@@ -24,7 +24,7 @@ std::string& inputPath() {
 }
 
 void resetAfterFatal() {
-    qm::ErrorState& errors = qm::engine().errors;
+    qm::ErrorState& errors = qm::errorState();
     // Frames close however they are left: one still open is a finding, not state to reset.
     if (errors.depth != 0) __builtin_trap();
     errors.unwindClass = 0;
@@ -38,7 +38,7 @@ void readIn(qm::ReadMode mode) {
     uint32_t abstractType = 0;
     uint32_t concreteType = 0;
     try {
-        qm::ReadTextDefinitions(inputPath().c_str(), "fuzz.txt", mode, &abstractType, &concreteType,
+        qm::readTextDefinitions(inputPath().c_str(), "fuzz.txt", mode, &abstractType, &concreteType,
                                 {.trees = &trees, .objects = &objects});
     } catch (const FatalEnd&) {
         resetAfterFatal();

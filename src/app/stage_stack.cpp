@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "core/engine_state.h"
+#include "app/app_state.h"
+#include "core/error.h"
 #include "core/memory.h"
 #include "core/scan.h"
 #include "script/lua_state.h"
@@ -19,7 +20,7 @@ constexpr SourceTag kSourceTag = "63D0A9E4F17B25C";
 constexpr size_t kMaxRequestsPerPass = 4096;
 
 StageState& stages() {
-    return engine().app.stages;
+    return appState().stages;
 }
 
 const StageKindHandlers& handlersOf(int32_t kind) {
@@ -224,7 +225,7 @@ void updateStages() {
         StageEntry& entry = s.stack[s.stack.size() - 1 - depth];
         handlersOf(entry.kind).update(entry);
         if (entry.blocksUpdate) break;
-        if (entry.blocksInput) engine().app.input.inputAllowed = false;
+        if (entry.blocksInput) appState().input.inputAllowed = false;
     }
 }
 

@@ -78,6 +78,9 @@ struct ErrorState {
     Terminator terminator = nullptr;        // null means the default
 };
 
+// The error part of the engine record (defined with the record, in the application).
+ErrorState& errorState();
+
 namespace detail {
 struct FrameUnwind {}; // carried from raise() to the frame it unwinds to; never seen outside
 void frameOpen(uint32_t mask, const char* context);

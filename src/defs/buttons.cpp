@@ -31,11 +31,11 @@ bool buttonBit(Word word, uint32_t& bit) {
 
 } // namespace
 
-bool ParseGameButton(const char* text, uint32_t& dest) {
+bool parseGameButton(const char* text, uint32_t& dest) {
     return buttonBit(Word{text, text + std::strlen(text)}, dest);
 }
 
-void ParseButtonCombination(const char* text, uint32_t& dest, bool singleButton) {
+void parseButtonCombination(const char* text, uint32_t& dest, bool singleButton) {
     const char* at = text;
     const char* end = text + std::strlen(text);
     uint32_t buttons = 0;

@@ -12,7 +12,7 @@
 
 #include "defs/color.h"
 #include "defs/object_handlers.h"
-#include "defs/viewport.h"
+#include "gfx/viewport.h"
 
 namespace qm {
 

@@ -2,6 +2,8 @@
 // Our POSIX layer for what the engine needs from the operating system: console, directory
 // listing, the executable's own directory, file identity and times, directory and file
 // removal, and a monotonic clock. Paths use '/' and may be as long as the system allows.
+// Listing, existence, times, creating and removing go through std::filesystem; the rest
+// is plain POSIX; the results are the same either way.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -4,16 +4,20 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/platform.h"
 
 namespace qm::platform {
 namespace {
 
+namespace fs = std::filesystem;
+
 ReplaceInterruption replaceInterruption = nullptr;
 
-FileResult resultOfErrno() {
-    switch (errno) {
+FileResult resultOf(const std::error_code& error) {
+    switch (error.value()) {
     case ENOENT:
     case ENOTDIR: return FileResult::Missing;
     case EEXIST: return FileResult::Exists;
@@ -21,8 +25,6 @@ FileResult resultOfErrno() {
     default: return FileResult::Failed;
     }
 }
-
-FileResult resultOf(int status) { return status == 0 ? FileResult::Ok : resultOfErrno(); }
 
 // umask can only be read by setting it; the engine has one thread, so the brief change
 // is never seen by anyone else.
@@ -43,11 +45,31 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Removes an empty directory (directory) or a file or link (otherwise), never what a link
+// points at, with the outcomes of rmdir and unlink: a file given to rmdir is missing as a
+// directory (ENOTDIR), a directory given to unlink is a failure (EISDIR).
+FileResult removeEntry(const std::string& path, bool directory) {
+    std::error_code error;
+    fs::file_status status = fs::symlink_status(path, error);
+    if (error) return resultOf(error);
+    if (!fs::exists(status)) return FileResult::Missing;
+    if (fs::is_directory(status) != directory)
+        return directory ? FileResult::Missing : FileResult::Failed;
+    fs::remove(path, error);
+    return error ? resultOf(error) : FileResult::Ok;
+}
+
 } // namespace
 
-FileResult createDirectory(const std::string& path) { return resultOf(mkdir(path.c_str(), 0777)); }
-FileResult removeDirectory(const std::string& path) { return resultOf(rmdir(path.c_str())); }
-FileResult deleteFile(const std::string& path) { return resultOf(unlink(path.c_str())); }
+FileResult createDirectory(const std::string& path) {
+    std::error_code error;
+    // Made with 0777 less the umask; false without an error when something is there.
+    if (fs::create_directory(path, error)) return FileResult::Ok;
+    return error ? resultOf(error) : FileResult::Exists;
+}
+
+FileResult removeDirectory(const std::string& path) { return removeEntry(path, true); }
+FileResult deleteFile(const std::string& path) { return removeEntry(path, false); }
 
 bool readFile(const std::string& path, std::string& contents) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "script/element.h"
 #include "script/lua_state.h"
 #include "script/lua_util.h"
 #include "script/paths.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -24,7 +25,7 @@ const char* describedBy(lua_State* L, const ElementType* type, int index) {
 // The registered type with a numeric "type" field whose metatable is the table on top of
 // the stack, or null.
 const ElementType* numberedTypeOf(lua_State* L) {
-    for (const ElementType* type : engine().script.types) {
+    for (const ElementType* type : scriptState().types) {
         if (!type->numericTypeField) continue;
         luaL_getmetatable(L, type->name);
         bool same = lua_rawequal(L, -1, -2);

@@ -43,6 +43,10 @@ struct ScriptState {
     LuaReferences refs;                    // what the engine keeps in the registry
     std::vector<const ElementType*> types; // registered element types, in order
     FolderSettings folders;                // the base folders of path resolution
+    bool shuttingDown = false;             // set just before the state is closed
 };
+
+// The scripting part of the engine record.
+ScriptState& scriptState();
 
 } // namespace qm

@@ -3,10 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "platform/platform.h"
 #include "script/element.h"
 #include "script/paths.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -16,7 +17,7 @@ constexpr SourceTag kSourceTag = "F6F3F94EEBF972C";
 constexpr const char* kOutsideStorage =
     "File name used with Storage falls outside of the storage directory";
 
-int& cacheRef() { return engine().script.refs.storageCache; }
+int& cacheRef() { return scriptState().refs.storageCache; }
 
 struct KeyPaths {
     std::string directory; // the storage folder, without a trailing separator
@@ -154,7 +155,7 @@ void registerStorageGlobal(lua_State* L) {
 }
 
 void clearStorageCache() {
-    lua_State* L = engine().script.lua;
+    lua_State* L = scriptState().lua;
     if (!L || cacheRef() == -2) return;
     luaL_unref(L, LUA_REGISTRYINDEX, cacheRef());
     lua_newtable(L);

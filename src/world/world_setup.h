@@ -1,7 +1,6 @@
 #pragma once
-// What the game world adds to the engine at start-up: the handlers of MAP objects and of
-// the GAME, CAMERA and MENU instance groups, the placement of actor instances, the map
-// instances' container handlers, and the game and map-stage kinds of the stage stack.
+// What the game world adds to the engine at start-up: the map instances' container
+// handlers, and the game and map-stage kinds of the stage stack.
 namespace qm {
 
 void registerWorld();

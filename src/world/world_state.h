@@ -29,4 +29,7 @@ struct WorldState {
     ActorHooks actors;                                   // null hooks do nothing
 };
 
+// The game world's part of the engine record.
+WorldState& worldState();
+
 } // namespace qm

@@ -81,6 +81,24 @@ TEST_F(PlatformTest, FilesAndDirectoriesAreCreatedAndRemoved) {
     EXPECT_EQ(removeDirectory(path("d")), FileResult::Missing);
 }
 
+// Removing takes only what its name says: rmdir's and unlink's outcomes, never a link's
+// target.
+TEST_F(PlatformTest, RemovingTakesOnlyItsOwnKindOfEntry) {
+    fs::create_directory(path("d"));
+    std::ofstream(path("f")) << "x";
+    fs::create_directory_symlink(path("d"), path("dlink"));
+    EXPECT_EQ(removeDirectory(path("f")), FileResult::Missing);
+    EXPECT_EQ(removeDirectory(path("dlink")), FileResult::Missing);
+    EXPECT_EQ(removeDirectory(path("f/sub")), FileResult::Missing);
+    EXPECT_EQ(deleteFile(path("d")), FileResult::Failed);
+    EXPECT_TRUE(isDirectory(path("d")));
+    EXPECT_TRUE(fileExists(path("f")));
+    EXPECT_EQ(deleteFile(path("dlink")), FileResult::Ok);
+    EXPECT_TRUE(isDirectory(path("d")));
+    EXPECT_EQ(createDirectory(path("f")), FileResult::Exists);
+    EXPECT_EQ(createDirectory(path("f/sub")), FileResult::Missing);
+}
+
 TEST_F(PlatformTest, PathsLongerThan256BytesWork) {
     std::string deep = dir;
     for (int i = 0; i < 12; ++i) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "script/lua_fixture.h"
 #include "support/fatal.h"
 
@@ -65,7 +65,9 @@ TEST_F(GlobalsTest, ETypeNamesElementsObjectsActorsAndPlainValues) {
 TEST_F(GlobalsTest, ALightUserdataThatIsNoActorIsFatal) {
     TestActor notActor{3};
     lua_pushlightuserdata(L, &notActor);
-    EXPECT_TRUE(captureFatal([&] { elementTypeName(L, -1); }));
+    auto report = captureFatal([&] { elementTypeName(L, -1); });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(*report, fatalReportAt("script/globals.cpp", "if (!text) FATAL_BARE();"));
     lua_pop(L, 1);
 }
 
@@ -95,7 +97,10 @@ TEST_F(GlobalsTest, AnyNumberButOneOnTheRegisteredElementMetatableIsFatal) {
     lua_newuserdata(L, sizeof(TestObject));
     luaL_getmetatable(L, "element");
     lua_setmetatable(L, -2);
-    EXPECT_TRUE(captureFatal([&] { elementTypeName(L, -1); }));
+    auto report = captureFatal([&] { elementTypeName(L, -1); });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(*report, fatalReportAt("script/globals.cpp",
+                                       "if (numbered && lua_tonumber(L, -1) != 1) FATAL_BARE();"));
     lua_pop(L, 1);
 }
 

@@ -10,9 +10,9 @@
 #include <regex>
 #include <sstream>
 
-#include "core/engine_state.h"
 #include "platform/platform.h"
 #include "script/lua_fixture.h"
+#include "script/script_state.h"
 #include "support/fatal.h"
 
 namespace qm::test {
@@ -35,7 +35,7 @@ class StorageTest : public LuaTest {
         folder = "storage-test-" + std::to_string(getpid());
         base = platform::executableDirectory() + folder;
         fs::create_directory(base);
-        engine().script.folders.commons = folder;
+        scriptState().folders.commons = folder;
     }
     void TearDown() override {
         fs::remove_all(base);

@@ -23,4 +23,11 @@ void resetErrorState();
 // failure of that test. Installed once by the test program's main.
 void installFrameDepthCheck();
 
+// The whole report of a fatal error raised outside any frame at the one line of source (a
+// path under src/) that holds snippet: "ERROR <the unit's tag>:<that line>\n", then the
+// message and a line feed unless it is empty. A test that compares a report with it pins
+// down which check fired, not only that one did.
+std::string fatalReportAt(const std::string& source, const std::string& snippet,
+                          const std::string& message = "");
+
 } // namespace qm::test

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/arc2.h"
-#include "core/engine_state.h"
-#include "defs/actor_instance_definition.h"
-#include "defs/game_definition.h"
+#include "world/world_state.h"
+#include "world/actor_instance_definition.h"
+#include "world/game_definition.h"
 #include "defs/objects_fixture.h"
 #include "defs/registry.h"
-#include "script/script_container.h"
+#include "defs/script_container.h"
 #include "world/game_instance.h"
 #include "world/map_instance.h"
 #include "world/world.h"
@@ -103,7 +103,7 @@ TEST_F(GameWorldTest, DrawingAMapWithoutGridUpdatesItOnceMore) {
     maps("[M]\n    DIMENSIONS: (4x4)\n", true);
     MapInstance& map = *worldMapAt(launch().world, 0);
     int updates = 0;
-    engine().world.actors.update = [](MapInstance&, ActorInstance&) {};
+    worldState().actors.update = [](MapInstance&, ActorInstance&) {};
     ASSERT_EQ(read("ACTOR OBJECT\n[HERO]\n    AI:\n        TYPE: SIMPLE\n"), std::nullopt);
     registerRead(true);
     ASSERT_EQ(read("ACTOR INSTANCE\n[h]\n    INSTANCE_OF: HERO\n    POSITION: (1,2)\n"
@@ -111,13 +111,13 @@ TEST_F(GameWorldTest, DrawingAMapWithoutGridUpdatesItOnceMore) {
               std::nullopt);
     static int* counter = nullptr;
     counter = &updates;
-    engine().world.actors.update = [](MapInstance&, ActorInstance&) { ++*counter; };
+    worldState().actors.update = [](MapInstance&, ActorInstance&) { ++*counter; };
     mapDraw(map, 0);
     EXPECT_TRUE(map.grid.built);
     EXPECT_EQ(updates, 1);
     mapDraw(map, 0);
     EXPECT_EQ(updates, 1);
-    engine().world.actors.update = nullptr;
+    worldState().actors.update = nullptr;
 }
 
 TEST_F(GameWorldTest, PlacementDuringPlayWaitsForTheDraw) {

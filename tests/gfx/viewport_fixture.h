@@ -8,7 +8,7 @@
 #include <string>
 
 #include "defs/value_fixture.h"
-#include "defs/viewport.h"
+#include "gfx/viewport.h"
 #include "gfx/window.h"
 
 namespace qm::test {

@@ -117,25 +117,25 @@ bool stampIsCurrent(uint32_t stamp);
 // unless allowed); otherwise terms of an optional lone sign, an integer and a unit word. An
 // unknown unit is "Failed to interpret <word>", a text ending inside a term "Failed to
 // interpret <text>".
-void ParseViewportLength(const char* text, ViewportLength& length, ViewportAxis axis,
+void parseViewportLength(const char* text, ViewportLength& length, ViewportAxis axis,
                          bool allowInfinite, bool allowOmission);
 // The text form, appended to out: empty when omitted, "+INF"/"-INF", else the non-zero
 // units in the order slices, tiles, pixels, screen pixels ("3 TILES - 2 PIXELS"), or
 // "0 PIXELS" when all are zero.
-void ViewportLengthText(const ViewportLength& length, std::string& out);
+void viewportLengthText(const ViewportLength& length, std::string& out);
 
 // "(s,s)": x horizontal, y vertical, neither omitted nor infinite; a blank component is
 // "Failed to interpret <text>".
-void ParseViewportPosition(ViewportPosition& position, const char* text);
+void parseViewportPosition(ViewportPosition& position, const char* text);
 // "(s,s)" becomes the top-left corner, keeping the size: x1 and y1 must be omitted
 // ("Overwriting existing value" otherwise). Not for rectangles that allow infinity (fatal).
-void MoveRectangle(ViewportRectangle& rect, const char* text);
+void moveRectangle(ViewportRectangle& rect, const char* text);
 // "(sxs)" becomes the size: x2 and y2 must be omitted ("Overwriting existing value"
 // otherwise). While x1, y1 are omitted x2, y2 hold the size. Not for rectangles that allow
 // infinity (fatal).
-void SizeRectangle(ViewportRectangle& rect, const char* text);
+void sizeRectangle(ViewportRectangle& rect, const char* text);
 // "((s,s),(s,s))" with the rectangle's own switches; the corners count as set explicitly.
-void ParseViewportRectangle(ViewportRectangle& rect, const char* text);
+void parseViewportRectangle(ViewportRectangle& rect, const char* text);
 
 // The same placement and sizing by lengths, without the overwrite check: the near edge of
 // an axis moves and the far one keeps the size; the far edge becomes near edge plus extent
@@ -161,29 +161,29 @@ void readRectangleSize(PropertyPath& path, uint32_t depth, ViewportRectangle& re
 // allowed and fill is requested, then checks: "Incomplete viewport rectangle" when a corner
 // is omitted without omissions allowed, "Viewport rectangle does not allow infinite
 // lengths" when one is infinite without infinity allowed.
-void CompleteRectangle(ViewportRectangle& rect, bool fill);
+void completeRectangle(ViewportRectangle& rect, bool fill);
 // "Missing essential information for viewport length" unless both lengths are set.
-void RequirePosition(const ViewportPosition& position);
+void requirePosition(const ViewportPosition& position);
 
 // Window pixels, or the infinity marker. Normal: the applied scale and, as reference
 // extent, the drawing area or the window. Logical: the scale and size of the Window
 // settings, scaled by the drawing area's share of the window width when asked. Omitted
 // lengths are a fault (fatal).
-int32_t ResolveViewportLength(const ViewportLength& length, bool useDrawingArea, bool logical);
+int32_t resolveViewportLength(const ViewportLength& length, bool useDrawingArea, bool logical);
 // Resolves the corners against the window into their absolute fields and stamps the
 // rectangle; x2 < x1 or y2 < y1 is the fatal "Viewport rectangle dimensions negative".
-void ResolveRectangle(ViewportRectangle& rect);
+void resolveRectangle(ViewportRectangle& rect);
 // Brings the rectangle up to date before use: fills from the parent again when the parent
 // changed, resolves when its stamp is old.
-void RefreshRectangle(ViewportRectangle& rect);
+void refreshRectangle(ViewportRectangle& rect);
 // The same for a position, resolved against the drawing area or the window.
-void RefreshPosition(ViewportPosition& position, bool useDrawingArea);
+void refreshPosition(ViewportPosition& position, bool useDrawingArea);
 
 struct PixelPoint {
     int32_t x = 0, y = 0;
 };
 // The centre in scaled pixels, after refreshing; every corner must be finite (fatal).
-PixelPoint RectangleCenter(ViewportRectangle& rect);
+PixelPoint rectangleCenter(ViewportRectangle& rect);
 
 // Refreshes the rectangle and opens a drawing frame with its resolved edges; close it with
 // popViewport(&rect).
@@ -197,6 +197,9 @@ struct ViewportPools {
     SlotPool rectangles; // ViewportRectangle records
     bool created = false;
 };
+
+// The viewport pools' part of the engine record.
+ViewportPools& viewportPools();
 
 // Graphics start-up and shutdown. Creating them twice is an internal fault.
 void createViewportPools();

@@ -1,4 +1,4 @@
-#include "defs/font_definition.h"
+#include "gfx/font_definition.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,17 +1,18 @@
 // The engine's Lua set-up plan: which module registers what, at which step. A module whose
 // script binding exists adds its registrar or element type here, in the place the order
 // gives it; the set-up itself (lua_state.cpp) never changes for that.
+#include "app/lua_setup_plan.h"
+
 #include "app/stage_stack.h"
 #include "defs/lua_definitions.h"
 #include "defs/object_element.h"
+#include "defs/script_container.h"
 #include "defs/search_objects.h"
-#include "defs/viewport_lua.h"
 #include "gfx/animation_lua.h"
 #include "gfx/canvas_lua.h"
-#include "menu/menu_instance.h"
+#include "gfx/viewport_lua.h"
 #include "gfx/window_lua.h"
-#include "script/lua_state.h"
-#include "script/script_container.h"
+#include "menu/menu_instance.h"
 #include "script/storage.h"
 #include "world/actor_handle.h"
 #include "world/camera_instance.h"

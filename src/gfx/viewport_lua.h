@@ -20,7 +20,7 @@
 // data only as a stale record.
 #include <lua.hpp>
 
-#include "defs/viewport.h"
+#include "gfx/viewport.h"
 
 namespace qm {
 
@@ -71,12 +71,12 @@ extern const ElementType kViewportRectangleType;
 
 // Push a new handle over the owner's data. A composite kind is 1, 4, 7 or 10 with data a
 // ViewportPosition (kind 1) or a ViewportRectangle (kinds 4, 7, 10).
-ViewportHandle* NewLengthHandle(lua_State* L, ViewportLength* length,
+ViewportHandle* newLengthHandle(lua_State* L, ViewportLength* length,
                                 ViewportChangeCallback onChange, void* userData);
-ViewportHandle* NewCompositeHandle(lua_State* L, void* data, int32_t kind,
+ViewportHandle* newCompositeHandle(lua_State* L, void* data, int32_t kind,
                                    ViewportChangeCallback onChange, void* userData);
 
-// Pushes the handle cached in ref, making it (NewLengthHandle or NewCompositeHandle) and
+// Pushes the handle cached in ref, making it (newLengthHandle or newCompositeHandle) and
 // caching it on first use. kind 0 takes a ViewportLength.
 void pushViewportHandle(lua_State* L, int& ref, int32_t kind, void* data,
                         ViewportChangeCallback onChange, void* userData);
@@ -91,10 +91,10 @@ ViewportHandle* toViewportHandle(lua_State* L, int index);
 // position, rectangle position, dimension or rectangle field): a string in the target's
 // syntax, or a compatible handle (a position or dimension to anything but a rectangle, a
 // rectangle only to a rectangle).
-void AssignComposite(lua_State* L, int targetIndex, int valueArg);
+void assignComposite(lua_State* L, int targetIndex, int valueArg);
 // Assigns the value at valueArg to an element's length field: a string (no infinity), a
 // length handle (copied with the target's axis) or nil (omitted, where allowed).
-void AssignLength(lua_State* L, int valueArg, ViewportLength& target, ViewportAxis axis,
+void assignLength(lua_State* L, int valueArg, ViewportLength& target, ViewportAxis axis,
                   bool allowOmission);
 
 } // namespace qm

@@ -1,25 +1,26 @@
-#include "defs/viewport_fixture.h"
+#include "gfx/viewport_fixture.h"
 
-#include "core/engine_state.h"
+#include "gfx/viewport.h"
+#include "gfx/window.h"
 
 namespace qm::test {
 
 ScreenSetup::ScreenSetup() {
-    GraphicsState& g = engine().gfx;
+    GraphicsState& g = graphicsState();
     savedScreen_ = g.screen;
     savedScale_ = g.scale;
     savedGeneration_ = g.generation;
     savedRequested_ = g.settings.requested;
     g.settings.requested = WindowConfig{};
     setWindow(768, 672, 3);
-    if (!engine().viewports.created) {
+    if (!viewportPools().created) {
         createViewportPools();
         createdPools_ = true;
     }
 }
 
 ScreenSetup::~ScreenSetup() {
-    GraphicsState& g = engine().gfx;
+    GraphicsState& g = graphicsState();
     g.screen = savedScreen_;
     g.scale = savedScale_;
     g.generation = savedGeneration_;
@@ -28,7 +29,7 @@ ScreenSetup::~ScreenSetup() {
 }
 
 void ScreenSetup::setWindow(int32_t width, int32_t height, int32_t scale) {
-    GraphicsState& g = engine().gfx;
+    GraphicsState& g = graphicsState();
     g.scale = scale;
     g.screen.windowWidth = g.screen.pictureWidth = width;
     g.screen.windowHeight = g.screen.pictureHeight = height;
@@ -50,8 +51,8 @@ ViewportRectangle ViewportTest::rectangle(const char* text, bool infinite, bool 
     ViewportRectangle rect;
     initRectangle(rect, infinite, omission, parent);
     EXPECT_EQ(attempt([&] {
-                  ParseViewportRectangle(rect, text);
-                  CompleteRectangle(rect, true);
+                  parseViewportRectangle(rect, text);
+                  completeRectangle(rect, true);
               }),
               ok())
         << text;
@@ -60,7 +61,7 @@ ViewportRectangle ViewportTest::rectangle(const char* text, bool infinite, bool 
 
 std::string lengthText(const ViewportLength& length) {
     std::string text;
-    ViewportLengthText(length, text);
+    viewportLengthText(length, text);
     return text;
 }
 

@@ -1,14 +1,14 @@
-#include "defs/actor_instance_definition.h"
+#include "world/actor_instance_definition.h"
 
 #include <cstring>
 
-#include "core/engine_state.h"
 #include "core/error.h"
-#include "defs/actor_definition.h"
 #include "defs/direction.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
 #include "defs/registry.h"
+#include "world/actor_definition.h"
+#include "world/world.h"
 
 namespace qm {
 namespace {
@@ -32,7 +32,7 @@ void bindActor(GameObject& object, PropertyPath& path, uint32_t depth) {
     ObjectQuery query;
     query.name = name;
     query.concreteType = CONCRETE_ACTOR;
-    auto* actor = static_cast<ActorObject*>(FindObject(query));
+    auto* actor = static_cast<ActorObject*>(findObject(query));
     if (!actor) RAISE(ERROR_RECOVERABLE, "No actor object with name %s found", name);
     ActorInstance& instance = instanceOf(object);
     if (instance.parent) warnOverwrite();
@@ -53,11 +53,9 @@ void readPosition(GameObject& object, PropertyPath& path, uint32_t depth) {
 void readInMap(GameObject& object, PropertyPath& path, uint32_t depth) {
     const char* name = propertyValue(path, depth);
     ActorInstance& instance = instanceOf(object);
-    ActorPlacement place = engine().defs.placeActor;
-    if (!place) FATAL("Tried to place instance without an active game world");
     if (!instance.mapName.empty()) FATAL_BARE();
     instance.mapName = name;
-    place(instance, name);
+    placeActorInstance(instance, name);
 }
 
 void readVelocity(GameObject& object, PropertyPath& path, uint32_t depth) {

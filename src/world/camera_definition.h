@@ -11,7 +11,7 @@
 #include "defs/condition.h"
 #include "defs/easing.h"
 #include "defs/object_handlers.h"
-#include "defs/viewport.h"
+#include "gfx/viewport.h"
 
 namespace qm {
 

@@ -1,4 +1,4 @@
-#include "defs/camera_definition.h"
+#include "world/camera_definition.h"
 
 #include <cstring>
 
@@ -44,12 +44,12 @@ void readResolution(CameraDefinition& camera, PropertyPath& path, uint32_t depth
 
 void readDefinitionEasing(CameraDefinition& camera, PropertyPath& path, uint32_t depth) {
     propertyKey(path, depth);
-    ReadEaser(camera.definitionEasing, path, depth + 1);
+    readEaser(camera.definitionEasing, path, depth + 1);
 }
 
 void readPositionEasing(CameraDefinition& camera, PropertyPath& path, uint32_t depth) {
     propertyKey(path, depth);
-    ReadEaser(camera.positionEasing, path, depth + 1);
+    readEaser(camera.positionEasing, path, depth + 1);
 }
 
 void readPointTracker(CameraDefinition& camera, PropertyPath& path, uint32_t depth) {
@@ -100,8 +100,8 @@ void interpretCamera(GameObject& object, PropertyPath& path, uint32_t depth) {
 void completeCamera(GameObject& object) {
     CameraDefinition& camera = cameraOf(object);
     if (camera.resolution == UNIT_UNSET) camera.resolution = UNIT_SCREEN_PIXELS;
-    CompleteEaser(camera.definitionEasing);
-    CompleteEaser(camera.positionEasing);
+    completeEaser(camera.definitionEasing);
+    completeEaser(camera.positionEasing);
     if (camera.trackers.empty()) RAISE(ERROR_RECOVERABLE, "Missing essential information");
 }
 
@@ -122,12 +122,12 @@ void readPointTrackerText(PointTracker& tracker, const char* text) {
                       text);
         }
         std::size_t close = findClosingParenthesis(text, open, length);
-        ParseCondition(text, static_cast<int>(open + 1), static_cast<int>(close),
+        parseCondition(text, static_cast<int>(open + 1), static_cast<int>(close),
                        tracker.condition);
         positionStart = close + 1;
     }
-    ParseViewportPosition(tracker.position, text + positionStart);
-    RequirePosition(tracker.position);
+    parseViewportPosition(tracker.position, text + positionStart);
+    requirePosition(tracker.position);
 }
 
 CameraDefinition::~CameraDefinition() {

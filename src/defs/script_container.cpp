@@ -1,4 +1,4 @@
-#include "script/script_container.h"
+#include "defs/script_container.h"
 
 #include <lua.hpp>
 
@@ -6,11 +6,12 @@
 #include <string_view>
 #include <utility>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/memory.h"
 #include "script/element.h"
 #include "script/lua_state.h"
 #include "script/refs.h"
+#include "script/script_state.h"
 
 namespace qm {
 
@@ -93,7 +94,7 @@ ScriptContainer* containerCopy(const ScriptContainer& container) {
 }
 
 void containerDestroy(ScriptContainer* container) {
-    if (lua_State* L = engine().script.lua) {
+    if (lua_State* L = scriptState().lua) {
         staleCachedElement(L, container->element);
         for (const Trigger& trigger : container->triggers) {
             if (trigger.function != LUA_NOREF) refRelease(L, trigger.function);

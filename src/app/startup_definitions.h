@@ -8,7 +8,7 @@
 // is fatal, not skipped; an empty games directory is fine.
 namespace qm {
 
-// Start-up steps 8 to 13: registry, COMMONS and every game's entry file.
+// The definition part of start-up: the registry, COMMONS and every game's entry file.
 void loadStartupDefinitions();
 
 // Shutdown: destroys every object list of the global and the game set.

@@ -1,12 +1,14 @@
-#include "defs/viewport.h"
+#include "gfx/viewport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/engine_state.h"
-#include "defs/viewport_fixture.h"
+#include "core/error.h"
+#include "core/text_buffer.h"
 #include "gfx/gfx_fixture.h"
+#include "gfx/viewport_fixture.h"
+#include "gfx/window.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ TEST_F(ViewportLengthSyntax, TermsUnitsAndTextForm) {
         SCOPED_TRACE(std::string("'") + c.text + "'");
         qm::ViewportLength length;
         EXPECT_EQ(attempt([&] {
-                      qm::ParseViewportLength(c.text, length, qm::AXIS_HORIZONTAL, c.infinite,
+                      qm::parseViewportLength(c.text, length, qm::AXIS_HORIZONTAL, c.infinite,
                                               c.omission);
                   }),
                   c.outcome);
@@ -81,13 +83,13 @@ TEST_F(ViewportLengthSyntax, TermsUnitsAndTextForm) {
 TEST_F(ViewportLengthSyntax, FillsOnlyAnOmittedLength) {
     qm::ViewportLength length;
     EXPECT_EQ(attempt([&] {
-                  qm::ParseViewportLength("1 TILE", length, qm::AXIS_VERTICAL, false, false);
+                  qm::parseViewportLength("1 TILE", length, qm::AXIS_VERTICAL, false, false);
               }),
               ok());
     EXPECT_EQ(length.axis, qm::AXIS_VERTICAL);
     EXPECT_EQ(length.tiles, 1);
     EXPECT_EQ(attempt([&] {
-                  qm::ParseViewportLength("2 TILES", length, qm::AXIS_VERTICAL, false, false);
+                  qm::parseViewportLength("2 TILES", length, qm::AXIS_VERTICAL, false, false);
               }),
               qm::test::warning("Overwriting existing value"));
     EXPECT_EQ(length.tiles, 1);
@@ -95,24 +97,24 @@ TEST_F(ViewportLengthSyntax, FillsOnlyAnOmittedLength) {
 
 TEST_F(ViewportLengthSyntax, PositionsNeedBothFiniteComponents) {
     qm::ViewportPosition position;
-    EXPECT_EQ(attempt([&] { qm::ParseViewportPosition(position, "(1 TILE, 2 PIXELS)"); }), ok());
+    EXPECT_EQ(attempt([&] { qm::parseViewportPosition(position, "(1 TILE, 2 PIXELS)"); }), ok());
     EXPECT_EQ(position.x.axis, qm::AXIS_HORIZONTAL);
     EXPECT_EQ(position.y.axis, qm::AXIS_VERTICAL);
     EXPECT_EQ(position.x.tiles, 1);
     EXPECT_EQ(position.y.pixels, 2);
     qm::ViewportPosition blank;
-    EXPECT_EQ(attempt([&] { qm::ParseViewportPosition(blank, "(1 TILE, )"); }),
+    EXPECT_EQ(attempt([&] { qm::parseViewportPosition(blank, "(1 TILE, )"); }),
               recoverable("Failed to interpret (1 TILE, )"));
-    EXPECT_EQ(attempt([&] { qm::ParseViewportPosition(blank, "(+INF,1 TILE)"); }),
+    EXPECT_EQ(attempt([&] { qm::parseViewportPosition(blank, "(+INF,1 TILE)"); }),
               recoverable("Infinite viewport lengths not allowed in this context"));
-    EXPECT_EQ(attempt([&] { qm::ParseViewportPosition(blank, "(1 TILE 2 TILES)"); }),
+    EXPECT_EQ(attempt([&] { qm::parseViewportPosition(blank, "(1 TILE 2 TILES)"); }),
               recoverable("String \"(1 TILE 2 TILES)\" failed to be interpreted in format "
                           "\"(s,s)\""));
     qm::ViewportPosition half;
     half.x = position.x;
-    EXPECT_EQ(attempt([&] { qm::RequirePosition(half); }),
+    EXPECT_EQ(attempt([&] { qm::requirePosition(half); }),
               recoverable("Missing essential information for viewport length"));
-    EXPECT_EQ(attempt([&] { qm::RequirePosition(position); }), ok());
+    EXPECT_EQ(attempt([&] { qm::requirePosition(position); }), ok());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -120,7 +122,7 @@ TEST_F(ViewportLengthSyntax, PositionsNeedBothFiniteComponents) {
 
 qm::ViewportLength parsed(const char* text, qm::ViewportAxis axis) {
     qm::ViewportLength length;
-    qm::ParseViewportLength(text, length, axis, true, false);
+    qm::parseViewportLength(text, length, axis, true, false);
     return length;
 }
 
@@ -141,38 +143,38 @@ TEST_F(ViewportResolution, ScaleThreeOnA768PixelWindow) {
         {"-INF", qm::AXIS_VERTICAL, static_cast<int32_t>(0x80000001)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(qm::ResolveViewportLength(parsed(c.text, c.axis), false, false), c.pixels)
+        EXPECT_EQ(qm::resolveViewportLength(parsed(c.text, c.axis), false, false), c.pixels)
             << c.text;
     }
 }
 
 TEST_F(ViewportResolution, DrawingAreaAndLogicalModes) {
-    qm::engine().gfx.screen.area = qm::PixelRect{10, 10, 384, 100};
+    qm::graphicsState().screen.area = qm::PixelRect{10, 10, 384, 100};
     qm::ViewportLength half = parsed("180 SLICES", qm::AXIS_HORIZONTAL);
-    EXPECT_EQ(qm::ResolveViewportLength(half, true, false), 192);
-    EXPECT_EQ(qm::ResolveViewportLength(parsed("180 SLICES", qm::AXIS_VERTICAL), true, false), 50);
+    EXPECT_EQ(qm::resolveViewportLength(half, true, false), 192);
+    EXPECT_EQ(qm::resolveViewportLength(parsed("180 SLICES", qm::AXIS_VERTICAL), true, false), 50);
     // Logical: the Window settings, not the applied ones.
-    qm::WindowConfig& window = qm::engine().gfx.settings.requested;
+    qm::WindowConfig& window = qm::graphicsState().settings.requested;
     window.scale = 2;
     window.width = 10;
-    EXPECT_EQ(qm::ResolveViewportLength(half, false, true), 160);
-    EXPECT_EQ(qm::ResolveViewportLength(parsed("1 TILE", qm::AXIS_HORIZONTAL), false, true), 32);
+    EXPECT_EQ(qm::resolveViewportLength(half, false, true), 160);
+    EXPECT_EQ(qm::resolveViewportLength(parsed("1 TILE", qm::AXIS_HORIZONTAL), false, true), 32);
     // With the drawing area: its share of the window's width, on both axes.
-    EXPECT_EQ(qm::ResolveViewportLength(half, true, true), 80);
-    EXPECT_EQ(qm::ResolveViewportLength(parsed("360 SLICES", qm::AXIS_VERTICAL), true, true), 224);
+    EXPECT_EQ(qm::resolveViewportLength(half, true, true), 80);
+    EXPECT_EQ(qm::resolveViewportLength(parsed("360 SLICES", qm::AXIS_VERTICAL), true, true), 224);
 }
 
 TEST_F(ViewportResolution, OmittedLengthsCannotBeResolved) {
     qm::ViewportLength omitted;
-    EXPECT_EQ(qm::test::fatalMessage([&] { qm::ResolveViewportLength(omitted, false, false); }),
+    EXPECT_EQ(qm::test::fatalMessage([&] { qm::resolveViewportLength(omitted, false, false); }),
               "");
 }
 
 TEST_F(ViewportResolution, HugeAmountsStayFinite) {
     qm::ViewportLength length = parsed("2147483647 TILES", qm::AXIS_HORIZONTAL);
-    EXPECT_EQ(qm::ResolveViewportLength(length, false, false), 0x7FFFFFFE);
+    EXPECT_EQ(qm::resolveViewportLength(length, false, false), 0x7FFFFFFE);
     length = parsed("-2147483647 TILES", qm::AXIS_HORIZONTAL);
-    EXPECT_EQ(qm::ResolveViewportLength(length, false, false), static_cast<int32_t>(0x80000002));
+    EXPECT_EQ(qm::resolveViewportLength(length, false, false), static_cast<int32_t>(0x80000002));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -194,7 +196,7 @@ TEST_F(ViewportRectangles, CompletedFromTheParentsSize) {
     // and fills again once the parent changed.
     qm::ViewportRectangle moved = rectangle("((1 TILE,2 TILES),(5 TILES,6 TILES))");
     child.parent = &moved;
-    qm::RefreshRectangle(child);
+    qm::refreshRectangle(child);
     EXPECT_EQ(qm::test::lengthText(child.x2), "4 TILES");
     EXPECT_EQ(qm::test::lengthText(child.y2), "4 TILES");
     EXPECT_EQ(child.x2.absolute, 192);
@@ -204,81 +206,81 @@ TEST_F(ViewportRectangles, CompletedFromTheParentsSize) {
 TEST_F(ViewportRectangles, ValidationMessages) {
     qm::ViewportRectangle rect;
     qm::initRectangle(rect, false, false, nullptr);
-    EXPECT_EQ(attempt([&] { qm::ParseViewportRectangle(rect, "((1 TILE, ),(2 TILES,2 TILES))"); }),
+    EXPECT_EQ(attempt([&] { qm::parseViewportRectangle(rect, "((1 TILE, ),(2 TILES,2 TILES))"); }),
               recoverable("Viewport length omission not allowed in this context"));
     qm::ViewportRectangle open;
     qm::initRectangle(open, false, true, nullptr);
-    EXPECT_EQ(attempt([&] { qm::ParseViewportRectangle(open, "((1 TILE, ),(+INF,2 TILES))"); }),
+    EXPECT_EQ(attempt([&] { qm::parseViewportRectangle(open, "((1 TILE, ),(+INF,2 TILES))"); }),
               recoverable("Infinite viewport lengths not allowed in this context"));
     qm::ViewportRectangle lax;
     qm::initRectangle(lax, true, true, nullptr);
-    EXPECT_EQ(attempt([&] { qm::ParseViewportRectangle(lax, "((1 TILE, ),(+INF,2 TILES))"); }),
+    EXPECT_EQ(attempt([&] { qm::parseViewportRectangle(lax, "((1 TILE, ),(+INF,2 TILES))"); }),
               ok());
     lax.allowOmission = 0;
-    EXPECT_EQ(attempt([&] { qm::CompleteRectangle(lax, true); }),
+    EXPECT_EQ(attempt([&] { qm::completeRectangle(lax, true); }),
               recoverable("Incomplete viewport rectangle"));
     lax.allowOmission = 1;
     lax.allowInfinite = 0;
-    EXPECT_EQ(attempt([&] { qm::CompleteRectangle(lax, true); }),
+    EXPECT_EQ(attempt([&] { qm::completeRectangle(lax, true); }),
               recoverable("Viewport rectangle does not allow infinite lengths"));
 }
 
 TEST_F(ViewportRectangles, NegativeDimensionsAreFatal) {
     qm::ViewportRectangle rect = rectangle("((2 TILES,0 TILES),(1 TILE,1 TILE))");
-    EXPECT_EQ(qm::test::fatalMessage([&] { qm::ResolveRectangle(rect); }),
+    EXPECT_EQ(qm::test::fatalMessage([&] { qm::resolveRectangle(rect); }),
               "Viewport rectangle dimensions negative");
 }
 
 TEST_F(ViewportRectangles, SizeBeforePositionAndPositionBeforeSize) {
     qm::ViewportRectangle sized;
     qm::initRectangle(sized, false, false, nullptr);
-    EXPECT_EQ(attempt([&] { qm::SizeRectangle(sized, "(4 TILES x 3 TILES)"); }), ok());
+    EXPECT_EQ(attempt([&] { qm::sizeRectangle(sized, "(4 TILES x 3 TILES)"); }), ok());
     EXPECT_EQ(qm::test::lengthText(sized.x2), "4 TILES");
-    EXPECT_EQ(attempt([&] { qm::MoveRectangle(sized, "(1 TILE, 8 PIXELS)"); }), ok());
+    EXPECT_EQ(attempt([&] { qm::moveRectangle(sized, "(1 TILE, 8 PIXELS)"); }), ok());
     EXPECT_EQ(qm::test::lengthText(sized.x2), "5 TILES");
     EXPECT_EQ(qm::test::lengthText(sized.y2), "3 TILES + 8 PIXELS");
 
     qm::ViewportRectangle placed;
     qm::initRectangle(placed, false, false, nullptr);
-    EXPECT_EQ(attempt([&] { qm::MoveRectangle(placed, "(1 TILE, 8 PIXELS)"); }), ok());
-    EXPECT_EQ(attempt([&] { qm::SizeRectangle(placed, "(4 TILES x 3 TILES)"); }), ok());
+    EXPECT_EQ(attempt([&] { qm::moveRectangle(placed, "(1 TILE, 8 PIXELS)"); }), ok());
+    EXPECT_EQ(attempt([&] { qm::sizeRectangle(placed, "(4 TILES x 3 TILES)"); }), ok());
     EXPECT_EQ(qm::test::lengthText(placed.x2), "5 TILES");
     EXPECT_EQ(qm::test::lengthText(placed.y2), "3 TILES + 8 PIXELS");
 
     // Moving again is an overwrite; where it is allowed the size is kept.
-    EXPECT_EQ(attempt([&] { qm::MoveRectangle(placed, "(0 TILES, 0 TILES)"); }),
+    EXPECT_EQ(attempt([&] { qm::moveRectangle(placed, "(0 TILES, 0 TILES)"); }),
               qm::test::warning("Overwriting existing value"));
-    EXPECT_EQ(attempt([&] { qm::MoveRectangle(placed, "(2 TILES, 0 TILES)"); }, qm::ERROR_WARNING),
+    EXPECT_EQ(attempt([&] { qm::moveRectangle(placed, "(2 TILES, 0 TILES)"); }, qm::ERROR_WARNING),
               ok());
     EXPECT_EQ(qm::test::lengthText(placed.x1), "2 TILES");
     EXPECT_EQ(qm::test::lengthText(placed.x2), "6 TILES");
     EXPECT_EQ(qm::test::lengthText(placed.y2), "3 TILES");
-    EXPECT_EQ(attempt([&] { qm::SizeRectangle(placed, "(1 TILE x 1 TILE)"); }),
+    EXPECT_EQ(attempt([&] { qm::sizeRectangle(placed, "(1 TILE x 1 TILE)"); }),
               qm::test::warning("Overwriting existing value"));
 }
 
 TEST_F(ViewportRectangles, MovingAndSizingRejectBlankComponentsAndInfiniteRectangles) {
     qm::ViewportRectangle rect;
     qm::initRectangle(rect, false, false, nullptr);
-    EXPECT_EQ(attempt([&] { qm::SizeRectangle(rect, "( x 3 TILES)"); }),
+    EXPECT_EQ(attempt([&] { qm::sizeRectangle(rect, "( x 3 TILES)"); }),
               recoverable("Failed to interpret ( x 3 TILES)"));
-    EXPECT_EQ(attempt([&] { qm::MoveRectangle(rect, "(1 TILE,-INF)"); }),
+    EXPECT_EQ(attempt([&] { qm::moveRectangle(rect, "(1 TILE,-INF)"); }),
               recoverable("Infinite viewport lengths not allowed in this context"));
     qm::ViewportRectangle infinite;
     qm::initRectangle(infinite, true, false, nullptr);
-    EXPECT_EQ(qm::test::fatalMessage([&] { qm::MoveRectangle(infinite, "(1 TILE,1 TILE)"); }), "");
-    EXPECT_EQ(qm::test::fatalMessage([&] { qm::SizeRectangle(infinite, "(1 TILEx1 TILE)"); }), "");
+    EXPECT_EQ(qm::test::fatalMessage([&] { qm::moveRectangle(infinite, "(1 TILE,1 TILE)"); }), "");
+    EXPECT_EQ(qm::test::fatalMessage([&] { qm::sizeRectangle(infinite, "(1 TILEx1 TILE)"); }), "");
 }
 
 TEST_F(ViewportRectangles, ResolvedAgainAfterAWindowChange) {
     qm::ViewportRectangle rect = rectangle("((0 SLICES,0 SLICES),(180 SLICES,1 TILE))");
-    qm::RefreshRectangle(rect);
+    qm::refreshRectangle(rect);
     EXPECT_EQ(rect.x2.absolute, 384);
     uint32_t changes = rect.changes;
-    qm::RefreshRectangle(rect);
+    qm::refreshRectangle(rect);
     EXPECT_EQ(rect.changes, changes); // still current: nothing recomputed
     setWindow(1024, 896, 4);
-    qm::RefreshRectangle(rect);
+    qm::refreshRectangle(rect);
     EXPECT_EQ(rect.x2.absolute, 512);
     EXPECT_EQ(rect.y2.absolute, 64);
     EXPECT_EQ(rect.changes, changes + 1);
@@ -286,11 +288,11 @@ TEST_F(ViewportRectangles, ResolvedAgainAfterAWindowChange) {
 
 TEST_F(ViewportRectangles, CenterInScaledPixels) {
     qm::ViewportRectangle rect = rectangle("((0 PIXELS,1 TILE),(10 TILES,5 TILES))");
-    qm::PixelPoint center = qm::RectangleCenter(rect);
+    qm::PixelPoint center = qm::rectangleCenter(rect);
     EXPECT_EQ(center.x, 80);
     EXPECT_EQ(center.y, 48);
     qm::ViewportRectangle infinite = rectangle("((0 PIXELS,0 PIXELS),(+INF,1 TILE))", true);
-    EXPECT_EQ(qm::test::fatalMessage([&] { qm::RectangleCenter(infinite); }), "");
+    EXPECT_EQ(qm::test::fatalMessage([&] { qm::rectangleCenter(infinite); }), "");
 }
 
 TEST_F(ViewportRectangles, PoolsHandOutFreshRecords) {
@@ -310,20 +312,20 @@ TEST_F(ViewportRectangles, PoolsHandOutFreshRecords) {
 using ViewportFrames = qm::test::GraphicsTest;
 
 TEST_F(ViewportFrames, PushedRectanglesClipTheScreen) {
-    bool createPools = !qm::engine().viewports.created;
+    bool createPools = !qm::viewportPools().created;
     if (createPools) qm::createViewportPools();
     qm::ViewportRectangle* outer = qm::newViewportRectangle(false, false, nullptr);
     qm::resetRectangleFull(*outer);
     qm::ViewportRectangle* inner = qm::newViewportRectangle(false, false, nullptr);
     ASSERT_EQ(attempt([&] {
-                  qm::ParseViewportRectangle(*inner, "((1 TILE,2 TILES),(180 SLICES,5 "
+                  qm::parseViewportRectangle(*inner, "((1 TILE,2 TILES),(180 SLICES,5 "
                                                      "TILES))");
               }),
               ok());
     qm::beginDrawFrame();
     qm::pushViewportRect(*outer);
     qm::pushViewportRect(*inner);
-    const qm::ScreenState& screen = qm::engine().gfx.screen;
+    const qm::ScreenState& screen = qm::graphicsState().screen;
     EXPECT_EQ(screen.clip.x, 48);
     EXPECT_EQ(screen.clip.y, 96);
     EXPECT_EQ(screen.clip.w, 384 - 48);

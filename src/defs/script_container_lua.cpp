@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/engine_state.h"
+#include "defs/script_container.h"
 #include "script/element.h"
 #include "script/refs.h"
-#include "script/script_container.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -114,7 +114,7 @@ int containerInstall(lua_State* L) {
 
 int indexTrigger(lua_State* L, const ScriptContainer& container) {
     if (stringIs(L, 2, "Install")) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, engine().script.refs.install);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, scriptState().refs.install);
         return 1;
     }
     pushReference(L, container.triggers[checkTrigger(L, container, 2)].function);
@@ -256,7 +256,7 @@ void pushScriptContainer(lua_State* L, ScriptContainer& container) {
 
 void registerInstallFunction(lua_State* L) {
     lua_pushcfunction(L, containerInstall);
-    engine().script.refs.install = luaL_ref(L, LUA_REGISTRYINDEX);
+    scriptState().refs.install = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
 } // namespace qm

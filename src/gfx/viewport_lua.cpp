@@ -1,11 +1,12 @@
-#include "defs/viewport_lua.h"
+#include "gfx/viewport_lua.h"
 
 #include <cstring>
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/memory.h"
 #include "script/element.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -145,8 +146,8 @@ void loadScratch(const ViewportHandle& handle, Scratch& scratch) {
 
 // Checks the copy as the owner's data must always be; raises recoverable errors.
 void validateScratch(Scratch& scratch) {
-    if (scratch.family == FAMILY_POSITION) RequirePosition(scratch.position);
-    if (scratch.family == FAMILY_RECTANGLE) CompleteRectangle(scratch.rect, true);
+    if (scratch.family == FAMILY_POSITION) requirePosition(scratch.position);
+    if (scratch.family == FAMILY_RECTANGLE) completeRectangle(scratch.rect, true);
 }
 
 // Validates the copy, then writes it back and tells the owner.
@@ -261,7 +262,7 @@ void staleRecord(lua_State* L, ViewportHandleRecord& record) {
     record.stale = true;
     for (int& ref : record.components) {
         if (ref < 0) continue;
-        if (!engine().app.shuttingDown) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+        if (!scriptState().shuttingDown) luaL_unref(L, LUA_REGISTRYINDEX, ref);
         ref = kReleasedReference;
     }
 }
@@ -327,7 +328,7 @@ int lengthIndex(lua_State* L, const ViewportHandle& handle) {
     } else if (lengthIsInfinite(length)) {
         lua_pushfstring(L, "%s%s", length.absolute == kLengthPlusInfinity ? "+" : "-", "INF");
     } else {
-        int32_t pixels = ResolveViewportLength(length, false, true);
+        int32_t pixels = resolveViewportLength(length, false, true);
         cacheAbsolute(handle, pixels);
         lua_pushinteger(L, pixels);
     }
@@ -366,7 +367,7 @@ ViewportLength assignedLength(lua_State* L, int arg, ViewportAxis axis) {
     if (lua_type(L, arg) == LUA_TSTRING) {
         const char* text = lua_tostring(L, arg);
         guarded(L, arg, "Failed to interpret string",
-                [&] { ParseViewportLength(text, length, axis, true, true); });
+                [&] { parseViewportLength(text, length, axis, true, true); });
         return length;
     }
     ViewportHandle* value = toViewportHandle(L, arg);
@@ -412,9 +413,9 @@ int viewportToString(lua_State* L) {
         ViewportLength a, b;
         pairOf(handle->kind, scratch, a, b);
         text.push_back('(');
-        ViewportLengthText(a, text);
+        viewportLengthText(a, text);
         text += handle->kind == VIEWPORT_DIMENSION ? "x" : ",";
-        ViewportLengthText(b, text);
+        viewportLengthText(b, text);
         text += ")";
         break;
     }
@@ -422,13 +423,13 @@ int viewportToString(lua_State* L) {
         const char* separators[CORNER_COUNT] = {"((", ",", "),(", ","};
         for (int i = 0; i < CORNER_COUNT; ++i) {
             text += separators[i];
-            ViewportLengthText(rectangleCorner(scratch.rect, i), text);
+            viewportLengthText(rectangleCorner(scratch.rect, i), text);
         }
         text += "))";
         break;
     }
     default:
-        ViewportLengthText(lengthOf(handle->kind, scratch), text);
+        viewportLengthText(lengthOf(handle->kind, scratch), text);
         break;
     }
     lua_pushlstring(L, text.data(), text.size());
@@ -496,16 +497,16 @@ void applyHandle(lua_State* L, int valueArg, int32_t targetKind, Scratch& target
 void parseInto(int32_t targetKind, Scratch& target, const char* text) {
     switch (targetKind) {
     case VIEWPORT_POSITION:
-        ParseViewportPosition(target.position, text);
+        parseViewportPosition(target.position, text);
         break;
     case VIEWPORT_RECT_POSITION:
-        MoveRectangle(target.rect, text);
+        moveRectangle(target.rect, text);
         break;
     case VIEWPORT_DIMENSION:
-        SizeRectangle(target.rect, text);
+        sizeRectangle(target.rect, text);
         break;
     default:
-        ParseViewportRectangle(target.rect, text);
+        parseViewportRectangle(target.rect, text);
         break;
     }
 }
@@ -526,12 +527,12 @@ constinit const ElementType kViewportPositionType = viewportType(kPositionName);
 constinit const ElementType kViewportDimensionType = viewportType(kDimensionName);
 constinit const ElementType kViewportRectangleType = viewportType(kRectangleName);
 
-ViewportHandle* NewLengthHandle(lua_State* L, ViewportLength* length,
+ViewportHandle* newLengthHandle(lua_State* L, ViewportLength* length,
                                 ViewportChangeCallback onChange, void* userData) {
     return pushHandle(L, VIEWPORT_LENGTH, newRecord(length, onChange, userData));
 }
 
-ViewportHandle* NewCompositeHandle(lua_State* L, void* data, int32_t kind,
+ViewportHandle* newCompositeHandle(lua_State* L, void* data, int32_t kind,
                                    ViewportChangeCallback onChange, void* userData) {
     if (kind < 0 || kind >= VIEWPORT_KIND_COUNT || !isComposite(kind)) FATAL_BARE();
     return pushHandle(L, kind, newRecord(data, onChange, userData));
@@ -544,9 +545,9 @@ void pushViewportHandle(lua_State* L, int& ref, int32_t kind, void* data,
         return;
     }
     if (kind == VIEWPORT_LENGTH) {
-        NewLengthHandle(L, static_cast<ViewportLength*>(data), onChange, userData);
+        newLengthHandle(L, static_cast<ViewportLength*>(data), onChange, userData);
     } else {
-        NewCompositeHandle(L, data, kind, onChange, userData);
+        newCompositeHandle(L, data, kind, onChange, userData);
     }
     lua_pushvalue(L, -1);
     ref = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -575,7 +576,7 @@ ViewportHandle* toViewportHandle(lua_State* L, int index) {
     return found ? static_cast<ViewportHandle*>(lua_touserdata(L, index)) : nullptr;
 }
 
-void AssignComposite(lua_State* L, int targetIndex, int valueArg) {
+void assignComposite(lua_State* L, int targetIndex, int valueArg) {
     ViewportHandle* target = checkHandle(L, targetIndex);
     if (!isComposite(target->kind)) FATAL_BARE();
     Scratch scratch;
@@ -592,13 +593,13 @@ void AssignComposite(lua_State* L, int targetIndex, int valueArg) {
     commitScratch(L, *target, scratch, valueArg, "Reinitialization error");
 }
 
-void AssignLength(lua_State* L, int valueArg, ViewportLength& target, ViewportAxis axis,
+void assignLength(lua_State* L, int valueArg, ViewportLength& target, ViewportAxis axis,
                   bool allowOmission) {
     ViewportLength length;
     if (lua_type(L, valueArg) == LUA_TSTRING) {
         const char* text = lua_tostring(L, valueArg);
         guarded(L, valueArg, "Failed to interpret string",
-                [&] { ParseViewportLength(text, length, axis, false, true); });
+                [&] { parseViewportLength(text, length, axis, false, true); });
     } else if (ViewportHandle* value = toViewportHandle(L, valueArg)) {
         value = checkHandle(L, valueArg);
         if (isComposite(value->kind)) argumentError(L, valueArg, "Incompatible viewport types");

@@ -1,14 +1,16 @@
-#include "defs/game_definition.h"
+#include "world/game_definition.h"
+
+#include <lua.hpp>
 
 #include <cstring>
 #include <optional>
 
-#include "core/engine_state.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
-#include "defs/registry.h"
 #include "defs/object_element.h"
-#include "script/script_container.h"
+#include "defs/registry.h"
+#include "defs/script_container.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -18,7 +20,7 @@ GameDefinition& gameOf(const GameObject& object) {
 }
 
 const std::string* baseFolder() {
-    const FolderSettings& folders = engine().script.folders;
+    const FolderSettings& folders = scriptState().folders;
     if (folders.loading) return &*folders.loading;
     if (folders.activeGame) return &*folders.activeGame;
     if (folders.commons) return &*folders.commons;
@@ -28,10 +30,10 @@ const std::string* baseFolder() {
 // Makes a folder the base of path resolution for as long as it lives.
 class LoadingFolder {
   public:
-    explicit LoadingFolder(const std::string& folder) : saved_(engine().script.folders.loading) {
-        engine().script.folders.loading = folder;
+    explicit LoadingFolder(const std::string& folder) : saved_(scriptState().folders.loading) {
+        scriptState().folders.loading = folder;
     }
-    ~LoadingFolder() { engine().script.folders.loading = saved_; }
+    ~LoadingFolder() { scriptState().folders.loading = saved_; }
     LoadingFolder(const LoadingFolder&) = delete;
     LoadingFolder& operator=(const LoadingFolder&) = delete;
 
@@ -81,6 +83,13 @@ void completeGame(GameObject& object) {
     tilesetFinish(game.art);
 }
 
+// "art" of a game's element: the element of its ART game object.
+bool gameField(lua_State* L, GameObject& object, const char* key) {
+    if (std::strcmp(key, "art") != 0) return false;
+    pushObjectElement(L, static_cast<GameDefinition*>(object.definition)->artObject);
+    return true;
+}
+
 } // namespace
 
 GameDefinition::~GameDefinition() {
@@ -89,9 +98,12 @@ GameDefinition::~GameDefinition() {
     releaseMetadata(metadata);
 }
 
-const ObjectHandlers kGameObjectHandlers{createGame, interpretGame, completeGame,
+const ObjectHandlers kGameObjectHandlers{createGame,
+                                         interpretGame,
+                                         completeGame,
                                          destroyDefinition<GameDefinition>,
-                                         definitionMetadata<GameDefinition>};
+                                         definitionMetadata<GameDefinition>,
+                                         gameField};
 
 std::string gameDirectory(const char* fileName) {
     std::string directory;
@@ -111,7 +123,7 @@ GameDefinition* findGameDefinition(const char* name) {
     ObjectQuery query;
     query.name = name;
     query.concreteType = CONCRETE_GAME;
-    return static_cast<GameDefinition*>(FindObject(query));
+    return static_cast<GameDefinition*>(findObject(query));
 }
 
 } // namespace qm

@@ -1,4 +1,4 @@
-#include "defs/actor_definition.h"
+#include "world/actor_definition.h"
 
 #include <bit>
 #include <cstring>
@@ -176,7 +176,7 @@ std::vector<uint32_t> readButtonSequence(const char* text) {
         const char* end = std::strchr(start, '>');
         std::string step = end ? std::string(start, end) : std::string(start);
         uint32_t button = 0;
-        ParseButtonCombination(step.c_str(), button, true);
+        parseButtonCombination(step.c_str(), button, true);
         buttons.push_back(button);
         if (!end) return buttons;
         start = end + 1;

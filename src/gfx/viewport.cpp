@@ -1,4 +1,4 @@
-#include "defs/viewport.h"
+#include "gfx/viewport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,13 @@
 #include <cstring>
 #include <new>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/scan.h"
 #include "defs/property_path.h"
 #include "defs/scalars.h"
 #include "defs/scan_format.h"
 #include "defs/value_messages.h"
+#include "gfx/window.h"
 
 namespace qm {
 namespace {
@@ -67,7 +68,7 @@ constexpr ViewportLength ViewportRectangle::*kCorners[CORNER_COUNT] = {
 // Stamps are the generation plus one, so that 0 ("resolve before use") never matches a
 // generation, not even the first one.
 uint32_t currentStamp() {
-    return engine().gfx.generation + 1;
+    return graphicsState().generation + 1;
 }
 
 // Unit arithmetic wraps instead of overflowing.
@@ -153,10 +154,10 @@ bool isBlank(const char* text) {
 void readLengthPair(const char* text, const char* format, ViewportLength& x, ViewportLength& y) {
     const char* first = nullptr;
     const char* second = nullptr;
-    ScanFormat(text, format, &first, &second);
+    scanFormat(text, format, &first, &second);
     if (!first || !second) failInterpret(text);
-    ParseViewportLength(first, x, AXIS_HORIZONTAL, false, false);
-    ParseViewportLength(second, y, AXIS_VERTICAL, false, false);
+    parseViewportLength(first, x, AXIS_HORIZONTAL, false, false);
+    parseViewportLength(second, y, AXIS_VERTICAL, false, false);
 }
 
 // The far edge after the near one moved to newNear, keeping the size. While the near edge
@@ -200,7 +201,7 @@ void fillFromParent(ViewportRectangle& rect) {
 }
 
 SlotPool& pool(SlotPool ViewportPools::*which) {
-    ViewportPools& pools = engine().viewports;
+    ViewportPools& pools = viewportPools();
     if (!pools.created) FATAL_BARE();
     return pools.*which;
 }
@@ -269,7 +270,7 @@ bool stampIsCurrent(uint32_t stamp) {
 // ---------------------------------------------------------------------------------------
 // Text
 
-void ParseViewportLength(const char* text, ViewportLength& length, ViewportAxis axis,
+void parseViewportLength(const char* text, ViewportLength& length, ViewportAxis axis,
                          bool allowInfinite, bool allowOmission) {
     if (!lengthIsOmitted(length)) warnOverwrite();
     ViewportLength parsed;
@@ -291,7 +292,7 @@ void ParseViewportLength(const char* text, ViewportLength& length, ViewportAxis 
     length = parsed;
 }
 
-void ViewportLengthText(const ViewportLength& length, std::string& out) {
+void viewportLengthText(const ViewportLength& length, std::string& out) {
     if (lengthIsOmitted(length)) return;
     if (lengthIsInfinite(length)) {
         out += length.absolute == kLengthPlusInfinity ? "+INF" : "-INF";
@@ -315,12 +316,12 @@ void ViewportLengthText(const ViewportLength& length, std::string& out) {
     if (first) out += "0 PIXELS";
 }
 
-void ParseViewportPosition(ViewportPosition& position, const char* text) {
+void parseViewportPosition(ViewportPosition& position, const char* text) {
     readLengthPair(text, "(s,s)", position.x, position.y);
     markChanged(position);
 }
 
-void MoveRectangle(ViewportRectangle& rect, const char* text) {
+void moveRectangle(ViewportRectangle& rect, const char* text) {
     if (rect.allowInfinite) FATAL_BARE();
     if (!lengthIsOmitted(rect.x1) || !lengthIsOmitted(rect.y1)) warnOverwrite();
     ViewportLength x, y;
@@ -328,7 +329,7 @@ void MoveRectangle(ViewportRectangle& rect, const char* text) {
     placeRectangle(rect, x, y);
 }
 
-void SizeRectangle(ViewportRectangle& rect, const char* text) {
+void sizeRectangle(ViewportRectangle& rect, const char* text) {
     if (rect.allowInfinite) FATAL_BARE();
     if (!lengthIsOmitted(rect.x2) || !lengthIsOmitted(rect.y2)) warnOverwrite();
     ViewportLength width, height;
@@ -336,11 +337,11 @@ void SizeRectangle(ViewportRectangle& rect, const char* text) {
     sizeRectangle(rect, width, height);
 }
 
-void ParseViewportRectangle(ViewportRectangle& rect, const char* text) {
+void parseViewportRectangle(ViewportRectangle& rect, const char* text) {
     const char* parts[CORNER_COUNT] = {};
-    ScanFormat(text, "((s,s),(s,s))", &parts[0], &parts[1], &parts[2], &parts[3]);
+    scanFormat(text, "((s,s),(s,s))", &parts[0], &parts[1], &parts[2], &parts[3]);
     for (int i = 0; i < CORNER_COUNT; ++i) {
-        ParseViewportLength(parts[i] ? parts[i] : "", rectangleCorner(rect, i), cornerAxis(i),
+        parseViewportLength(parts[i] ? parts[i] : "", rectangleCorner(rect, i), cornerAxis(i),
                             rect.allowInfinite, rect.allowOmission);
         rect.filled[i] = 0;
     }
@@ -378,29 +379,29 @@ void sizeRectangle(ViewportRectangle& rect, const ViewportLength& width,
 
 void readViewportLength(PropertyPath& path, uint32_t depth, ViewportLength& length,
                         ViewportAxis axis, bool allowInfinite, bool allowOmission) {
-    ParseViewportLength(propertyValue(path, depth), length, axis, allowInfinite, allowOmission);
+    parseViewportLength(propertyValue(path, depth), length, axis, allowInfinite, allowOmission);
 }
 
 void readViewportPosition(PropertyPath& path, uint32_t depth, ViewportPosition& position) {
-    ParseViewportPosition(position, propertyValue(path, depth));
+    parseViewportPosition(position, propertyValue(path, depth));
 }
 
 void readViewportRectangle(PropertyPath& path, uint32_t depth, ViewportRectangle& rect) {
-    ParseViewportRectangle(rect, propertyValue(path, depth));
+    parseViewportRectangle(rect, propertyValue(path, depth));
 }
 
 void readRectanglePosition(PropertyPath& path, uint32_t depth, ViewportRectangle& rect) {
-    MoveRectangle(rect, propertyValue(path, depth));
+    moveRectangle(rect, propertyValue(path, depth));
 }
 
 void readRectangleSize(PropertyPath& path, uint32_t depth, ViewportRectangle& rect) {
-    SizeRectangle(rect, propertyValue(path, depth));
+    sizeRectangle(rect, propertyValue(path, depth));
 }
 
 // ---------------------------------------------------------------------------------------
 // Validation and resolution
 
-void CompleteRectangle(ViewportRectangle& rect, bool fill) {
+void completeRectangle(ViewportRectangle& rect, bool fill) {
     if (rect.allowOmission && fill && rect.parent) fillFromParent(rect);
     if (!rect.allowOmission) {
         for (int i = 0; i < CORNER_COUNT; ++i) {
@@ -416,15 +417,15 @@ void CompleteRectangle(ViewportRectangle& rect, bool fill) {
     }
 }
 
-void RequirePosition(const ViewportPosition& position) {
+void requirePosition(const ViewportPosition& position) {
     if (lengthIsOmitted(position.x) || lengthIsOmitted(position.y))
         missingEssentialFor("viewport length");
 }
 
-int32_t ResolveViewportLength(const ViewportLength& length, bool useDrawingArea, bool logical) {
+int32_t resolveViewportLength(const ViewportLength& length, bool useDrawingArea, bool logical) {
     if (lengthIsInfinite(length)) return length.absolute;
     if (lengthIsOmitted(length)) FATAL_BARE();
-    const GraphicsState& g = engine().gfx;
+    const GraphicsState& g = graphicsState();
     const ScreenState& screen = g.screen;
     bool horizontal = length.axis == AXIS_HORIZONTAL;
     int64_t scale = g.scale;
@@ -451,10 +452,10 @@ int32_t ResolveViewportLength(const ViewportLength& length, bool useDrawingArea,
     return clampPixels(pixels);
 }
 
-void ResolveRectangle(ViewportRectangle& rect) {
+void resolveRectangle(ViewportRectangle& rect) {
     for (int i = 0; i < CORNER_COUNT; ++i) {
         ViewportLength& corner = rectangleCorner(rect, i);
-        corner.absolute = ResolveViewportLength(corner, false, false);
+        corner.absolute = resolveViewportLength(corner, false, false);
     }
     if (rect.x2.absolute < rect.x1.absolute || rect.y2.absolute < rect.y1.absolute)
         FATAL("Viewport rectangle dimensions negative");
@@ -462,35 +463,35 @@ void ResolveRectangle(ViewportRectangle& rect) {
     ++rect.changes;
 }
 
-void RefreshRectangle(ViewportRectangle& rect) {
+void refreshRectangle(ViewportRectangle& rect) {
     if (rect.parent && rect.allowOmission) {
-        RefreshRectangle(*rect.parent);
+        refreshRectangle(*rect.parent);
         if (rect.parentChanges != rect.parent->changes) fillFromParent(rect);
     }
-    if (!stampIsCurrent(rect.stamp)) ResolveRectangle(rect);
+    if (!stampIsCurrent(rect.stamp)) resolveRectangle(rect);
 }
 
-void RefreshPosition(ViewportPosition& position, bool useDrawingArea) {
+void refreshPosition(ViewportPosition& position, bool useDrawingArea) {
     if (stampIsCurrent(position.stamp)) return;
-    position.x.absolute = ResolveViewportLength(position.x, useDrawingArea, false);
-    position.y.absolute = ResolveViewportLength(position.y, useDrawingArea, false);
+    position.x.absolute = resolveViewportLength(position.x, useDrawingArea, false);
+    position.y.absolute = resolveViewportLength(position.y, useDrawingArea, false);
     position.stamp = currentStamp();
     ++position.changes;
 }
 
-PixelPoint RectangleCenter(ViewportRectangle& rect) {
-    RefreshRectangle(rect);
+PixelPoint rectangleCenter(ViewportRectangle& rect) {
+    refreshRectangle(rect);
     for (int i = 0; i < CORNER_COUNT; ++i) {
         if (lengthIsInfinite(rectangleCorner(rect, i))) FATAL_BARE();
     }
-    int64_t scale = engine().gfx.scale;
+    int64_t scale = graphicsState().scale;
     int64_t x = (int64_t{rect.x1.absolute} + rect.x2.absolute) / 2 / scale;
     int64_t y = (int64_t{rect.y1.absolute} + rect.y2.absolute) / 2 / scale;
     return PixelPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
 }
 
 void pushViewportRect(ViewportRectangle& rect) {
-    RefreshRectangle(rect);
+    refreshRectangle(rect);
     pushViewport(
         &rect, FrameEdges{rect.x1.absolute, rect.y1.absolute, rect.x2.absolute, rect.y2.absolute});
 }
@@ -499,7 +500,7 @@ void pushViewportRect(ViewportRectangle& rect) {
 // Pools
 
 void createViewportPools() {
-    ViewportPools& pools = engine().viewports;
+    ViewportPools& pools = viewportPools();
     if (pools.created) FATAL_BARE();
     poolCreate(pools.positions, sizeof(ViewportPosition), kPoolBlockSlots);
     poolCreate(pools.rectangles, sizeof(ViewportRectangle), kPoolBlockSlots);
@@ -507,7 +508,7 @@ void createViewportPools() {
 }
 
 void destroyViewportPools() {
-    ViewportPools& pools = engine().viewports;
+    ViewportPools& pools = viewportPools();
     if (!pools.created) FATAL_BARE();
     poolDestroy(pools.rectangles);
     poolDestroy(pools.positions);

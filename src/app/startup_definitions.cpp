@@ -1,14 +1,15 @@
-#include "defs/startup_definitions.h"
+#include "app/startup_definitions.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
-#include "defs/game_definition.h"
+#include "core/error.h"
+#include "defs/definition_state.h"
 #include "defs/registry.h"
 #include "platform/platform.h"
 #include "script/paths.h"
+#include "world/game_definition.h"
 
 namespace qm {
 namespace {
@@ -24,10 +25,10 @@ constexpr const char* kCommonsName = "COMMONS";
 
 void loadStartupDefinitions() {
     destroyObjectRegistry();
-    engine().defs.registry.gameRunning = false;
+    definitionState().registry.gameRunning = false;
 
     std::string entry = std::string(kCommonsFolder) + kEntryFile;
-    LoadEntryPoint(entry.c_str());
+    loadEntryPoint(entry.c_str());
     if (!findGameDefinition(kCommonsName))
         FATAL("Failed to find a game object with name %s in %s", kCommonsName, entry.c_str());
 
@@ -48,7 +49,7 @@ void loadStartupDefinitions() {
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         entry = std::string(kGamesFolder) + "/" + name + kEntryFile;
-        LoadEntryPoint(entry.c_str());
+        loadEntryPoint(entry.c_str());
     }
 }
 

@@ -1,4 +1,4 @@
-#include "defs/viewport_lua.h"
+#include "gfx/viewport_lua.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/text_buffer.h"
-#include "defs/viewport_fixture.h"
+#include "gfx/viewport_fixture.h"
 #include "script/lua_fixture.h"
 
 namespace {
@@ -42,8 +42,8 @@ class ViewportScript : public qm::test::LuaTest {
         rect_ = qm::newViewportRectangle(false, false, nullptr);
         qm::resetRectangleFull(*rect_);
         open_ = qm::newViewportRectangle(false, true, nullptr);
-        qm::ParseViewportPosition(position_, "(1 TILE,2 TILES)");
-        qm::ParseViewportLength("3 TILES - 2 PIXELS", length_, qm::AXIS_HORIZONTAL, false, false);
+        qm::parseViewportPosition(position_, "(1 TILE,2 TILES)");
+        qm::parseViewportLength("3 TILES - 2 PIXELS", length_, qm::AXIS_HORIZONTAL, false, false);
         publish("rect", owner_.rectRef, qm::VIEWPORT_RECTANGLE, rect_);
         publish("corner", owner_.cornerRef, qm::VIEWPORT_RECT_POSITION, rect_);
         publish("size", owner_.sizeRef, qm::VIEWPORT_DIMENSION, rect_);
@@ -51,12 +51,12 @@ class ViewportScript : public qm::test::LuaTest {
         publish("pos", owner_.positionRef, qm::VIEWPORT_POSITION, &position_);
         publish("len", owner_.lengthRef, qm::VIEWPORT_LENGTH, &length_);
         registerFunction("assign", [](lua_State* L) {
-            qm::AssignComposite(L, 1, 2);
+            qm::assignComposite(L, 1, 2);
             return 0;
         });
         registerFunction("assignLength", [](lua_State* L) {
             auto* self = static_cast<ViewportScript*>(lua_touserdata(L, lua_upvalueindex(1)));
-            qm::AssignLength(L, 1, self->field_, qm::AXIS_VERTICAL, false);
+            qm::assignLength(L, 1, self->field_, qm::AXIS_VERTICAL, false);
             return 0;
         });
         registerFunction("releaseRect", [](lua_State* L) {
@@ -153,7 +153,7 @@ TEST_F(ViewportScript, TextFormsAndFields) {
 TEST_F(ViewportScript, InfiniteLengthsReadAsText) {
     qm::ViewportRectangle* bounds = qm::newViewportRectangle(true, false, nullptr);
     ASSERT_EQ(qm::test::attempt(
-                  [&] { qm::ParseViewportRectangle(*bounds, "((-INF,0 TILES),(+INF,1 TILE))"); }),
+                  [&] { qm::parseViewportRectangle(*bounds, "((-INF,0 TILES),(+INF,1 TILE))"); }),
               qm::test::ok());
     int ref = -2;
     publish("bounds", ref, qm::VIEWPORT_RECTANGLE, bounds);
@@ -228,7 +228,7 @@ TEST_F(ViewportScript, WritesThroughComponentsMoveAndSize) {
     EXPECT_EQ(position_.x.axis, qm::AXIS_HORIZONTAL);
     EXPECT_EQ(owner_.changes, 5);
     // The write went through the rectangle: its cached pixels are recomputed.
-    qm::RefreshRectangle(*rect_);
+    qm::refreshRectangle(*rect_);
     EXPECT_EQ(rect_->x1.absolute, 5 * 48 + 12);
 }
 

@@ -1,11 +1,11 @@
-#include "script/script_container.h"
+#include "defs/script_container.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "script/lua_fixture.h"
 #include "script/refs.h"
 #include "support/fatal.h"
