@@ -15,8 +15,10 @@
 #include "app/object_kinds.h"
 #include "app/options.h"
 #include "app/startup_definitions.h"
+#include "core/drawing_pools.h"
 #include "core/memory.h"
 #include "core/text_buffer.h"
+#include "gfx/canvas.h"
 #include "gfx/screenshot.h"
 #include "gfx/window.h"
 #include "menu/menu_instance.h"
@@ -24,7 +26,7 @@
 #include "script/lua_state.h"
 #include "script/storage.h"
 #include "world/game_loading.h"
-#include "world/game_stage.h"
+#include "world/world_setup.h"
 
 namespace qm {
 namespace {
@@ -37,18 +39,19 @@ void startup() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     app.consoleAttached = platform::attachConsole();
     installNewHandler();
+    createDrawingPools(drawingPoolSlotSizes());
     createScratchBuffers();
     setExitHook(luaExitHook);
     graphicsStartup();
     luaStartup(engineSetupPlan());
     registerObjectKinds();
     app.dropStorageCache = clearStorageCache;
+    registerWorld();
     loadStartupDefinitions();
     loadCommons();
     inputReset(app.input);
     stagesCreate();
     registerStageKind(STAGE_MENU, &kMenuStageHandlers);
-    registerStageKind(STAGE_GAME, &kGameStageHandlers);
     pushStage(STAGE_MENU, "MAIN_MENU");
 }
 
@@ -60,6 +63,7 @@ void shutdown() {
     luaShutdown();
     graphicsShutdown();
     destroyScratchBuffers();
+    destroyDrawingPools();
     if (app.consoleAttached) platform::freeConsole();
 }
 

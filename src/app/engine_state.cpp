@@ -16,6 +16,7 @@ GameLoading& gameLoading() { return engine().loading; }
 ScratchBuffers& scratchBuffers() { return engine().scratch; }
 ScriptState& scriptState() { return engine().script; }
 ViewportPools& viewportPools() { return engine().viewports; }
+WorldState& worldState() { return engine().world; }
 
 InputSnapshot& frameInput() { return engine().app.input; }
 uint32_t frameCounter() { return engine().app.frameCounter; }

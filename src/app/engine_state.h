@@ -15,6 +15,7 @@
 #include "gfx/window.h"
 #include "script/script_state.h"
 #include "world/game_loading.h"
+#include "world/world_state.h"
 
 namespace qm {
 
@@ -28,6 +29,7 @@ struct EngineState {
     ScratchBuffers scratch;    // ScratchText and ScratchFormat, start-up to shutdown
     ScriptState script;        // the Lua state, its stored references, path folders
     ViewportPools viewports;   // pools of viewport positions and rectangles, graphics lifetime
+    WorldState world;          // the running game, live actor records, screen ids
 };
 
 EngineState& engine();

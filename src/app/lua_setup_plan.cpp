@@ -9,11 +9,19 @@
 #include "defs/script_container.h"
 #include "defs/search_objects.h"
 #include "gfx/animation_lua.h"
+#include "gfx/canvas_lua.h"
 #include "gfx/text_lua.h"
 #include "gfx/viewport_lua.h"
 #include "gfx/window_lua.h"
 #include "menu/menu_instance.h"
 #include "script/storage.h"
+#include "world/actor_handle.h"
+#include "world/camera_instance.h"
+#include "world/game_instance.h"
+#include "world/map_instance.h"
+#include "world/map_stage.h"
+#include "world/screens.h"
+#include "world/search_world.h"
 
 namespace qm {
 
@@ -29,8 +37,8 @@ const LuaSetupPlan& engineSetupPlan() {
     static constexpr std::span<const LuaRegistrar> storage{storageRegistrars};
     // LaunchMenu, LaunchGame, LaunchStage, CloseSelf, CloseUntil, CloseAll, SearchObjects,
     // SearchWorld.
-    static constexpr LuaRegistrar stageRegistrars[] = {registerStageFunctions,
-                                                       registerSearchObjects};
+    static constexpr LuaRegistrar stageRegistrars[] = {
+        registerStageFunctions, registerLaunchStage, registerSearchObjects, registerSearchWorld};
     static constexpr std::span<const LuaRegistrar> stageFunctions{stageRegistrars};
     // ("window" and "storage" are registered with their globals above.)
     // "element", the four viewport types, "keymap", "menu instance"
@@ -54,6 +62,18 @@ const LuaSetupPlan& engineSetupPlan() {
         {&kTextRegionContainerType, nullptr},
         {&kTextRegionType, nullptr},
         {&kAnimationType, nullptr},
+        {&kCanvasType, nullptr},
+        {&kCanvasTileContainerType, nullptr},
+        {&kCanvasTileType, nullptr},
+        {&kCanvasLayerContainerType, nullptr},
+        {&kCanvasLayerType, nullptr},
+        {&kCameraInstanceType, nullptr},
+        {&kGameInstanceType, nullptr},
+        {&kWorldType, nullptr},
+        {&kScreensType, nullptr},
+        {&kMaterialType, nullptr},
+        {&kMapInstanceType, nullptr},
+        {&kStageType, nullptr},
         {nullptr, registerInstallFunction},
         {&kScriptContainerType, nullptr},
     };

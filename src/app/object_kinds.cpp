@@ -8,6 +8,8 @@
 #include "world/actor_instance_definition.h"
 #include "world/camera_definition.h"
 #include "world/game_definition.h"
+#include "world/instance_groups.h"
+#include "world/map_definition.h"
 
 namespace qm {
 
@@ -18,7 +20,11 @@ void registerObjectKinds() {
     registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_ACTOR, &kActorObjectHandlers);
     registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_FONT, &kFontObjectHandlers);
     registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_MENU, &kMenuObjectHandlers);
+    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_MAP, &kMapObjectHandlers);
+    registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_GAME, &kGameInstanceGroupHandlers);
+    registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_CAMERA, &kCameraInstanceGroupHandlers);
     registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_ACTOR, &kActorInstanceHandlers);
+    registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_MENU, &kMenuInstanceGroupHandlers);
 }
 
 } // namespace qm

@@ -8,6 +8,7 @@
 #include "core/scan.h"
 #include "script/lua_state.h"
 #include "script/refs.h"
+#include "world/world.h"
 
 namespace qm {
 namespace {
@@ -124,7 +125,7 @@ int launchMenu(lua_State* L) {
 int launchGame(lua_State* L) {
     // A second launch in the same frame would reach the loader while the first game is
     // active; it is refused the same way.
-    if (stages().gameActive || stages().gameLaunchQueued)
+    if (activeGame() || stages().gameLaunchQueued)
         luaL_error(L, "Cannot launch game when a game is already active");
     const char* name = luaL_checkstring(L, 1);
     queueLaunch(STAGE_GAME, name, optionalTable(L, 2));

@@ -24,7 +24,6 @@ struct StageState {
     std::vector<StageRequest> requests; // queued during the frame, emptied after it
     int32_t updateDepth = 0;            // depth from the top of the stage being updated
     bool gameLaunchQueued = false;      // a LaunchGame waits in the queue
-    bool gameActive = false;            // a game stage is on the stack
     const StageKindHandlers* kinds[4]{}; // by StageKind; null for kinds not built
 };
 

@@ -49,6 +49,11 @@ const ObjectHandlers& objectHandlers(uint32_t abstractType, uint32_t concreteTyp
 // The same, or null when the combination has none.
 const ObjectHandlers* findObjectHandlers(uint32_t abstractType, uint32_t concreteType);
 
+// Installs the handlers of a combination the table itself leaves open, for a module above
+// the definitions (at start-up). A combination the table has is fatal without message.
+void registerObjectHandlers(uint32_t abstractType, uint32_t concreteType,
+                            const ObjectHandlers* handlers);
+
 // A tracked copy of name for a record to own (an empty name is copied too).
 char* copyObjectName(const char* name);
 

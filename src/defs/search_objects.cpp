@@ -20,18 +20,23 @@ void appendElements(lua_State* L, const ObjectList& list, int& count) {
 
 } // namespace
 
+void checkSearchTypes(lua_State* L, int arg, uint32_t& abstractType, uint32_t& concreteType) {
+    abstractType = ABSTRACT_UNSET;
+    concreteType = CONCRETE_UNSET;
+    if (lua_isnoneornil(L, arg)) return;
+    if (lua_type(L, arg) != LUA_TSTRING) luaL_typerror(L, arg, "string or nil");
+    const char* types = lua_tostring(L, arg);
+    int cls =
+        tryFrame(0, nullptr, [&] { parseTypeLine(types, &abstractType, &concreteType, true); });
+    // Raised only now that the frame is closed: a Lua error must not pass through it.
+    if (cls == ERROR_RECOVERABLE) luaL_argerror(L, arg, latestMessage());
+    if (cls != 0) FRAME_FATAL();
+}
+
 int searchObjects(lua_State* L) {
     uint32_t abstractType = ABSTRACT_UNSET;
     uint32_t concreteType = CONCRETE_UNSET;
-    if (!lua_isnoneornil(L, 2)) {
-        if (lua_type(L, 2) != LUA_TSTRING) return luaL_typerror(L, 2, "string or nil");
-        const char* types = lua_tostring(L, 2);
-        int cls =
-            tryFrame(0, nullptr, [&] { parseTypeLine(types, &abstractType, &concreteType, true); });
-        // Raised only now that the frame is closed: a Lua error must not pass through it.
-        if (cls == ERROR_RECOVERABLE) return luaL_argerror(L, 2, latestMessage());
-        if (cls != 0) FRAME_FATAL();
-    }
+    checkSearchTypes(L, 2, abstractType, concreteType);
     if (abstractType == ABSTRACT_INSTANCE) return luaL_argerror(L, 2, "Cannot search for instance");
 
     if (lua_type(L, 1) == LUA_TSTRING) {

@@ -10,9 +10,15 @@
 // Argument errors: "string or nil" (a name or a type string of another type), the type
 // parser's own message, "Cannot search for instance", "A type string with a concrete part
 // is required if name is nil".
+#include <cstdint>
+
 struct lua_State;
 
 namespace qm {
+
+// The optional type string at arg, read with the lenient type parser: nil or absent leaves
+// both types unset; another type is "string or nil", a parse failure the parser's message.
+void checkSearchTypes(lua_State* L, int arg, uint32_t& abstractType, uint32_t& concreteType);
 
 int searchObjects(lua_State* L);
 // Registers SearchObjects as a global (a registrar of the stage-level functions).

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
+#include "core/container_state.h"
 #include "core/error.h"
 #include "defs/property_path.h"
 #include "defs/scalars.h"
@@ -80,7 +82,20 @@ Phase playBackward(const AnimationSequence& sequence, AnimationState& state, dou
     return Phase::Backward;
 }
 
+SlotPool& sequencePool() {
+    return containerState().drawing.animationSequences;
+}
+
 } // namespace
+
+SequenceHandle newAnimationSequence() {
+    return SequenceHandle(new (poolAllocate(sequencePool())) AnimationSequence);
+}
+
+void SequenceRelease::operator()(AnimationSequence* sequence) const {
+    sequence->~AnimationSequence();
+    poolRelease(sequencePool(), sequence);
+}
 
 int32_t interpretDuration(const char* text) {
     if (std::strcmp(text, "REPEAT") == 0) return kRepeatDuration;

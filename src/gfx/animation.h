@@ -14,8 +14,13 @@
 // Playing: sequenceAdvance moves a state by one update (speed ticks, negative speeds play
 // backwards, optionally looping) and returns the value of the element now current;
 // sequencePlace jumps to the state's position, as scripts set it.
+//
+// Lifetime: sequence records are taken from the drawing side's sequence pool (created at
+// start-up, destroyed at shutdown) through newAnimationSequence, so their addresses never
+// change while their owner (a tile, an actor's named sequence) holds them.
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,15 @@ struct AnimationSequence {
     std::vector<AnimationElement> elements; // in definition order
     int32_t total = 0;                      // sum of durations, set by validation
 };
+
+// Returns a sequence to the pool it was taken from.
+struct SequenceRelease {
+    void operator()(AnimationSequence* sequence) const;
+};
+using SequenceHandle = std::unique_ptr<AnimationSequence, SequenceRelease>;
+
+// An empty sequence taken from the sequence pool.
+SequenceHandle newAnimationSequence();
 
 struct AnimationState {
     double speed = 1.0;    // ticks per update; negative plays backwards

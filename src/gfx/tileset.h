@@ -31,7 +31,7 @@ enum Solidity : uint32_t {
     SOLIDITY_PLATFORM = 4,
 };
 
-enum TileKind : uint32_t {
+enum TileContent : uint32_t {
     TILE_UNSET = 0, // mentioned only with SOLIDITY: nothing to draw
     TILE_STATIC = 1,
     TILE_ANIMATED = 2,
@@ -47,7 +47,7 @@ struct Tile {
     int32_t height = 0;
     uint32_t kind = TILE_UNSET;
     std::string texturePath;                     // static: the image ("" until given)
-    std::unique_ptr<AnimationSequence> sequence; // animated: the static tiles it shows
+    SequenceHandle sequence;                     // animated: the static tiles it shows
     int32_t textureWidth = kUnspecifiedSize;     // static: game pixels, from the image
     int32_t textureHeight = kUnspecifiedSize;
     int32_t frame = kUnspecifiedSize; // static: frame in the tileset's texture set

@@ -67,6 +67,8 @@ struct GraphicsState {
     CameraDrawState camera;   // set while a camera draws
     DrawFrameStack frames;
     bool frameStackCreated = false;
+    // The art tileset of the GAME object of that name, or null; set by the game world.
+    struct Tileset* (*gameArt)(const char* name) = nullptr;
 };
 
 // The graphics part of the engine record.

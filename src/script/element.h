@@ -105,6 +105,14 @@ int elementGc(lua_State* L);
 // A "next" step that walks the record's backing table.
 int elementBackingNext(lua_State* L);
 
+// Handler steps over a table held by a registry reference, for elements whose userdata
+// is not an ElementUserdata: pushes table[argument 2] (returns 1), stores argument 3 under
+// argument 2, and takes one pairs step from the key at argument 2 (returns 2, or 1 with
+// nil at the end).
+int readTableKey(lua_State* L, int ref);
+void writeTableKey(lua_State* L, int ref);
+int nextTableKey(lua_State* L, int ref);
+
 // The write of (1, 2, 3) through the mask of the metatable of argument 1: "newindexmask",
 // or the mask stored under maskName. Calls the entry for key 2 and returns true when there
 // is one; false otherwise.

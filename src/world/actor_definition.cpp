@@ -72,7 +72,7 @@ void readSprites(ActorObject& actor, PropertyPath& path, uint32_t depth) {
 void readAnimationSequences(ActorObject& actor, PropertyPath& path, uint32_t depth) {
     propertyKey(path, depth);
     NamedSequence& named = actor.animations.findOrAdd(propertyValue(path, depth));
-    readSequenceElement(named.sequence, path, depth + 2);
+    readSequenceElement(*named.sequence, path, depth + 2);
 }
 
 void readAiType(ActorObject& actor, PropertyPath& path, uint32_t depth) {
@@ -163,7 +163,7 @@ void completeActor(GameObject& object) {
     for (std::size_t i = 0; i < actor.sprites.count(); ++i)
         completeSprite(*actor.spriteStore, actor.sprites.at(i));
     for (std::size_t i = 0; i < actor.animations.count(); ++i)
-        validateSequence(actor.animations.at(i).sequence, &actor, spriteNumber);
+        validateSequence(*actor.animations.at(i).sequence, &actor, spriteNumber);
     if (actor.aiType == AI_UNSET) actor.aiType = AI_SIMPLE;
 }
 

@@ -40,7 +40,7 @@ struct Sprite {
 
 struct NamedSequence {
     std::string name;
-    AnimationSequence sequence; // elements name sprites
+    SequenceHandle sequence = newAnimationSequence(); // elements name sprites
 };
 
 struct Control {

@@ -8,6 +8,7 @@
 #include "defs/metadata.h"
 #include "defs/registry.h"
 #include "world/actor_definition.h"
+#include "world/world.h"
 
 namespace qm {
 namespace {
@@ -47,11 +48,14 @@ void readPosition(GameObject& object, PropertyPath& path, uint32_t depth) {
     position.y = toSubpixels(position.y);
 }
 
-// Placement belongs to the running game's world: while none exists there is no map to put
-// the instance in.
-void readInMap(GameObject&, PropertyPath& path, uint32_t depth) {
-    propertyValue(path, depth);
-    FATAL("Tried to place instance without an active game world");
+// Placement belongs to the running game's world, which takes the record over; while none
+// exists there is no map to put the instance in.
+void readInMap(GameObject& object, PropertyPath& path, uint32_t depth) {
+    const char* name = propertyValue(path, depth);
+    ActorInstance& instance = instanceOf(object);
+    if (!instance.mapName.empty()) FATAL_BARE();
+    instance.mapName = name;
+    placeActorInstance(instance, name);
 }
 
 void readVelocity(GameObject& object, PropertyPath& path, uint32_t depth) {

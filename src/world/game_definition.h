@@ -11,6 +11,7 @@
 //
 // The art tileset is read from the ART block and finished with the object, its texture
 // paths taken relative to the game's directory whatever folder is being loaded then.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,17 @@
 namespace qm {
 
 struct ScriptContainer;
+
+// The SCREENS settings of a game (the screen set in its definition form).
+struct ScreenSettings {
+    struct Entry {
+        std::string tracks; // player or instance the screen's camera follows, "" for none
+        std::string camera; // CAMERA object of the screen's camera, "" for the default
+    };
+    int32_t count = INT32_MIN; // 1 to 4; unset until given
+    uint32_t split = 0;        // HORIZONTAL or VERTICAL; 0 until given
+    Entry entries[4];          // SCREEN1 to SCREEN4
+};
 
 // Releasing a game releases its scripts, its art (whose element goes stale) and its
 // metadata table.
@@ -32,6 +44,7 @@ struct GameDefinition {
     std::string name;                   // the GAME object's name
     std::string directory;              // base of the game's files, relative to the executable
     std::vector<std::string> files;     // FILES, in file order; emptied by the game launch
+    ScreenSettings screens;             // SCREENS
     ScriptContainer* scripts = nullptr; // INIT, ACTIVE, RETURN, EXIT; owned
     Tileset art;                        // ART, named "<name> game art"
     GameObject artObject;               // the art as an OBJECT TILESET, for scripts' handles

@@ -4,9 +4,9 @@
 #include "defs/definition_file.h"
 #include "defs/object_handlers.h"
 #include "defs/registry.h"
-#include "script/lua_state.h"
 #include "script/script_state.h"
 #include "world/game_definition.h"
+#include "world/game_instance.h"
 
 namespace qm {
 namespace {
@@ -99,23 +99,26 @@ void clearFileLists() {
 
 } // namespace
 
-void loadCommons() {
-    GameDefinition& commons = findCommons();
-    lua_State* L = luaState();
-    enterGroupEnvironment(L, loading().commonsEnvironment);
-    scriptState().folders.commons = commons.directory;
-    classifyFiles(commons);
+void loadGameObjects(GameDefinition& game, bool shared) {
+    classifyFiles(game);
     gatherRecords();
     for (uint32_t c = CONCRETE_TEST; c < kConcreteTypeCount; ++c) {
-        createGathered(ABSTRACT_OBJECT, c, &globalObjects(c));
-        createFromFiles(ABSTRACT_OBJECT, c, &globalObjects(c));
+        ObjectList& keep = shared ? globalObjects(c) : gameObjects(c);
+        createGathered(ABSTRACT_OBJECT, c, &keep);
+        createFromFiles(ABSTRACT_OBJECT, c, &keep);
     }
+}
+
+void createGameInstances() {
     for (uint32_t c = CONCRETE_TEST; c < kConcreteTypeCount; ++c) {
         createGathered(ABSTRACT_INSTANCE, c, nullptr);
         createFromFiles(ABSTRACT_INSTANCE, c, nullptr);
     }
     clearFileLists();
-    addStageFunctions(L);
+}
+
+void loadCommons() {
+    gameLaunch(findCommons(), true);
 }
 
 void checkLoadingListsEmpty() {

@@ -27,6 +27,15 @@ struct GameLoading {
 // The game loader's part of the engine record.
 GameLoading& gameLoading();
 
+struct GameDefinition;
+
+// Classifies the game's files, gathers the groups of open types and creates the objects
+// type by type into the global set (shared mode) or the game set.
+void loadGameObjects(GameDefinition& game, bool shared);
+// Creates the gathered instances and those of INSTANCE files, type by type; none is kept
+// (actor instances place themselves). Ends the load: the file lists are empty afterwards.
+void createGameInstances();
+
 // Start-up: loads COMMONS in shared mode. Its objects join the global set, its folder
 // becomes the base of relative paths while no game runs, and the Lua globals become the
 // COMMONS environment with the stage-level functions.

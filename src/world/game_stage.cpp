@@ -1,25 +1,70 @@
 #include "world/game_stage.h"
 
 #include "core/error.h"
+#include "script/lua_state.h"
+#include "defs/script_container.h"
 #include "world/game_definition.h"
+#include "world/game_instance.h"
 
 namespace qm {
 namespace {
 
 constexpr SourceTag kSourceTag = "3C9D27E80B4F1A6";
 
-// A launch names a GAME object; running it needs the game world, which games do not have
-// yet, so a found game cannot be launched either.
-void createGameStage(StageEntry&, const StageRequest& request) {
-    if (!findGameDefinition(request.name.c_str()))
-        FATAL("Failed to find a game with name \"%s\"", request.name.c_str());
-    FATAL_BARE();
+GameInstance& gameOf(const StageEntry& entry) {
+    return *static_cast<GameInstance*>(entry.object);
+}
+
+void createGameStage(StageEntry& entry, const StageRequest& request) {
+    GameDefinition* definition = findGameDefinition(request.name.c_str());
+    if (!definition) FATAL("Failed to find a game with name \"%s\"", request.name.c_str());
+    GameInstance* game = gameLaunch(*definition, false);
+    if (!game) FATAL_BARE();
+    entry.object = game;
+    entry.opaque = entry.blocksUpdate = entry.blocksInput = true;
+}
+
+void startGameStage(StageEntry& entry, int argument) {
+    GameInstance& game = gameOf(entry);
+    storeHandedOverTable(game.table, "args", argument);
+    gameRunTrigger(game, STAGE_TRIGGER_INIT);
+}
+
+// ESCAPE without modifiers pauses the game.
+void updateGameStage(StageEntry& entry) {
+    gameUpdate(gameOf(entry));
+    InputSnapshot& input = frameInput();
+    uint8_t& escape = input.pressed.slots[SLOT_ESCAPE];
+    if (input.inputAllowed && escape != 0 && (escape >> 2) == 0) {
+        escape = 0;
+        queueLaunch(STAGE_MENU, "PAUSE_MENU", -2);
+    }
+}
+
+void drawGameStage(StageEntry& entry) {
+    gameDraw(gameOf(entry));
+}
+
+void closeGameStage(StageEntry& entry) {
+    gameClose(gameOf(entry));
+    entry.object = nullptr;
+}
+
+void resumeGameStage(StageEntry& entry, int results) {
+    GameInstance& game = gameOf(entry);
+    storeHandedOverTable(game.table, "results", results);
+    gameRunTrigger(game, STAGE_TRIGGER_RETURN);
+}
+
+int gameBackingTable(const StageEntry& entry) {
+    return gameOf(entry).table;
 }
 
 } // namespace
 
 const StageKindHandlers kGameStageHandlers{
-    createGameStage, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    createGameStage, startGameStage,  updateGameStage,  drawGameStage,
+    closeGameStage,  resumeGameStage, gameBackingTable,
 };
 
 } // namespace qm

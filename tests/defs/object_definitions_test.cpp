@@ -352,7 +352,7 @@ TEST_F(ObjectDefinitionTest, ActorSpritesSequencesAndControls) {
     EXPECT_EQ(actor.spriteStore->frames[0].width, 10);
 
     // Sequence elements are resolved to sprite numbers.
-    const AnimationSequence& walk = actor.animations.find("WALK")->sequence;
+    const AnimationSequence& walk = *actor.animations.find("WALK")->sequence;
     ASSERT_EQ(walk.elements.size(), 3u);
     EXPECT_EQ(walk.elements[0].value, 1);
     EXPECT_EQ(walk.elements[1].value, 0);

@@ -233,7 +233,10 @@ TEST(LuaStateDefaultPlan, TheEnginePlanStartsAState) {
                          "window", "storage", "element", "viewport length", "viewport position",
                          "viewport dimension", "viewport rectangle", "menu instance", "text buffer",
                          "text appearance", "cursor appearance", "text region container",
-                         "text region", "animation", "script container"}));
+                         "text region", "animation", "canvas", "canvas tile container",
+                         "canvas tile", "canvas layer container", "canvas layer",
+                         "camera instance", "game instance", "world", "screens", "material",
+                         "map instance", "stage", "script container"}));
     EXPECT_NE(scriptState().refs.install, -2);
     luaShutdown();
     scriptState().shuttingDown = false;

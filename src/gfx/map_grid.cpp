@@ -1,0 +1,239 @@
+#include "gfx/map_grid.h"
+
+#include <algorithm>
+
+#include "gfx/window.h"
+#include "core/error.h"
+#include "gfx/canvas_draw.h"
+#include "gfx/screen.h"
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "1D83826245EBB30";
+
+bool rectEmpty(const CellRect& r) {
+    return r.x0 >= r.x1 || r.y0 >= r.y1;
+}
+
+bool intersects(const CellRect& a, const CellRect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+CellRect intersection(const CellRect& a, const CellRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+            std::min(a.y1, b.y1)};
+}
+
+std::vector<GridEntry>& cellAt(MapGrid& grid, int32_t x, int32_t y) {
+    return grid.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.width) +
+                      static_cast<std::size_t>(x)];
+}
+
+CellRect gridRect(const MapGrid& grid) {
+    return {0, 0, grid.width, grid.height};
+}
+
+// Whether the view shows the item: a layer view of its z sees one of its cells.
+bool viewShows(const ScreenView& view, const DrawItem* item, const CellRect& cells) {
+    for (const LayerView& layer : view.layers) {
+        if (layer.z == item->z && intersects(layer.rect, cells)) return true;
+    }
+    return false;
+}
+
+// Calls visit(x, y) for every grid cell of a that is not in b.
+template <class Visit>
+void forCellsOutside(const MapGrid& grid, const CellRect& a, const CellRect& b, Visit visit) {
+    CellRect area = intersection(a, gridRect(grid));
+    for (int32_t y = area.y0; y < area.y1; ++y) {
+        bool rowInB = y >= b.y0 && y < b.y1 && b.x0 < b.x1;
+        for (int32_t x = area.x0; x < area.x1; ++x) {
+            if (rowInB && x >= b.x0 && x < b.x1) {
+                x = b.x1 - 1;
+                continue;
+            }
+            visit(x, y);
+        }
+    }
+}
+
+void updateLayerView(MapGrid& grid, DrawTree& tree, LayerView& layer, const CellRect& next) {
+    const CellRect old = layer.rect;
+    forCellsOutside(grid, next, old, [&](int32_t x, int32_t y) {
+        for (GridEntry& entry : cellAt(grid, x, y)) {
+            if (entry.item->z == layer.z) drawTreeInsert(tree, entry.item);
+        }
+    });
+    // An item leaves only when none of its cells is visible any more; it is withdrawn at
+    // the first of its cells that was visible, so exactly once.
+    forCellsOutside(grid, old, next, [&](int32_t x, int32_t y) {
+        for (GridEntry& entry : cellAt(grid, x, y)) {
+            if (entry.item->z != layer.z || intersects(entry.cells, next)) continue;
+            CellRect seen = intersection(entry.cells, old);
+            if (seen.x0 == x && seen.y0 == y) drawTreeRemove(tree, entry.item);
+        }
+    });
+    layer.rect = next;
+}
+
+ScreenView& addScreenView(MapGrid& grid, int32_t screen) {
+    auto view = std::make_unique<ScreenView>();
+    view->screen = screen;
+    for (CanvasLayer* layer : grid.layers)
+        view->layers.push_back({layer->parallaxSpeed / 100.0, layer->z, {0, 0, 0, 0}});
+    drawTreeCreate(view->tree);
+    view->tree.areaDrawable = currentAreaDrawable;
+    grid.views.push_back(std::move(view));
+    return *grid.views.back();
+}
+
+void destroyViews(MapGrid& grid) {
+    for (auto& view : grid.views)
+        drawTreeDestroy(view->tree);
+    grid.views.clear();
+}
+
+} // namespace
+
+void mapGridBuild(MapGrid& grid, Canvas& canvas, int32_t width, int32_t height) {
+    if (grid.built || !grid.views.empty() || width < 0 || height < 0) FATAL_BARE();
+    grid.width = width;
+    grid.height = height;
+    grid.cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), {});
+    grid.built = true;
+    canvasAttach(canvas, &grid);
+}
+
+void gridClear(MapGrid& grid) {
+    for (auto& cell : grid.cells)
+        cell.clear();
+    grid.layers.clear();
+    destroyViews(grid);
+    grid.canvas = nullptr;
+}
+
+void mapGridDestroy(MapGrid& grid) {
+    if (grid.canvas && grid.canvas->attached) canvasDetach(*grid.canvas);
+    gridClear(grid);
+    grid.cells.clear();
+    grid.cells.shrink_to_fit();
+    grid.built = false;
+}
+
+ScreenView* findScreenView(MapGrid& grid, int32_t screen) {
+    for (auto& view : grid.views) {
+        if (view->screen == screen) return view.get();
+    }
+    return nullptr;
+}
+
+void mapViewUpdate(MapGrid& grid, int32_t screen) {
+    const GraphicsState& gfx = graphicsState();
+    mapViewUpdateAt(grid, screen,
+                    {gfx.camera.x, gfx.camera.y, gfx.screen.area.w, gfx.screen.area.h});
+}
+
+void mapViewUpdateAt(MapGrid& grid, int32_t screen, const MapViewWindow& window) {
+    if (!grid.built) FATAL_BARE();
+    ScreenView* view = findScreenView(grid, screen);
+    if (!view) view = &addScreenView(grid, screen);
+    const int32_t cellPixels = kTilePixels * graphicsState().scale;
+    const int32_t cameraX = window.cameraX / cellPixels;
+    const int32_t cameraY = window.cameraY / cellPixels;
+    // Two cells more than the viewport, so partly visible tiles at the right and bottom
+    // edges stay in the set.
+    const int32_t columns = window.width / cellPixels + 2;
+    const int32_t rows = window.height / cellPixels + 2;
+    for (LayerView& layer : view->layers) {
+        auto x0 = static_cast<int32_t>(layer.factor * cameraX);
+        auto y0 = static_cast<int32_t>(layer.factor * cameraY);
+        updateLayerView(grid, view->tree, layer, {x0, y0, x0 + columns, y0 + rows});
+    }
+}
+
+void mapViewDraw(MapGrid& grid, int32_t screen, int pass) {
+    ScreenView* view = findScreenView(grid, screen);
+    if (!view) FATAL_BARE();
+    drawCanvasItems(view->tree, pass);
+}
+
+void mapViewDrawPasses(MapGrid& grid, int32_t screen, void (*actors)(void* context),
+                       void* context) {
+    mapViewDraw(grid, screen, 1);
+    if (actors) actors(context);
+    mapViewDraw(grid, screen, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Changes from the attached canvas
+
+void gridAddLayer(MapGrid& grid, CanvasLayer* layer) {
+    grid.layers.push_back(layer);
+    for (auto& view : grid.views)
+        view->layers.push_back({layer->parallaxSpeed / 100.0, layer->z, {0, 0, 0, 0}});
+}
+
+void gridRemoveLayer(MapGrid& grid, CanvasLayer* layer) {
+    std::erase(grid.layers, layer);
+    for (auto& view : grid.views)
+        std::erase_if(view->layers, [&](const LayerView& v) { return v.z == layer->z; });
+}
+
+void gridRetagLayer(MapGrid& grid, int32_t oldZ, int32_t newZ) {
+    for (auto& view : grid.views) {
+        for (LayerView& layer : view->layers) {
+            if (layer.z == oldZ) layer.z = newZ;
+        }
+    }
+}
+
+void gridSetLayerFactor(MapGrid& grid, int32_t z, double factor) {
+    for (auto& view : grid.views) {
+        for (LayerView& layer : view->layers) {
+            if (layer.z == z) layer.factor = factor;
+        }
+    }
+}
+
+void gridRegister(MapGrid& grid, DrawItem* item, const CellRect& cells) {
+    if (!grid.built) FATAL_BARE();
+    for (int32_t y = cells.y0; y < cells.y1; ++y) {
+        for (int32_t x = cells.x0; x < cells.x1; ++x)
+            cellAt(grid, x, y).push_back({item, cells});
+    }
+    for (auto& view : grid.views) {
+        if (viewShows(*view, item, cells)) drawTreeInsert(view->tree, item);
+    }
+}
+
+void gridUnregister(MapGrid& grid, DrawItem* item, const CellRect& cells) {
+    for (int32_t y = cells.y0; y < cells.y1; ++y) {
+        for (int32_t x = cells.x0; x < cells.x1; ++x)
+            std::erase_if(cellAt(grid, x, y), [&](const GridEntry& e) { return e.item == item; });
+    }
+    for (auto& view : grid.views) {
+        if (viewShows(*view, item, cells)) drawTreeRemove(view->tree, item);
+    }
+}
+
+void gridRekey(MapGrid& grid, DrawItem* item, const CellRect& cells, void (*change)(void*),
+               void* context) {
+    std::vector<DrawTree*> shown;
+    for (auto& view : grid.views) {
+        if (!viewShows(*view, item, cells)) continue;
+        drawTreeRemove(view->tree, item);
+        shown.push_back(&view->tree);
+    }
+    change(context);
+    for (DrawTree* tree : shown)
+        drawTreeInsert(*tree, item);
+}
+
+CellRect clipToGrid(const MapGrid& grid, const CellRect& cells) {
+    CellRect clipped = intersection(cells, gridRect(grid));
+    if (rectEmpty(clipped)) return {0, 0, 0, 0};
+    return clipped;
+}
+
+} // namespace qm

@@ -1,0 +1,108 @@
+// The "camera instance" element: the camera methods scripts call.
+#include <lua.hpp>
+
+#include "gfx/window.h"
+#include "core/error.h"
+#include "defs/object_element.h"
+#include "defs/object_types.h"
+#include "script/element.h"
+#include "world/camera_instance.h"
+#include "world/world.h"
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "9F3A61C0E85D2B7";
+
+CameraInstance& checkCamera(lua_State* L) {
+    return *static_cast<CameraInstance*>(checkElement(L, 1, kCameraInstanceType)->record);
+}
+
+int32_t checkInt32(lua_State* L, int arg) {
+    return static_cast<int32_t>(luaL_checkinteger(L, arg));
+}
+
+// Moving or adjusting a camera makes it stand on its own. Attached targets come with the
+// cameras' Attach; an unattached camera has nothing to leave.
+void standAlone(CameraInstance& camera) {
+    if (camera.attachment != ATTACHED_NONE) FATAL_BARE();
+}
+
+int cameraMove(lua_State* L) {
+    CameraInstance& camera = checkCamera(L);
+    if (!lua_isnil(L, 2) && lua_type(L, 2) != LUA_TSTRING) luaL_typerror(L, 2, "string or nil");
+    int32_t x = checkInt32(L, 3);
+    int32_t y = checkInt32(L, 4);
+    const char* name = lua_tostring(L, 2);
+    if (name && !worldFindMap(name)) luaL_argerror(L, 2, "map not found");
+    standAlone(camera);
+    camera.ownMap = name ? std::optional<std::string>(name) : std::nullopt;
+    camera.ownX = x;
+    camera.ownY = y;
+    return 0;
+}
+
+int cameraAdjust(lua_State* L) {
+    CameraInstance& camera = checkCamera(L);
+    int32_t dx = checkInt32(L, 2);
+    int32_t dy = checkInt32(L, 3);
+    standAlone(camera);
+    camera.ownX =
+        static_cast<int32_t>(static_cast<uint32_t>(camera.ownX) + static_cast<uint32_t>(dx));
+    camera.ownY =
+        static_cast<int32_t>(static_cast<uint32_t>(camera.ownY) + static_cast<uint32_t>(dy));
+    return 0;
+}
+
+int cameraGetPos(lua_State* L) {
+    CameraInstance& camera = checkCamera(L);
+    int32_t scale = graphicsState().scale;
+    lua_pushinteger(L, camera.viewX / scale);
+    lua_pushinteger(L, camera.viewY / scale);
+    return 2;
+}
+
+int cameraChange(lua_State* L) {
+    CameraInstance& camera = checkCamera(L);
+    auto* definition =
+        static_cast<const CameraDefinition*>(objectElementData(L, 2, CONCRETE_CAMERA));
+    if (!definition) luaL_typerror(L, 2, elementTypeName(ABSTRACT_OBJECT, CONCRETE_CAMERA));
+    cameraChangeDefinition(camera, *definition);
+    return 0;
+}
+
+int attachmentField(lua_State* L, void* record) {
+    auto& camera = *static_cast<CameraInstance*>(record);
+    if (camera.attachmentRef < 0)
+        lua_pushnil(L);
+    else
+        lua_rawgeti(L, LUA_REGISTRYINDEX, camera.attachmentRef);
+    return 1;
+}
+
+constexpr const char* kCameraFields[] = {"attachment"};
+constexpr FieldGetter kCameraGetters[] = {attachmentField};
+constexpr luaL_Reg kCameraMethods[] = {
+    {"Move", cameraMove},
+    {"Adjust", cameraAdjust},
+    {"Change", cameraChange},
+    {"GetPos", cameraGetPos},
+};
+
+} // namespace
+
+const ElementType kCameraInstanceType = [] {
+    ElementType type;
+    type.name = "camera instance";
+    type.index = elementIndex;
+    type.fieldNames = kCameraFields;
+    type.fieldGetters = kCameraGetters;
+    type.methods = kCameraMethods;
+    return type;
+}();
+
+void pushCameraInstance(lua_State* L, CameraInstance& camera) {
+    pushCachedElement(L, camera.handle, kCameraInstanceType, &camera);
+}
+
+} // namespace qm

@@ -1,0 +1,226 @@
+#include "world/game_instance.h"
+
+#include <lua.hpp>
+
+#include "core/error.h"
+#include "core/arc2.h"
+#include "core/nvar.h"
+#include "defs/definition_state.h"
+#include "script/script_state.h"
+#include "world/world_state.h"
+#include "script/storage.h"
+#include "world/actor_instance_definition.h"
+#include "world/game_definition.h"
+#include "defs/registry.h"
+#include "gfx/screen.h"
+#include "script/element.h"
+#include "script/lua_state.h"
+#include "defs/script_container.h"
+#include "world/actor_handle.h"
+#include "world/camera_instance.h"
+#include "world/game_loading.h"
+#include "world/map_instance.h"
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "D58A0F37C26E914";
+
+void dropStorageCache() {
+    clearStorageCache();
+}
+
+void setTableField(lua_State* L, int table, const char* key) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, table);
+    lua_insert(L, -2);
+    lua_setfield(L, -2, key);
+    lua_pop(L, 1);
+}
+
+// The game's own side of step 3: ActiveGame, the game table, the folders and registry.
+void becomeActive(lua_State* L, GameInstance& game) {
+    WorldState& world = worldState();
+    game.serial = ++world.launchSerial;
+    definitionState().registry.gameRunning = true;
+    scriptState().folders.activeGame = game.definition->directory;
+    pushGameHandle(L, game);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "ActiveGame");
+    game.handle = luaL_ref(L, LUA_REGISTRYINDEX);
+    dropStorageCache();
+    lua_newtable(L);
+    lua_pushstring(L, game.definition->name.c_str());
+    lua_setfield(L, -2, "name");
+    game.table = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void addMaps(lua_State* L, GameInstance& game, ObjectList& maps) {
+    for (uint64_t i = 0; i < maps.count; ++i) {
+        MapInstance* map = mapInstanceNew(objectAt(maps, i));
+        arc2Add(game.world, map->data.name.c_str(), map, NVar_MAPINSTANCE);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, game.mapsTable);
+        pushMapInstance(L, *map);
+        lua_setfield(L, -2, map->data.name.c_str());
+        lua_pop(L, 1);
+    }
+}
+
+// The game's maps first, then those of COMMONS; the lock fixes the world order.
+void buildWorld(lua_State* L, GameInstance& game) {
+    game.frameCounter = 0;
+    game.world = arc2Create();
+    lua_newtable(L);
+    game.mapsTable = luaL_ref(L, LUA_REGISTRYINDEX);
+    addMaps(L, game, gameObjects(CONCRETE_MAP));
+    addMaps(L, game, globalObjects(CONCRETE_MAP));
+    if (game.world->count == 0) FATAL("Game world empty");
+    arc2Lock(game.world);
+    game.activity.assign(static_cast<size_t>(game.world->count), 0);
+    game.pendingMoves.reserve(8);
+}
+
+void setUpScripts(lua_State* L, GameInstance& game) {
+    pushWorldHandle(L, game);
+    setTableField(L, game.table, "world");
+    game.scripts = containerCopy(*game.definition->scripts);
+    pushScriptContainer(L, *game.scripts);
+    setTableField(L, game.table, "scripts");
+}
+
+void setUpScreens(lua_State* L, GameInstance& game) {
+    screensFromSettings(game.screens, game.definition->screens);
+    screensBuild(game.screens, &game.definition->screens);
+    pushScreens(L, game.screens);
+    setTableField(L, game.table, "screens");
+}
+
+const char* lookedAtName(const ScreenSlot& slot) {
+    return slot.camera ? cameraMap(*slot.camera) : nullptr;
+}
+
+MapInstance* lookedAtMap(const ScreenSlot& slot) {
+    const char* name = lookedAtName(slot);
+    return name ? worldFindMap(name) : nullptr;
+}
+
+// A move that never got its draw (its game closed first) leaves an instance in no map.
+void dropPendingMoves(lua_State* L, GameInstance& game) {
+    for (const PendingMove& move : game.pendingMoves) {
+        if (!*move.currentMap) actorInstanceRelease(L, move.instance);
+    }
+    game.pendingMoves.clear();
+}
+
+void releaseGameObjects() {
+    for (uint32_t c = 0; c < kConcreteTypeCount; ++c)
+        destroyObjectList(gameObjects(c));
+}
+
+void forgetGame(lua_State* L, GameInstance& game) {
+    luaL_unref(L, LUA_REGISTRYINDEX, game.table);
+    luaL_unref(L, LUA_REGISTRYINDEX, game.handle);
+    dropStorageCache();
+    definitionState().registry.gameRunning = false;
+    scriptState().folders.activeGame.reset();
+    lua_pushnil(L);
+    lua_setglobal(L, "ActiveGame");
+}
+
+} // namespace
+
+void setSelfReference(lua_State* L, int ref) {
+    if (ref == -2)
+        lua_pushnil(L);
+    else
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_setglobal(L, "self");
+}
+
+void gameRunTrigger(GameInstance& game, int trigger) {
+    lua_State* L = luaState();
+    setSelfReference(L, game.handle);
+    callTrigger(*game.scripts, trigger);
+    setSelfReference(L, -2);
+}
+
+GameInstance* gameLaunch(GameDefinition& definition, bool shared) {
+    WorldState& world = worldState();
+    if (world.game) FATAL_BARE();
+    lua_State* L = luaState();
+    if (shared) {
+        enterGroupEnvironment(L, gameLoading().commonsEnvironment);
+        scriptState().folders.commons = definition.directory;
+        loadGameObjects(definition, true);
+        createGameInstances();
+        addStageFunctions(L);
+        return nullptr;
+    }
+    world.game = new GameInstance;
+    GameInstance& game = *world.game;
+    game.definition = &definition;
+    enterGroupEnvironment(L, game.environment);
+    becomeActive(L, game);
+    loadGameObjects(definition, false);
+    buildWorld(L, game);
+    createGameInstances();
+    setUpScripts(L, game);
+    setUpScreens(L, game);
+    addStageFunctions(L);
+    return &game;
+}
+
+void gameUpdate(GameInstance& game) {
+    for (int32_t i = 0; i < game.screens.count; ++i) {
+        if (const char* name = lookedAtName(game.screens.slots[i])) worldMarkActive(name);
+    }
+    ++game.frameCounter;
+    for (int32_t i = 0; i < worldMapCount(game.world); ++i) {
+        mapUpdate(*worldMapAt(game.world, i), game.activity[static_cast<size_t>(i)]);
+        game.activity[static_cast<size_t>(i)] = 0;
+    }
+    lua_State* L = luaState();
+    setSelfReference(L, game.handle);
+    callTrigger(*game.scripts, STAGE_TRIGGER_ACTIVE);
+    containerTick(*game.scripts);
+    setSelfReference(L, -2);
+}
+
+void gameDraw(GameInstance& game) {
+    for (int32_t i = 0; i < game.screens.count; ++i) {
+        ScreenSlot& slot = game.screens.slots[i];
+        MapInstance* map = lookedAtMap(slot);
+        if (!map) continue;
+        pushViewportRect(*slot.viewport);
+        cameraUpdate(*slot.camera);
+        mapDraw(*map, slot.id);
+        cameraEnd(*slot.camera);
+        popViewport(slot.viewport);
+    }
+    for (int32_t i = 0; i < game.screens.count; ++i) {
+        if (MapInstance* map = lookedAtMap(game.screens.slots[i])) mapAnimate(*map);
+    }
+    for (const PendingMove& move : game.pendingMoves)
+        worldApplyMove(game.world, move);
+    game.pendingMoves.clear();
+}
+
+void gameClose(GameInstance& game) {
+    lua_State* L = luaState();
+    gameRunTrigger(game, STAGE_TRIGGER_EXIT);
+    screensDestroy(game.screens);
+    staleScreens(L, game.screens);
+    containerDestroy(game.scripts);
+    dropPendingMoves(L, game);
+    game.activity.clear();
+    luaL_unref(L, LUA_REGISTRYINDEX, game.mapsTable);
+    staleCachedElement(L, game.worldHandle);
+    arc2Destroy(game.world);
+    releaseGameObjects();
+    forgetGame(L, game);
+    SavedEnvironment saved = game.environment;
+    delete worldState().game;
+    worldState().game = nullptr;
+    restoreEnvironment(L, saved);
+}
+
+} // namespace qm

@@ -1,0 +1,59 @@
+#pragma once
+// The data of a MAP object: the map's size in tiles, its gravity, the camera and movement
+// bounds, its canvas of tile layers, its background color and its metadata.
+//
+// A map is created with every number unset; the MAP reader fills what the group gives and
+// finishing completes it: the size is required (at most kMaxMapTiles per axis), gravity
+// defaults to 0, bounds default to the whole map and are then converted from tiles to
+// world pixels (infinite edges stay infinite), the canvas is finished and the background
+// defaults to WHITE. Map instances and map stages work on copies (mapDefinitionCopy),
+// which own their name and canvas but share no metadata.
+#include <cstdint>
+#include <string>
+
+#include "defs/color.h"
+#include "defs/object_handlers.h"
+#include "defs/scalars.h"
+
+namespace qm {
+
+struct Canvas;
+
+constexpr int32_t kMaxMapTiles = 1024;
+
+// x, y of the corner and the extent; kUnsetInteger until given, or an infinity marker.
+struct MapBounds {
+    int32_t x = kUnsetInteger;
+    int32_t y = kUnsetInteger;
+    int32_t width = kUnsetInteger;
+    int32_t height = kUnsetInteger;
+};
+
+struct MapDefinition {
+    std::string name;                // the MAP object's name ("stage" for a table's map)
+    int32_t width = kUnsetInteger;   // tiles
+    int32_t height = kUnsetInteger;  // tiles
+    int32_t gravity = kUnsetInteger; // stored, applied by no update
+    MapBounds cameraBounds;          // tiles while read, world pixels once finished
+    MapBounds movementBounds;        // the same
+    Canvas* canvas = nullptr;        // the map's tile layers; owned
+    Color background;                // WHITE once finished when none was given
+    int metadata = -2;               // registry reference of METADATA, or -2
+};
+
+// A new definition with every number unset, an empty canvas and no color.
+MapDefinition* mapDefinitionNew(const char* name);
+// Reads one MAP property, its key at depth.
+void mapDefinitionRead(MapDefinition& map, PropertyPath& path, uint32_t depth);
+// Completes the map after its group (recoverable errors for a missing or too large size).
+void mapDefinitionFinish(MapDefinition& map);
+// A copy with its own name and canvas and no metadata; into destination when given,
+// else into a new record, which is returned.
+MapDefinition* mapDefinitionCopy(const MapDefinition& source, MapDefinition* destination);
+// Releases the metadata, the canvas and the name, and the record unless keepRecord.
+void mapDefinitionFree(MapDefinition* map, bool keepRecord);
+
+// The MAP OBJECT entry of the handler table.
+extern const ObjectHandlers kMapObjectHandlers;
+
+} // namespace qm

@@ -1,0 +1,50 @@
+#pragma once
+// The screens of a running game: one to four rectangles of the window, each with its own
+// camera, laid out side by side (VERTICAL split) or stacked (HORIZONTAL).
+//
+// A slot below the count has a camera (the settings' SCREENn CAMERA, else DEFAULT_CAMERA),
+// a viewport in SLICES and a screen id from the engine-wide counter, kept while the slot
+// exists; slots at or above the count are empty. screensBuild brings the slots in line
+// with the count and split after a launch or a change; screensDestroy empties them all.
+#include <cstdint>
+
+struct lua_State;
+
+namespace qm {
+
+struct CameraInstance;
+struct ElementType;
+struct ScreenSettings;
+struct ViewportRectangle;
+
+constexpr int32_t kMaxScreens = 4;
+
+struct ScreenSlot {
+    int32_t id = -1;                       // screen id, -1 for an empty slot
+    CameraInstance* camera = nullptr;      // owned
+    int cameraRef = -2;                    // registry reference of its handle
+    ViewportRectangle* viewport = nullptr; // from the viewport pool
+};
+
+struct ScreenSet {
+    int32_t count = 1;   // screens in use, 1 to 4
+    uint32_t split = 12; // HORIZONTAL (3) or VERTICAL (12)
+    ScreenSlot slots[kMaxScreens];
+    int handle = -2; // the cached "screens" element
+};
+
+// The count and split a game starts with: the settings', else one screen per highest
+// SCREENn entry that names something (1 when none does), split VERTICAL.
+void screensFromSettings(ScreenSet& screens, const ScreenSettings& settings);
+// Creates, lays out and releases slots; settings name the cameras of new slots (null:
+// DEFAULT_CAMERA). A missing camera object is the fatal "Camera %s not found".
+void screensBuild(ScreenSet& screens, const ScreenSettings* settings);
+void screensDestroy(ScreenSet& screens);
+
+void pushScreens(lua_State* L, ScreenSet& screens);
+// The element goes stale (the game closed).
+void staleScreens(lua_State* L, ScreenSet& screens);
+
+extern const ElementType kScreensType;
+
+} // namespace qm

@@ -1,0 +1,151 @@
+// The "screens" element: a game's screens as scripts see them.
+#include <lua.hpp>
+
+#include <string>
+
+#include "gfx/window.h"
+#include "core/error.h"
+#include "defs/direction.h"
+#include "defs/scalars.h"
+#include "script/element.h"
+#include "world/camera_instance.h"
+#include "world/screens.h"
+
+namespace qm {
+namespace {
+
+constexpr SourceTag kSourceTag = "2A95D7C31E0F648";
+
+ScreenSet& checkScreens(lua_State* L) {
+    return *static_cast<ScreenSet*>(checkElement(L, 1, kScreensType)->record);
+}
+
+// The slot of an integer key 1 to 4, or null.
+ScreenSlot* slotOf(lua_State* L, ScreenSet& screens, int index) {
+    if (lua_type(L, index) != LUA_TNUMBER) return nullptr;
+    lua_Number key = lua_tonumber(L, index);
+    if (key < 1 || key > kMaxScreens || key != static_cast<lua_Integer>(key)) return nullptr;
+    return &screens.slots[static_cast<int>(key) - 1];
+}
+
+void pushSlotCamera(lua_State* L, const ScreenSlot& slot) {
+    if (slot.cameraRef == -2)
+        lua_pushnil(L);
+    else
+        lua_rawgeti(L, LUA_REGISTRYINDEX, slot.cameraRef);
+}
+
+int screensIndex(lua_State* L) {
+    ScreenSet& screens = checkScreens(L);
+    if (ScreenSlot* slot = slotOf(L, screens, 2)) {
+        pushSlotCamera(L, *slot);
+        return 1;
+    }
+    const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "";
+    if (std::string(key) == "count") {
+        lua_pushinteger(L, screens.count);
+        return 1;
+    }
+    if (std::string(key) == "split") {
+        lua_pushstring(L, screens.split == DIRECTION_HORIZONTAL ? "HORIZONTAL" : "VERTICAL");
+        return 1;
+    }
+    return luaL_argerror(L, 2, "Invalid index");
+}
+
+int screensNewIndex(lua_State* L) {
+    checkScreens(L);
+    lua_settop(L, 3);
+    if (!writeThroughMask(L, "newindexmask")) raiseReadOnly(L);
+    return 0;
+}
+
+// Reads the written value the way the SCREENS reader reads its line; a failure becomes a
+// script error with the reader's message.
+template <class Read> void readWritten(lua_State* L, Read read) {
+    const char* text = lua_type(L, 3) == LUA_TSTRING || lua_type(L, 3) == LUA_TNUMBER
+                           ? lua_tostring(L, 3)
+                           : nullptr;
+    bool failed = false;
+    std::string message = "Invalid input";
+    if (text) {
+        int cls = tryFrame(0, nullptr, [&] { read(text); });
+        if (cls == ERROR_RECOVERABLE) {
+            failed = true;
+            if (latestMessage()[0]) message = latestMessage();
+        } else if (cls != 0) {
+            FRAME_FATAL();
+        }
+    }
+    if (!text || failed) luaL_error(L, "%s", message.c_str());
+}
+
+// A changed layout lays every viewport, menu and canvas out again.
+void rebuild(ScreenSet& screens) {
+    screensBuild(screens, nullptr);
+    ++graphicsState().generation;
+}
+
+int setCount(lua_State* L) {
+    ScreenSet& screens = checkScreens(L);
+    int32_t count = kUnsetInteger;
+    readWritten(L, [&](const char* text) {
+        interpretInteger(text, count);
+        if (count < 1 || count > kMaxScreens) RAISE(ERROR_RECOVERABLE, "Invalid game screen count");
+    });
+    if (count == screens.count) return 0;
+    screens.count = count;
+    rebuild(screens);
+    return 0;
+}
+
+int setSplit(lua_State* L) {
+    ScreenSet& screens = checkScreens(L);
+    uint32_t split = 0;
+    readWritten(L, [&](const char* text) {
+        interpretDirection(text, split);
+        if (split != DIRECTION_HORIZONTAL && split != DIRECTION_VERTICAL)
+            RAISE(ERROR_RECOVERABLE, "Invalid game screen split direction");
+    });
+    if (split == screens.split) return 0;
+    screens.split = split;
+    rebuild(screens);
+    return 0;
+}
+
+// ipairs stops at the first empty slot.
+int screensGeti(lua_State* L) {
+    ScreenSet& screens = checkScreens(L);
+    lua_Integer next = luaL_checkinteger(L, 2) + 1;
+    if (next > kMaxScreens || screens.slots[next - 1].cameraRef == -2) return 0;
+    lua_pushinteger(L, next);
+    pushSlotCamera(L, screens.slots[next - 1]);
+    return 2;
+}
+
+constexpr MaskEntry kScreensMask[] = {
+    {"count", 0, setCount}, {"split", 0, setSplit}, {nullptr, 1, nullptr},
+    {nullptr, 2, nullptr},  {nullptr, 3, nullptr},  {nullptr, 4, nullptr},
+};
+
+} // namespace
+
+const ElementType kScreensType = [] {
+    ElementType type;
+    type.name = "screens";
+    type.index = screensIndex;
+    type.newindex = screensNewIndex;
+    type.geti = screensGeti;
+    type.mask = kScreensMask;
+    return type;
+}();
+
+void pushScreens(lua_State* L, ScreenSet& screens) {
+    pushCachedElement(L, screens.handle, kScreensType, &screens);
+}
+
+void staleScreens(lua_State* L, ScreenSet& screens) {
+    staleCachedElement(L, screens.handle);
+}
+
+} // namespace qm

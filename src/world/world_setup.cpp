@@ -1,0 +1,36 @@
+#include "world/world_setup.h"
+
+#include "defs/definition_state.h"
+#include "core/nvar.h"
+#include "gfx/window.h"
+#include "world/game_definition.h"
+#include "world/game_stage.h"
+#include "world/map_instance.h"
+#include "world/map_stage.h"
+
+namespace qm {
+namespace {
+
+void destroyMapValue(void* value) {
+    mapInstanceFree(static_cast<MapInstance*>(value));
+}
+
+const char* mapValueName(const void* value) {
+    return static_cast<const MapInstance*>(value)->data.name.c_str();
+}
+
+Tileset* gameArt(const char* name) {
+    GameDefinition* game = findGameDefinition(name);
+    return game ? &game->art : nullptr;
+}
+
+} // namespace
+
+void registerWorld() {
+    graphicsState().gameArt = gameArt;
+    nvarRegister(NVar_MAPINSTANCE, {destroyMapValue, mapValueName});
+    registerStageKind(STAGE_GAME, &kGameStageHandlers);
+    registerStageKind(STAGE_MAP, &kMapStageHandlers);
+}
+
+} // namespace qm

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "core/arc2.h"
+#include "world/world_state.h"
+#include "world/actor_instance_definition.h"
+#include "world/game_definition.h"
+#include "defs/objects_fixture.h"
+#include "defs/registry.h"
+#include "defs/script_container.h"
+#include "world/game_instance.h"
+#include "world/map_instance.h"
+#include "world/world.h"
+#include "world/world_setup.h"
+
+namespace qm::test {
+namespace {
+
+constexpr const char* kCamera = "CAMERA OBJECT\n[DEFAULT_CAMERA]\n"
+                                "    DEFINITION_EASING:\n        INSTANT\n"
+                                "    POSITION_EASING:\n        INSTANT\n"
+                                "    POINT_TRACKER: (8 TILES, 7 TILES)\n";
+
+// The djb2 bucket of the name dictionaries, computed here on its own.
+int bucketOf(const std::string& name) {
+    uint32_t h = 5381;
+    for (char c : name)
+        h = h * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+    int64_t value = static_cast<int32_t>(h);
+    return static_cast<int>((value < 0 ? -value : value) % 30);
+}
+
+class GameWorldTest : public ObjectsTest {
+  protected:
+    void SetUp() override {
+        ObjectsTest::SetUp();
+        registerWorld();
+        ASSERT_EQ(read(kCamera), std::nullopt);
+        registerRead();
+    }
+    void TearDown() override {
+        if (activeGame()) gameClose(*activeGame());
+        delete definition_;
+        ObjectsTest::TearDown();
+    }
+    // Reads MAP groups into the global set (COMMONS's) or the game set.
+    void maps(const std::string& groups, bool game) {
+        ASSERT_EQ(read("MAP OBJECT\n" + groups), std::nullopt);
+        registerRead(game);
+    }
+    GameInstance& launch() {
+        definition_ = new GameDefinition;
+        definition_->name = "G";
+        definition_->scripts = containerCreate(kStageDefinitionNames, kStageLuaNames);
+        return *gameLaunch(*definition_, false);
+    }
+    std::vector<std::string> worldOrder(const GameInstance& game) {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < worldMapCount(game.world); ++i)
+            names.push_back(worldMapAt(game.world, i)->data.name);
+        return names;
+    }
+    GameDefinition* definition_ = nullptr;
+};
+
+TEST_F(GameWorldTest, CommonsMapsFollowTheGamesOwnWhereTheirBucketsAgree) {
+    ASSERT_EQ(bucketOf("A"), bucketOf("AJ"));
+    ASSERT_LT(bucketOf("hero"), bucketOf("enemy"));
+    maps("[A]\n    DIMENSIONS: (2x2)\n[hero]\n    DIMENSIONS: (2x2)\n", false);
+    maps("[AJ]\n    DIMENSIONS: (2x2)\n[enemy]\n    DIMENSIONS: (2x2)\n", true);
+    GameInstance& game = launch();
+    // Buckets first ("hero" 5 before "A"/"AJ" 8 before "enemy" 27); inside a bucket the
+    // game's map, added first, comes first.
+    EXPECT_EQ(worldOrder(game), (std::vector<std::string>{"hero", "AJ", "A", "enemy"}));
+    EXPECT_EQ(game.activity, std::vector<int32_t>(4, 0));
+}
+
+TEST_F(GameWorldTest, AMapNotLookedAtKeepsItsGridFor600UpdatesAndLosesItOnThe601st) {
+    maps("[M]\n    DIMENSIONS: (4x4)\n", true);
+    MapInstance& map = *worldMapAt(launch().world, 0);
+    EXPECT_FALSE(map.grid.built);
+    mapUpdate(map, kMapLookedAt);
+    EXPECT_TRUE(map.grid.built);
+    for (int i = 0; i < kMapIdleLimit; ++i)
+        mapUpdate(map, 0);
+    EXPECT_TRUE(map.grid.built);
+    EXPECT_EQ(map.idle, kMapIdleLimit);
+    mapUpdate(map, 0);
+    EXPECT_FALSE(map.grid.built);
+    EXPECT_EQ(map.idle, 0);
+    // A look resets the count.
+    mapUpdate(map, kMapLookedAt);
+    mapUpdate(map, 0);
+    mapUpdate(map, kMapLookedAt);
+    EXPECT_EQ(map.idle, 0);
+}
+
+TEST_F(GameWorldTest, DrawingAMapWithoutGridUpdatesItOnceMore) {
+    maps("[M]\n    DIMENSIONS: (4x4)\n", true);
+    MapInstance& map = *worldMapAt(launch().world, 0);
+    int updates = 0;
+    worldState().actors.update = [](MapInstance&, ActorInstance&) {};
+    ASSERT_EQ(read("ACTOR OBJECT\n[HERO]\n    AI:\n        TYPE: SIMPLE\n"), std::nullopt);
+    registerRead(true);
+    ASSERT_EQ(read("ACTOR INSTANCE\n[h]\n    INSTANCE_OF: HERO\n    POSITION: (1,2)\n"
+                   "    IN_MAP: M\n"),
+              std::nullopt);
+    static int* counter = nullptr;
+    counter = &updates;
+    worldState().actors.update = [](MapInstance&, ActorInstance&) { ++*counter; };
+    mapDraw(map, 0);
+    EXPECT_TRUE(map.grid.built);
+    EXPECT_EQ(updates, 1);
+    mapDraw(map, 0);
+    EXPECT_EQ(updates, 1);
+    worldState().actors.update = nullptr;
+}
+
+TEST_F(GameWorldTest, PlacementDuringPlayWaitsForTheDraw) {
+    maps("[M]\n    DIMENSIONS: (4x4)\n[N]\n    DIMENSIONS: (4x4)\n", true);
+    GameInstance& game = launch();
+    ASSERT_EQ(read("ACTOR OBJECT\n[HERO]\n    AI:\n        TYPE: SIMPLE\n"), std::nullopt);
+    registerRead(true);
+    const char* placement = "ACTOR INSTANCE\n[h]\n    INSTANCE_OF: HERO\n    POSITION: (3,4)\n"
+                            "    IN_MAP: M\n";
+    ASSERT_EQ(read(placement), std::nullopt);
+    MapInstance& m = *worldFindMap("M");
+    ASSERT_EQ(m.instances.size(), 1u);
+    EXPECT_STREQ(m.instances[0]->currentMap, "M");
+    EXPECT_EQ(m.instances[0]->position.x, 180);
+    gameUpdate(game);
+    ASSERT_EQ(read(placement), std::nullopt);
+    EXPECT_EQ(m.instances.size(), 1u);
+    EXPECT_EQ(game.pendingMoves.size(), 1u);
+    gameDraw(game);
+    EXPECT_EQ(m.instances.size(), 2u);
+    EXPECT_TRUE(game.pendingMoves.empty());
+    EXPECT_EQ(worldFindInstance(CONCRETE_ACTOR, "h"), m.instances[0]);
+    EXPECT_EQ(worldFindInstance(CONCRETE_MAP, "h"), nullptr);
+}
+
+TEST_F(GameWorldTest, PlacementIntoAMapOutsideTheWorldOrWithoutAGameIsFatal) {
+    ASSERT_EQ(read("ACTOR OBJECT\n[HERO]\n    AI:\n        TYPE: SIMPLE\n"), std::nullopt);
+    registerRead();
+    const char* placement = "ACTOR INSTANCE\n[h]\n    INSTANCE_OF: HERO\n    POSITION: (3,4)\n"
+                            "    IN_MAP: X\n";
+    EXPECT_EQ(read(placement),
+              "t.txt,5: h: Tried to place instance without an active game world\n");
+    maps("[M]\n    DIMENSIONS: (4x4)\n", true);
+    launch();
+    EXPECT_EQ(read(placement), "t.txt,5: h: (No further explanation)\n");
+}
+
+struct MapCase {
+    const char* group;    // the MAP group's properties
+    const char* expected; // the report, or "" when it reads
+};
+
+TEST_F(GameWorldTest, MapPropertiesAndTheirMessages) {
+    const MapCase cases[] = {
+        {"    DIMENSIONS: (1024x1)\n", ""},
+        {"    DIMENSIONS: (1025x1)\n", "t.txt,2: M: Map dimensions too large (>1024)"},
+        {"    GRAVITY: 3\n", "t.txt,2: M: Missing essential information for dimensions"},
+        {"    DIMENSIONS: (0x3)\n", "t.txt,3: M: Non-positive dimensions"},
+        {"    DIMENSIONS: (2x2)\n    SIZE: 3\n", "t.txt,4: M: Failed to interpret SIZE"},
+        {"    DIMENSIONS: (2x2)\n    GRAVITY: 1\n    GRAVITY: 2\n",
+         "t.txt,5: M: Overwriting existing value"},
+        {"    DIMENSIONS: (2x2)\n    BACKGROUND_COLOR: (1,2,3,4)\n",
+         "t.txt,4: M: String \"(1,2,3,4)\" failed to be interpreted in format \"(i,i,i)\""},
+    };
+    for (const MapCase& c : cases) {
+        std::optional<std::string> report = read(std::string("MAP OBJECT\n[M]\n") + c.group);
+        EXPECT_EQ(report.value_or(""), *c.expected ? std::string(c.expected) + "\n" : "")
+            << c.group;
+    }
+}
+
+TEST_F(GameWorldTest, FinishingConvertsBoundsToPixelsAndDefaultsTheBackground) {
+    ASSERT_EQ(read("MAP OBJECT\n[M]\n    DIMENSIONS: (10x6)\n"
+                   "    CAMERA_BOUNDS: ((1,-INF),(,+INF))\n"),
+              std::nullopt);
+    const MapDefinition& map = definition<MapDefinition>("M");
+    EXPECT_EQ(map.gravity, 0);
+    EXPECT_EQ(map.cameraBounds.x, 16);
+    EXPECT_EQ(map.cameraBounds.y, kRectangleMinusInfinity);
+    EXPECT_EQ(map.cameraBounds.width, 160);
+    EXPECT_EQ(map.cameraBounds.height, kRectanglePlusInfinity);
+    EXPECT_EQ(map.movementBounds.x, 0);
+    EXPECT_EQ(map.movementBounds.height, 96);
+    EXPECT_TRUE(map.background.present);
+    EXPECT_EQ(colorText(map.background), "(255,255,255)");
+}
+
+} // namespace
+} // namespace qm::test
