@@ -248,7 +248,11 @@ TEST_F(StageStackTest, OverlaysLetStagesBelowUpdateAndTransparentStagesShowThem)
 }
 
 TEST_F(StageStackTest, UnknownStageKindIsFatal) {
-    EXPECT_TRUE(captureFatal([] { pushStage(STAGE_MAP, "X"); }));
+    // Every named kind may be registered by now; these never are.
+    for (int32_t kind : {0, STAGE_MAP + 1, -1}) {
+        EXPECT_TRUE(captureFatal([kind] { pushStage(kind, "X"); })) << kind;
+        EXPECT_TRUE(stagesEmpty()) << kind;
+    }
 }
 
 } // namespace

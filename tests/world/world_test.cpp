@@ -43,6 +43,9 @@ class GameWorldTest : public ObjectsTest {
         registerRead();
     }
     void TearDown() override {
+        // Placed instances belong to the world: let go of the read objects before the
+        // game's close frees what they point at.
+        objects_.reset();
         if (activeGame()) gameClose(*activeGame());
         delete definition_;
         ObjectsTest::TearDown();
