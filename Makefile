@@ -7,10 +7,11 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 ARGS       ?=
+PREFIX     ?= $(HOME)/.local
 
 HEADLESS_ENV = SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-.PHONY: all deps build run test test-normal test-asan bench fuzz clean
+.PHONY: all deps build run test test-normal test-asan bench fuzz install clean
 
 all: build
 
@@ -55,6 +56,15 @@ fuzz: deps
 	mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/fuzz/quillmere_fuzz_reader -max_total_time=$(FUZZ_SECONDS) \
 		-dict=fuzz/definitions.dict $(FUZZ_BUILD)/corpus fuzz/corpus
+
+# The engine finds common/ and games/ beside its own executable, and each game keeps its
+# saves in its own folder: install them together where the player may write, and link the
+# command into bin/. Installing again copies over the old files and keeps every save.
+install: build
+	mkdir -p $(PREFIX)/share/quillmere $(PREFIX)/bin
+	cp $(BUILD)/quillmere $(PREFIX)/share/quillmere/
+	cp -R $(BUILD)/common $(BUILD)/games $(PREFIX)/share/quillmere/
+	ln -sf $(PREFIX)/share/quillmere/quillmere $(PREFIX)/bin/quillmere
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -78,7 +78,7 @@ void BM_TextReaderTrees(benchmark::State& state) {
         qm::RecordArray<qm::GroupRecord> records;
         uint32_t abstractType = 0;
         uint32_t concreteType = 0;
-        qm::ReadTextDefinitions(file.path.c_str(), "bench.txt", qm::ReadTrees, &abstractType,
+        qm::readTextDefinitions(file.path.c_str(), "bench.txt", qm::ReadTrees, &abstractType,
                                 &concreteType, {.trees = &records});
         if (records.count() != kGroups) state.SkipWithError("wrong group count");
         state.PauseTiming();

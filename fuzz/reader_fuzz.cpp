@@ -1,14 +1,14 @@
 // Feeds arbitrary bytes to the text definition reader in its three modes. A fatal report
 // is an expected outcome for most inputs: the terminator hands control back here by
-// throwing, the reader's owned buffers unwind, and the error and loading state is reset,
-// so a leak, a crash or a sanitizer report is a real finding.
+// throwing, the reader's owned buffers and recovery frames unwind, and the loading state is
+// reset, so a leak, a frame left open, a crash or a sanitizer report is a real finding.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "defs/lua_definitions.h"
 #include "defs/records.h"
 #include "defs/registry.h"
@@ -24,8 +24,9 @@ std::string& inputPath() {
 }
 
 void resetAfterFatal() {
-    qm::ErrorState& errors = qm::engine().errors;
-    errors.depth = 0;
+    qm::ErrorState& errors = qm::errorState();
+    // Frames close however they are left: one still open is a finding, not state to reset.
+    if (errors.depth != 0) __builtin_trap();
     errors.unwindClass = 0;
     qm::resetDefinitionLoading();
     qm::destroyObjectRegistry();
@@ -37,7 +38,7 @@ void readIn(qm::ReadMode mode) {
     uint32_t abstractType = 0;
     uint32_t concreteType = 0;
     try {
-        qm::ReadTextDefinitions(inputPath().c_str(), "fuzz.txt", mode, &abstractType, &concreteType,
+        qm::readTextDefinitions(inputPath().c_str(), "fuzz.txt", mode, &abstractType, &concreteType,
                                 {.trees = &trees, .objects = &objects});
     } catch (const FatalEnd&) {
         resetAfterFatal();

@@ -17,8 +17,10 @@ struct AppState {
     int64_t frameMark = 0;             // monotonic time at the end of the last frame
     InputSnapshot input;               // what the stages read this frame
     StageState stages;                 // the stage stack and the queued requests
-    bool shuttingDown = false;         // set just before the Lua state is closed
     void (*dropStorageCache)() = nullptr; // run every 2048th frame once storage exists
 };
+
+// The application's part of the engine record (engine_state.cpp).
+AppState& appState();
 
 } // namespace qm

@@ -7,23 +7,26 @@
 
 #include <SDL.h>
 
+#include "app/app_state.h"
 #include "app/frame_loop.h"
 #include "app/input_provider.h"
 #include "app/input_script.h"
+#include "app/lua_setup_plan.h"
+#include "app/object_kinds.h"
 #include "app/options.h"
+#include "app/startup_definitions.h"
 #include "core/drawing_pools.h"
-#include "core/engine_state.h"
 #include "core/memory.h"
 #include "core/text_buffer.h"
-#include "defs/startup_definitions.h"
-#include "menu/menu_instance.h"
-#include "world/game_loading.h"
-#include "world/world_setup.h"
 #include "gfx/canvas.h"
 #include "gfx/screenshot.h"
 #include "gfx/window.h"
+#include "menu/menu_instance.h"
 #include "platform/platform.h"
 #include "script/lua_state.h"
+#include "script/storage.h"
+#include "world/game_loading.h"
+#include "world/world_setup.h"
 
 namespace qm {
 namespace {
@@ -32,7 +35,7 @@ namespace {
 // Start-up in its fixed order: the window exists before the Lua state, and both before
 // any definition is read.
 void startup() {
-    AppState& app = engine().app;
+    AppState& app = appState();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     app.consoleAttached = platform::attachConsole();
     installNewHandler();
@@ -40,7 +43,9 @@ void startup() {
     createScratchBuffers();
     setExitHook(luaExitHook);
     graphicsStartup();
-    luaStartup();
+    luaStartup(engineSetupPlan());
+    registerObjectKinds();
+    app.dropStorageCache = clearStorageCache;
     registerWorld();
     loadStartupDefinitions();
     loadCommons();
@@ -51,7 +56,7 @@ void startup() {
 }
 
 void shutdown() {
-    AppState& app = engine().app;
+    AppState& app = appState();
     stagesDestroy();
     releaseStartupDefinitions();
     checkLoadingListsEmpty();

@@ -1,10 +1,11 @@
 #include "app/frame_loop.h"
 
+#include "app/app_state.h"
 #include "app/input_provider.h"
 #include "app/input_script.h"
 #include "gfx/screen.h"
 #include "gfx/screenshot.h"
-#include "core/engine_state.h"
+#include "gfx/window.h"
 #include "platform/platform.h"
 
 namespace qm {
@@ -18,21 +19,25 @@ bool storageCacheDropDue(uint32_t frameCounter) { return (frameCounter & 2047u) 
 void queueCloseAll() { queueClose(CLOSE_ALL, nullptr, -2); }
 
 void runFrame(const LoopControl& control) {
-    AppState& app = engine().app;
+    AppState& app = appState();
     // Frames are numbered from 1 for automation; the counter starts at 0.
     uint32_t frameNumber = app.frameCounter + 1;
     if (control.script) inputScriptPush(*control.script, frameNumber);
     inputTakeSnapshot(app.input, *control.provider, queueCloseAll);
-    if (control.closeAtFrame != 0 && frameNumber == control.closeAtFrame) queueCloseAll();
+    bool lastFrame = control.closeAtFrame != 0 && frameNumber == control.closeAtFrame;
+    if (lastFrame) queueCloseAll();
     updateStages();
     applyWindowChanges();
     beginDrawFrame();
-    SDL_RenderClear(engine().gfx.renderer);
+    SDL_RenderClear(graphicsState().renderer);
     drawStages();
     if (control.capture) captureFrame(*control.capture);
-    SDL_RenderPresent(engine().gfx.renderer);
+    SDL_RenderPresent(graphicsState().renderer);
     app.stages.updateDepth = 0;
     runRequests();
+    // A script may answer the close-all (an EXIT that launches again); the automation
+    // contract is still that the run ends after this frame.
+    if (lastFrame) closeRemainingStages();
     if (storageCacheDropDue(app.frameCounter) && app.dropStorageCache) app.dropStorageCache();
     ++app.frameCounter;
     if (!control.unpaced) {
@@ -43,7 +48,7 @@ void runFrame(const LoopControl& control) {
 }
 
 void runLoop(const LoopControl& control) {
-    AppState& app = engine().app;
+    AppState& app = appState();
     app.framePeriod = kFramePeriodNs;
     while (!stagesEmpty()) runFrame(control);
 }

@@ -12,7 +12,8 @@ struct InputScript;
 struct LoopControl {
     InputProvider* provider = nullptr;       // keyboard/modifier/mouse state
     InputScript* script = nullptr;           // injected events, or null
-    uint32_t closeAtFrame = 0;               // frame that queues a close-all; 0 = never
+    uint32_t closeAtFrame = 0;               // last frame: queues a close-all, then closes
+                                             // whatever is still open; 0 = never
     bool unpaced = false;                    // no sleep between frames
     FrameCapture* capture = nullptr;         // receives each frame before it is presented
 };

@@ -71,11 +71,6 @@ void applyMouseButton(InputSnapshot& input, const SDL_MouseButtonEvent& button, 
 
 } // namespace
 
-void KeyArray::clear() {
-    std::memset(slots, 0, sizeof slots);
-    empty = true;
-}
-
 SDL_Keycode keyForSlot(int slot) {
     if (slot < 0 || slot >= kKeySlotCount) return SDLK_UNKNOWN;
     if (slot < SLOT_LETTER_A) return SDLK_0 + slot;

@@ -1,82 +1,17 @@
 #pragma once
-// The per-frame input snapshot that stages read.
+// Filling the per-frame input snapshot (defs/key_slots.h) from SDL.
 //
 // Rebuilt at the start of every frame from SDL's events and the keyboard, modifier and
 // mouse state (read through an InputProvider, so injected input behaves like real input).
-// PressedKeys holds the key-downs of this frame only; HeldKeys every key that went down
-// and is still down with the same modifiers. Readers consume a slot or a mouse flag by
-// clearing it, so no later reader in the same frame sees it.
 #include <SDL.h>
 
 #include <cstdint>
-#include <string>
+
+#include "defs/key_slots.h"
 
 namespace qm {
 
 struct InputProvider;
-
-constexpr int kKeySlotCount = 51;
-
-// Bits of a key slot value; value >> 2 is the slot's modifier set.
-enum KeySlotBit : uint8_t {
-    KEY_DOWN = 1,
-    KEY_FRESH = 2, // the key-down was not an auto-repeat
-    KEY_SHIFT = 4,
-    KEY_ALT = 8,
-    KEY_CTRL = 16,
-};
-
-enum MouseEventBit : uint32_t {
-    MOUSE_MOVED = 2,
-    MOUSE_LEFT_PRESSED = 4,
-    MOUSE_LEFT_RELEASED = 8,
-    MOUSE_RIGHT_PRESSED = 16,
-    MOUSE_RIGHT_RELEASED = 32,
-};
-
-// Slot numbers of the keys readers ask for by name.
-enum KeySlotIndex : int {
-    SLOT_DIGIT_0 = 0,
-    SLOT_LETTER_A = 10,
-    SLOT_LEFT = 36,
-    SLOT_RIGHT,
-    SLOT_UP,
-    SLOT_DOWN,
-    SLOT_RETURN,
-    SLOT_SPACE,
-    SLOT_TAB,
-    SLOT_BACKSPACE,
-    SLOT_DELETE,
-    SLOT_HOME,
-    SLOT_END,
-    SLOT_ESCAPE,
-    SLOT_CTRL,
-    SLOT_ALT,
-    SLOT_SHIFT,
-};
-
-struct KeyArray {
-    uint8_t slots[kKeySlotCount]{}; // 0 = not tracked, else KeySlotBit values
-    bool empty = true;              // no slot is set (lets a frame skip clearing)
-    void clear();
-};
-
-enum TextInputBit : uint8_t {
-    TEXT_WANTED_NOW = 1,    // set by the menu update during this frame
-    TEXT_WANTED_BEFORE = 2, // the previous frame wanted it
-};
-
-struct InputSnapshot {
-    bool inputAllowed = true;  // cleared for stages below one that captures input
-    int32_t mouseX = 0;        // pointer in window pixels, read at the start of the frame
-    int32_t mouseY = 0;
-    uint32_t mouseEvents = 0;  // MouseEventBit flags of this frame
-    KeyArray pressed;          // PressedKeys
-    KeyArray held;             // HeldKeys
-    uint8_t modifiers = 0;     // KEY_SHIFT | KEY_ALT | KEY_CTRL held now
-    uint8_t textInput = 0;     // TextInputBit flags
-    std::string typedText;     // text of all text-input events of the frame
-};
 
 // SDL key code filling each slot; the three modifier slots also accept keyForSlotAlt().
 SDL_Keycode keyForSlot(int slot);
@@ -86,11 +21,11 @@ int slotForKey(SDL_Keycode key);
 // The KEY_SHIFT/KEY_ALT/KEY_CTRL bits of an SDL modifier mask.
 uint8_t modifierBits(uint16_t sdlModifiers);
 
-// Start-up step: both key arrays empty, no text input wanted, no typed text; stops SDL's
+// At start-up: both key arrays empty, no text input wanted, no typed text; stops SDL's
 // text input if it is active.
 void inputReset(InputSnapshot& input);
 
-// Frame step 1: rebuilds the snapshot and drains SDL's event queue. SDL_QUIT calls onQuit
+// First thing in every frame: rebuilds the snapshot and drains SDL's event queue. SDL_QUIT calls onQuit
 // (the frame loop queues a close-all request there).
 void inputTakeSnapshot(InputSnapshot& input, InputProvider& provider, void (*onQuit)());
 

@@ -49,7 +49,7 @@ struct LineSite {
     __builtin_unreachable();
 }
 
-SDL_Keycode parseKey(const LineSite& site, const std::string& word) {
+SDL_Keycode parseInputKey(const LineSite& site, const std::string& word) {
     if (word.size() == 1 && word[0] >= 'A' && word[0] <= 'Z') return SDLK_a + (word[0] - 'A');
     if (word.size() == 1 && word[0] >= '0' && word[0] <= '9') return SDLK_0 + (word[0] - '0');
     for (const KeyName& k : kNamedKeys)
@@ -83,7 +83,7 @@ void parseKeyDown(const LineSite& site, std::istringstream& words, InputScript::
     words >> word;
     step.event.type = SDL_KEYDOWN;
     step.event.key.state = SDL_PRESSED;
-    step.event.key.keysym.sym = parseKey(site, word);
+    step.event.key.keysym.sym = parseInputKey(site, word);
     while (words >> word) {
         if (word == "REPEAT") {
             step.event.key.repeat = 1;
@@ -143,7 +143,7 @@ void parseLine(InputScript& script, const LineSite& site, const std::string& lin
         words >> key;
         step.event.type = SDL_KEYUP;
         step.event.key.state = SDL_RELEASED;
-        step.event.key.keysym.sym = parseKey(site, key);
+        step.event.key.keysym.sym = parseInputKey(site, key);
         expectEnd(site, words);
     } else if (kind == "text") {
         // The rest of the line after one blank, verbatim.

@@ -7,7 +7,7 @@
 namespace qm {
 
 struct EngineOptions {
-    uint32_t frames = 0;   // when non-zero, frame N queues a close-all request
+    uint32_t frames = 0;   // when non-zero, the run ends after frame N
     bool unpaced = false;  // no sleep between frames
     std::string inputFile; // timed input events to inject; empty for none
     std::string screenshot; // PNG of the last presented frame, written at a normal end

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "core/engine_state.h"
+#include "app/app_state.h"
+#include "core/error.h"
 #include "core/memory.h"
 #include "core/scan.h"
 #include "script/lua_state.h"
@@ -14,8 +15,12 @@ namespace {
 
 constexpr SourceTag kSourceTag = "63D0A9E4F17B25C";
 
+// Requests one frame's pass carries out at most: a stage whose INIT launches itself would
+// otherwise keep the pass going until memory runs out.
+constexpr size_t kMaxRequestsPerPass = 4096;
+
 StageState& stages() {
-    return engine().app.stages;
+    return appState().stages;
 }
 
 const StageKindHandlers& handlersOf(int32_t kind) {
@@ -220,7 +225,7 @@ void updateStages() {
         StageEntry& entry = s.stack[s.stack.size() - 1 - depth];
         handlersOf(entry.kind).update(entry);
         if (entry.blocksUpdate) break;
-        if (entry.blocksInput) engine().app.input.inputAllowed = false;
+        if (entry.blocksInput) appState().input.inputAllowed = false;
     }
 }
 
@@ -240,8 +245,11 @@ void drawStages() {
 
 void runRequests() {
     StageState& s = stages();
-    // Requests made while these are carried out (an INIT that launches) join the queue.
+    // Requests made while these are carried out (an INIT that launches) join the queue, so
+    // a chain of launches keeps its timing; a chain that does not end is fatal.
     for (size_t i = 0; i < s.requests.size(); ++i) {
+        if (i == kMaxRequestsPerPass)
+            FATAL("More than %zu stage requests in one frame", kMaxRequestsPerPass);
         StageRequest request = std::move(s.requests[i]);
         if (request.type == REQUEST_LAUNCH)
             launch(request);
@@ -249,6 +257,18 @@ void runRequests() {
             close(request);
     }
     s.requests.clear();
+}
+
+void closeRemainingStages() {
+    StageState& s = stages();
+    while (!s.stack.empty())
+        closeTop();
+    for (const StageRequest& request : s.requests) {
+        releaseHandOver(request.argument);
+        releaseHandOver(request.results);
+    }
+    s.requests.clear();
+    s.gameLaunchQueued = false;
 }
 
 void registerStageFunctions(lua_State* L) {

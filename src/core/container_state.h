@@ -11,4 +11,7 @@ struct ContainerState {
     NVarHandlers registered[kNVarTagCount + 1]{}; // by tag; only non-built-in tags are used
 };
 
+// The containers' part of the engine record.
+ContainerState& containerState();
+
 } // namespace qm

@@ -1,11 +1,11 @@
 #include "core/drawing_pools.h"
 
-#include "core/engine_state.h"
+#include "core/container_state.h"
 
 namespace qm {
 
 void createDrawingPools(const DrawingPoolSlotSizes& sizes) {
-    DrawingPools& pools = engine().containers.drawing;
+    DrawingPools& pools = containerState().drawing;
     poolCreate(pools.animationSequences, sizes.animationSequence, kDrawingPoolInitialSlots);
     poolCreate(pools.tilePlacements, sizes.tilePlacement, kDrawingPoolInitialSlots);
     poolCreate(pools.tileKinds, sizes.tileKind, kDrawingPoolInitialSlots);
@@ -13,7 +13,7 @@ void createDrawingPools(const DrawingPoolSlotSizes& sizes) {
 }
 
 void destroyDrawingPools() {
-    DrawingPools& pools = engine().containers.drawing;
+    DrawingPools& pools = containerState().drawing;
     poolDestroy(pools.canvasLayers);
     poolDestroy(pools.tileKinds);
     poolDestroy(pools.tilePlacements);

@@ -4,21 +4,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/engine_state.h"
 
 namespace qm {
 namespace {
 
 constexpr SourceTag kSourceTag = "E3A0C51B7D2F961";
 
-ErrorState& state() { return engine().errors; }
+ErrorState& state() { return errorState(); }
 
 void formatInto(char* buffer, const char* format, va_list args) {
     buffer[0] = '\0';
     if (format) vsnprintf(buffer, kErrorMessageSize, format, args);
 }
 
-// Steps 2 to 5 of a raise that was not suppressed.
+// A raise that was not suppressed: records class and origin, formats the message, then
+// unwinds to the innermost frame or, with none open (or a fatal), ends in the report.
 [[noreturn]] void raiseUnsuppressed(int cls, SourceTag tag, unsigned line, const char* format,
                                     va_list args) {
     ErrorState& s = state();
@@ -109,10 +109,17 @@ void frameOpen(uint32_t mask, const char* context) {
     ++s.depth;
 }
 
-void frameClose() {
+FrameScope::~FrameScope() {
+    state().depth = startDepth_;
+}
+
+void FrameScope::complete() {
     ErrorState& s = state();
+    if (s.depth != startDepth_ + 1) {
+        s.depth = startDepth_;
+        fatalReport(true, kSourceTag, __LINE__);
+    }
     s.unwindClass = 0;
-    --s.depth;
 }
 
 int frameTakeUnwindClass() {

@@ -9,8 +9,9 @@
 //
 // Invariants:
 //  - At most kMaxFrames frames are open; opening a sixth is fatal ("Handler context error").
-//  - The frame depth after tryFrame() returns equals the depth before it, whether the work
-//    completed or was unwound to.
+//  - The frame depth after tryFrame() is left equals the depth before it, whether the work
+//    completed, was unwound to, or anything else (a Lua error, a C++ exception) passed
+//    through the frame.
 //  - latestMessage() stays readable until the second raise after it, so a raise may pass
 //    it as one of its own arguments.
 //  - No unwind may cross a Lua C call: bound functions catch it in their own frame and
@@ -77,11 +78,33 @@ struct ErrorState {
     Terminator terminator = nullptr;        // null means the default
 };
 
+// The error part of the engine record (defined with the record, in the application).
+ErrorState& errorState();
+
 namespace detail {
 struct FrameUnwind {}; // carried from raise() to the frame it unwinds to; never seen outside
 void frameOpen(uint32_t mask, const char* context);
-void frameClose();
 int frameTakeUnwindClass();
+
+// One open frame. The destructor puts the depth back to what it was before the frame,
+// whatever leaves it: the frame's own unwind, a Lua error or any other exception passing
+// through, or normal completion. Restoring (not lowering) makes a second close harmless.
+class FrameScope {
+  public:
+    FrameScope(uint32_t mask, const char* context) : startDepth_(frameDepth()) {
+        frameOpen(mask, context);
+    }
+    ~FrameScope();
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+    // The work returned normally. If the frame was closed meanwhile, an unwind meant for it
+    // was stopped on the way (a lua_pcall between the raise and the frame): the work went on
+    // past a raise, which is reported as a fatal error from the frame.
+    void complete();
+
+  private:
+    int startDepth_; // the depth before the frame opened
+};
 } // namespace detail
 
 // Runs work inside a recovery frame with the given suppression mask and context string
@@ -89,13 +112,13 @@ int frameTakeUnwindClass();
 // otherwise the class of the error that unwound to this frame. The caller is the handler:
 // it must deal with the class or make it fatal with FRAME_FATAL().
 template <class Work> int tryFrame(uint32_t mask, const char* context, Work&& work) {
-    detail::frameOpen(mask, context);
+    detail::FrameScope frame(mask, context);
     try {
         std::forward<Work>(work)();
     } catch (const detail::FrameUnwind&) {
         return detail::frameTakeUnwindClass();
     }
-    detail::frameClose();
+    frame.complete();
     return 0;
 }
 

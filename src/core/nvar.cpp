@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "core/arc2.h"
-#include "core/engine_state.h"
+#include "core/container_state.h"
+#include "core/error.h"
 #include "core/link_con.h"
 #include "core/memory.h"
 #include "core/scan.h"
@@ -70,14 +71,14 @@ bool validTag(int32_t tag) {
 const NVarHandlers& handlersOf(int32_t tag) {
     if (!validTag(tag)) FATAL_BARE();
     if (kBuiltIn[tag].destroy) return kBuiltIn[tag];
-    return engine().containers.registered[tag];
+    return containerState().registered[tag];
 }
 
 } // namespace
 
 void nvarRegister(int32_t tag, NVarHandlers handlers) {
     if (!validTag(tag) || kBuiltIn[tag].destroy) FATAL_BARE();
-    engine().containers.registered[tag] = handlers;
+    containerState().registered[tag] = handlers;
 }
 
 void nvarDestroy(int32_t tag, void* value) {

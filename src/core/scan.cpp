@@ -26,6 +26,10 @@ int delimiterIndex(const char* delimiters, char c) {
     return hit ? static_cast<int>(hit - delimiters) : -1;
 }
 
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -166,6 +170,43 @@ const char* normalizeName(const char* text) {
     std::memmove(out.data + written, text + wordStart, last - wordStart);
     out.data[written + last - wordStart] = '\0';
     return out.data;
+}
+
+const char* skipWhitespace(const char* at, const char* end) {
+    while (at < end && isWhitespace(*at))
+        ++at;
+    return at;
+}
+
+bool onlyWhitespace(const char* at, const char* end) {
+    return skipWhitespace(at, end) == end;
+}
+
+bool convertInteger(const char* begin, const char* end, int32_t& value) {
+    const char* at = skipWhitespace(begin, end);
+    bool negative = false;
+    if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    if (at == end || !isAsciiDigit(*at)) return false;
+    // Digits beyond the 32-bit range keep being consumed, as the C conversion does, but the
+    // magnitude stops growing once it is out of range.
+    int64_t magnitude = 0;
+    bool outOfRange = false;
+    for (; at < end && isAsciiDigit(*at); ++at) {
+        magnitude = magnitude * 10 + (*at - '0');
+        if (magnitude > int64_t{1} << 31) {
+            outOfRange = true;
+            magnitude = int64_t{1} << 31;
+        }
+    }
+    int64_t result = negative ? -magnitude : magnitude;
+    if (outOfRange || result < INT32_MIN || result > INT32_MAX) return false;
+    if (!onlyWhitespace(at, end)) return false;
+    value = static_cast<int32_t>(result);
+    return true;
+}
+
+bool textToInteger(const char* text, int32_t& value) {
+    return convertInteger(text, text + std::strlen(text), value);
 }
 
 } // namespace qm

@@ -9,6 +9,7 @@
 // copyRange, whose result the caller owns, and normalizeName, which may enlarge ScratchText.
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 
 namespace qm {
 
@@ -66,5 +67,16 @@ int findInTable(const char* word, int length, const char* const* table, int coun
 // blank (earlier runs stay as they are), written into ScratchText and returned there.
 // Recoverable error when nothing remains. text may itself be ScratchText's contents.
 const char* normalizeName(const char* text);
+
+// The first character in [at, end) that is not whitespace, or end.
+const char* skipWhitespace(const char* at, const char* end);
+bool onlyWhitespace(const char* at, const char* end);
+
+// A decimal integer in [begin, end) without any report: leading whitespace and a sign
+// allowed, at least one digit, only whitespace afterwards, within 32 bits. Definitions and
+// the references scripts hand over as decimal text both read integers this way.
+bool convertInteger(const char* begin, const char* end, int32_t& value);
+// The same over a whole zero-terminated text.
+bool textToInteger(const char* text, int32_t& value);
 
 } // namespace qm

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/memory.h"
 
 namespace qm {
@@ -73,14 +73,14 @@ int readLine(TextBuffer& buffer, std::FILE* file) {
 }
 
 TextBuffer& scratchText() {
-    return engine().scratch.text;
+    return scratchBuffers().text;
 }
 TextBuffer& scratchFormat() {
-    return engine().scratch.format;
+    return scratchBuffers().format;
 }
 
 void createScratchBuffers() {
-    ScratchBuffers& scratch = engine().scratch;
+    ScratchBuffers& scratch = scratchBuffers();
     if (scratch.text.data || scratch.format.data) FATAL_BARE();
     replaceScratch(scratch.text, kScratchInitial);
     replaceScratch(scratch.format, kScratchInitial);
@@ -88,19 +88,19 @@ void createScratchBuffers() {
 }
 
 void destroyScratchBuffers() {
-    ScratchBuffers& scratch = engine().scratch;
+    ScratchBuffers& scratch = scratchBuffers();
     freeText(scratch.text);
     freeText(scratch.format);
     scratch.formatLength = 0;
 }
 
 void ensureScratchText(std::size_t size) {
-    replaceScratch(engine().scratch.text, size);
+    replaceScratch(scratchBuffers().text, size);
 }
 
 void ensureScratchFormat(std::size_t size) {
-    replaceScratch(engine().scratch.format, size);
-    engine().scratch.formatLength = 0;
+    replaceScratch(scratchBuffers().format, size);
+    scratchBuffers().formatLength = 0;
 }
 
 } // namespace qm

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdio>
 
+
 namespace qm {
 
 struct TextBuffer {
@@ -26,6 +27,9 @@ struct ScratchBuffers {
     TextBuffer format;            // ScratchFormat: the format-string interpreter's buffer
     std::size_t formatLength = 0; // characters the format interpreter keeps in format
 };
+
+// The scratch part of the engine record.
+ScratchBuffers& scratchBuffers();
 
 // Appends text and its terminator. The write position is offset plus the length of the
 // string at offset plus gap (0 extends that string, 1 starts a new one after its

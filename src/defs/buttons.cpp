@@ -37,11 +37,11 @@ const char* gameButtonName(int index) {
     return kButtonNames[index];
 }
 
-bool ParseGameButton(const char* text, uint32_t& dest) {
+bool parseGameButton(const char* text, uint32_t& dest) {
     return buttonBit(Word{text, text + std::strlen(text)}, dest);
 }
 
-void ParseButtonCombination(const char* text, uint32_t& dest, bool singleButton) {
+void parseButtonCombination(const char* text, uint32_t& dest, bool singleButton) {
     const char* at = text;
     const char* end = text + std::strlen(text);
     uint32_t buttons = 0;

@@ -29,7 +29,7 @@ enum GameButton : uint32_t {
 const char* gameButtonName(int index);
 
 // Stores the button's bit in dest; false, with dest unchanged, for an unknown name.
-bool ParseGameButton(const char* text, uint32_t& dest);
+bool parseGameButton(const char* text, uint32_t& dest);
 
 // A whitespace-separated sequence "button + button + ...", stored in dest as the union of
 // the buttons. A token in a button's place that names none is "Failed to interpret %s as
@@ -38,6 +38,6 @@ bool ParseGameButton(const char* text, uint32_t& dest);
 // "Game button extraction failed". With singleButton (the only context in use, the parts of
 // an input sequence) a second token is the fatal "Parsed button combination in undesired
 // context".
-void ParseButtonCombination(const char* text, uint32_t& dest, bool singleButton);
+void parseButtonCombination(const char* text, uint32_t& dest, bool singleButton);
 
 } // namespace qm

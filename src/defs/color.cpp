@@ -35,10 +35,10 @@ void interpretColor(const char* text, Color& dest, bool allowAlpha) {
         }
     }
     int32_t components[4] = {0, 0, 0, 255};
-    if (!TryScanFormat(text, "(i,i,i)", &components[0], &components[1], &components[2])) {
+    if (!tryScanFormat(text, "(i,i,i)", &components[0], &components[1], &components[2])) {
         if (!allowAlpha)
-            ScanFormat(text, "(i,i,i)", &components[0], &components[1], &components[2]);
-        ScanFormat(text, "(i,i,i,i)", &components[0], &components[1], &components[2],
+            scanFormat(text, "(i,i,i)", &components[0], &components[1], &components[2]);
+        scanFormat(text, "(i,i,i,i)", &components[0], &components[1], &components[2],
                    &components[3]);
     }
     for (int32_t component : components) {

@@ -160,7 +160,7 @@ bool evaluateOperand(const std::vector<ConditionItem>& items, std::size_t& at, u
         ++at;
     }
     if (at >= items.size() || items[at].op != CONDITION_OPERAND) FATAL_BARE();
-    bool value = EvaluateCondition(items[at++].operand, flags, facing);
+    bool value = evaluateCondition(items[at++].operand, flags, facing);
     return negate ? !value : value;
 }
 
@@ -183,7 +183,7 @@ bool evaluateExpression(const std::vector<ConditionItem>& items, uint32_t flags,
 
 } // namespace
 
-void ParseCondition(const char* text, int start, int end, Condition& condition) {
+void parseCondition(const char* text, int start, int end, Condition& condition) {
     if (condition.kind != CONDITION_UNSET) warnOverwriteFor("condition");
     Source source{text, start, end};
     // The tokenizer writes terminators into the text it parses: work on a copy.
@@ -197,7 +197,7 @@ void ParseCondition(const char* text, int start, int end, Condition& condition) 
     condition = std::move(result.operand);
 }
 
-bool EvaluateCondition(const Condition& condition, uint32_t stateFlags, uint32_t facing) {
+bool evaluateCondition(const Condition& condition, uint32_t stateFlags, uint32_t facing) {
     switch (condition.kind) {
     case CONDITION_CONSTANT:
         return condition.value != 0;

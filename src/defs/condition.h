@@ -60,8 +60,8 @@ struct ConditionItem {
 // operator", and "Condition generation from %s [%d,%d) failed" for a condition that is an
 // operator or nothing, or in which two operands, or an operand and NOT, follow each other
 // without AND or OR between them.
-void ParseCondition(const char* text, int start, int end, Condition& condition);
+void parseCondition(const char* text, int start, int end, Condition& condition);
 
-bool EvaluateCondition(const Condition& condition, uint32_t stateFlags, uint32_t facing);
+bool evaluateCondition(const Condition& condition, uint32_t stateFlags, uint32_t facing);
 
 } // namespace qm

@@ -20,10 +20,10 @@ constexpr SourceTag kSourceTag = "8BD8B5718A24ABF";
 constexpr std::size_t kExtensionBuffer = 10;
 
 void interpretProperty(void* object, PropertyPath& path) {
-    InterpretObjectProperty(*static_cast<GameObject*>(object), path, 0);
+    interpretObjectProperty(*static_cast<GameObject*>(object), path, 0);
 }
 
-// Releases what InterpretGroupRecord has built unless it got to the end.
+// Releases what interpretGroupRecord has built unless it got to the end.
 struct InterpretGuard {
     GroupRecord& record;
     GameObject& object;
@@ -46,7 +46,7 @@ bool isLuaDefinitionName(const char* name) {
     return std::strcmp(dot, ".lua") == 0;
 }
 
-void LoadDefinitionFile(const char* name, ReadMode mode, uint32_t* abstractType,
+void loadDefinitionFile(const char* name, ReadMode mode, uint32_t* abstractType,
                         uint32_t* concreteType, const DefinitionOutput& output) {
     *abstractType = 0;
     *concreteType = 0;
@@ -54,25 +54,25 @@ void LoadDefinitionFile(const char* name, ReadMode mode, uint32_t* abstractType,
     if (output.objects) output.objects->reset();
     std::string path = resolvePath(name);
     if (!isLuaDefinitionName(name)) {
-        ReadTextDefinitions(path.c_str(), name, mode, abstractType, concreteType, output);
+        readTextDefinitions(path.c_str(), name, mode, abstractType, concreteType, output);
         return;
     }
     if (mode == ReadTypes) return;
     if (mode == ReadObjects) FATAL_BARE();
     RecordArray<GroupRecord> discarded;
-    ReadLuaDefinitions(path.c_str(), name, output.trees ? *output.trees : discarded);
+    readLuaDefinitions(path.c_str(), name, output.trees ? *output.trees : discarded);
 }
 
-void InterpretGroupRecord(GroupRecord& record, GameObject& out) {
+void interpretGroupRecord(GroupRecord& record, GameObject& out) {
     GameObject object = newGameObject(record.abstractType, record.concreteType,
                                       copyObjectName(record.name ? record.name : ""));
     InterpretGuard guard{record, object};
     const char* file = groupFileName(record);
-    CreateObjectShell(object, file);
-    WalkDefinitionTree(record.tree, &object, interpretProperty);
+    createObjectShell(object, file);
+    walkDefinitionTree(record.tree, &object, interpretProperty);
     char context[kErrorMessageSize] = "";
     if (file) std::snprintf(context, sizeof context, "%s,%d: %s: ", file, record.line, object.name);
-    if (tryFrame(0, context, [&] { CompleteObject(object); }) != 0) FRAME_FATAL();
+    if (tryFrame(0, context, [&] { completeObject(object); }) != 0) FRAME_FATAL();
     out = object;
     guard.done = true;
 }

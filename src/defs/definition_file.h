@@ -18,28 +18,28 @@ enum ReadMode : int {
     ReadObjects = 2, // one GameObject per group, made as the file is read
 };
 
-// Where the groups go. Mode 1 fills trees, mode 2 objects; each array is created afresh
-// (capacity 32). Without an array, mode 2 still makes the objects (instances place
-// themselves) but keeps none, and mode 1 reads and checks the file only.
+// Where the groups go. ReadTrees fills trees, ReadObjects objects; each array is created
+// afresh (capacity 32). Without an array, ReadObjects still makes the objects (instances
+// place themselves) but keeps none, and ReadTrees reads and checks the file only.
 struct DefinitionOutput {
     RecordArray<GroupRecord>* trees = nullptr;
     RecordArray<GameObject>* objects = nullptr;
 };
 
 // Zeroes both types, resolves the name and reads the file. A Lua file gives no types in
-// mode 0 (so it can never be an entry point) and cannot be read in mode 2 (fatal without
-// message).
-void LoadDefinitionFile(const char* name, ReadMode mode, uint32_t* abstractType,
+// ReadTypes (so it can never be an entry point) and cannot be read in ReadObjects (fatal
+// without message).
+void loadDefinitionFile(const char* name, ReadMode mode, uint32_t* abstractType,
                         uint32_t* concreteType, const DefinitionOutput& output);
 
 // True when the extension of name is exactly "lua".
 bool isLuaDefinitionName(const char* name);
 
-// Turns a tree read in mode 1 into the object mode 2 would have made: the shell, every
+// Turns a tree read with ReadTrees into the object ReadObjects would have made: the shell, every
 // property through the object's interpreter (errors come back as the walk reports them),
 // and completion in a frame "file,line: group: " that makes its errors fatal. The object
 // gets a copy of the record's name; the tree is freed whatever happens, and on an error
 // the object is released and out is left empty.
-void InterpretGroupRecord(GroupRecord& record, GameObject& out);
+void interpretGroupRecord(GroupRecord& record, GameObject& out);
 
 } // namespace qm

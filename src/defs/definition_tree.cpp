@@ -176,7 +176,7 @@ bool insertPath(DefinitionTree& tree, PropertyPath& path, int32_t line) {
     return true;
 }
 
-void WalkDefinitionTree(DefinitionTree& tree, void* target, TreeCallback callback) {
+void walkDefinitionTree(DefinitionTree& tree, void* target, TreeCallback callback) {
     PropertyPath path;
     TreeWalk walk{tree, target, callback, path};
     int cls = tryFrame(0, nullptr, [&] {

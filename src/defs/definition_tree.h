@@ -9,9 +9,9 @@
 //
 // Inserting a path keeps the file's order and nesting: a key given twice in one block
 // becomes a table of its values in order, a block key a table of its lines, a bare line a
-// terminal child. Replaying (WalkDefinitionTree) rebuilds one PropertyPath per leaf with
-// the pushing rules of the reader, so an interpreter sees exactly what mode 2 would have
-// shown it, access check included.
+// terminal child. Replaying (walkDefinitionTree) rebuilds one PropertyPath per leaf with
+// the pushing rules of the reader, so an interpreter sees exactly what ReadObjects would
+// have shown it, access check included.
 //
 // Trees are plain records freed explicitly with freeDefinitionTree (GroupRecord owners do
 // it; see records.h).
@@ -77,6 +77,6 @@ using TreeCallback = void (*)(void* target, PropertyPath& path);
 // of the callback comes back with the same class as "file,line: group: message"; any other
 // class is fatal. Recoverable errors and warnings reach the caller; properties the callback
 // did not read are reported as unaccessed elements.
-void WalkDefinitionTree(DefinitionTree& tree, void* target, TreeCallback callback);
+void walkDefinitionTree(DefinitionTree& tree, void* target, TreeCallback callback);
 
 } // namespace qm

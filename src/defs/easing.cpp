@@ -85,7 +85,7 @@ bool continueEasing(EaseState& state, int32_t target, bool reversal) {
 
 } // namespace
 
-void ReadEaser(Easer& easer, PropertyPath& path, uint32_t depth) {
+void readEaser(Easer& easer, PropertyPath& path, uint32_t depth) {
     switch (propertyKeyIndex(path, depth, kKeywords)) {
     case KEYWORD_INSTANT:
         setType(easer, EASER_INSTANT);
@@ -163,7 +163,7 @@ void readBernsteinFormula(Easer& easer, const char* text) {
     easer.weights = std::move(weights);
 }
 
-void CompleteEaser(Easer& easer) {
+void completeEaser(Easer& easer) {
     if (easer.type == EASER_UNSET) missingEssentialFor("easer");
     if (easer.type != EASER_BERNSTEIN) return;
     if (easer.weights.empty()) missingEssentialFor("bernstein easer formula");
@@ -180,7 +180,7 @@ double bernsteinCurve(const Easer& easer, double t) {
     return sum;
 }
 
-int32_t Ease(const Easer& easer, EaseState& state, int32_t current, int32_t target) {
+int32_t ease(const Easer& easer, EaseState& state, int32_t current, int32_t target) {
     if (easer.weights.empty()) FATAL_BARE();
     if (!state.active || state.lastOutput != current ||
         !continueEasing(state, target, easer.timeReversal == 1))
@@ -216,7 +216,7 @@ int32_t easeValue(const Easer& easer, EaseState& state, int32_t current, int32_t
         return static_cast<int32_t>(current + move);
     }
     case EASER_BERNSTEIN:
-        return Ease(easer, state, current, target);
+        return ease(easer, state, current, target);
     default:
         FATAL_BARE();
         return current;

@@ -50,19 +50,19 @@ struct EaseState {
 // The easing block whose keyword is the path entry at depth. Unknown keywords are "Failed
 // to interpret %s"; a rate outside 1..100 "Constant easing value %s outside allowed range";
 // a second type "Overwriting existing value".
-void ReadEaser(Easer& easer, PropertyPath& path, uint32_t depth);
+void readEaser(Easer& easer, PropertyPath& path, uint32_t depth);
 // A Bernstein formula "(step (control values))". Recoverable: "Failed to find an opening
 // paren", "Unexpected characters in range [%d,%d) of string \"%s\"", "Missing token for
 // step value"; fatal: "Easer step value outside allowed range" unless 0 < step <= 1.
 void readBernsteinFormula(Easer& easer, const char* text);
 // "Missing essential information for easer" / "... for bernstein easer formula"; an unset
 // time reversal becomes false.
-void CompleteEaser(Easer& easer);
+void completeEaser(Easer& easer);
 
 // B(t) of a Bernstein easer.
 double bernsteinCurve(const Easer& easer, double t);
 // One update of a Bernstein easer: the new value.
-int32_t Ease(const Easer& easer, EaseState& state, int32_t current, int32_t target);
+int32_t ease(const Easer& easer, EaseState& state, int32_t current, int32_t target);
 // One update of any easer.
 int32_t easeValue(const Easer& easer, EaseState& state, int32_t current, int32_t target);
 

@@ -1,6 +1,6 @@
 #include "defs/key_table.h"
 
-#include "script/script_container.h"
+#include "defs/script_container.h"
 
 namespace qm {
 

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/input.h"
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/scan.h"
+#include "core/text_buffer.h"
+#include "defs/key_slots.h"
 
 namespace qm {
 namespace {
@@ -97,7 +98,7 @@ KeyCode parseKeyboard(const char* text) {
 
 } // namespace
 
-KeyCode ParseKey(const char* text) {
+KeyCode parseKey(const char* text) {
     if (KeyCode code = parseKeyboard(text)) return code;
     for (uint32_t i = 0; i < kMouseCount; ++i) {
         if (std::strcmp(text, kMouseNames[i]) == 0)
@@ -106,7 +107,7 @@ KeyCode ParseKey(const char* text) {
     return 0;
 }
 
-const char* KeyText(KeyCode code) {
+const char* keyText(KeyCode code) {
     TextBuffer& scratch = scratchText();
     if (!scratch.data || scratch.capacity < kKeyTextSize) ensureScratchText(kKeyTextSize);
     if ((code & KEYCODE_KIND_MASK) == KEYCODE_KEYBOARD) {

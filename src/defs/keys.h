@@ -38,11 +38,11 @@ enum MouseInput : uint32_t {
 };
 
 // The code of a key text; 0 when it names no key and no mouse input.
-KeyCode ParseKey(const char* text);
+KeyCode parseKey(const char* text);
 
 // The text of a code: "CTRL+", "ALT+", "SHIFT+" for the set flags, in that order, then the
 // key's name; a mouse input's name. Written into ScratchText, valid until its next user. A
 // code of no kind, a key slot above 50 or a mouse index above 4 is a fatal error.
-const char* KeyText(KeyCode code);
+const char* keyText(KeyCode code);
 
 } // namespace qm

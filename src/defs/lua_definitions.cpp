@@ -4,15 +4,17 @@
 #include <cstring>
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/memory.h"
 #include "defs/definition_file.h"
+#include "defs/definition_state.h"
 #include "defs/object_handlers.h"
 #include "defs/registry.h"
 #include "platform/platform.h"
 #include "script/lua_state.h"
 #include "script/lua_util.h"
 #include "script/refs.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -21,6 +23,9 @@ constexpr SourceTag kSourceTag = "3FF49DD9DB2C304";
 
 constexpr uint64_t kInitialAccumulator = 8;
 constexpr const char* kSyntaxPattern = "^(.-):(%d+):%s(.+)$";
+// Deepest subtable a property table may hold (the table itself is depth 0). A table that
+// contains itself reaches it too, instead of recursing until the stack gives out.
+constexpr int32_t kMaxTableDepth = 100;
 
 void setLoadingKeys(lua_State* L, const char* name, const char* path) {
     const char* values[] = {name, path};
@@ -43,14 +48,14 @@ struct LoadingScope {
     }
     ~LoadingScope() {
         setLoadingKeys(L, nullptr, nullptr);
-        engine().defs.luaAccumulator.reset();
+        definitionState().luaAccumulator.reset();
     }
 };
 
 // "chunk:line: message" becomes "file,line: message".
 [[noreturn]] void reportSyntaxError(lua_State* L, const char* name) {
     std::string whole = lua_tostring(L, -1);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, engine().script.refs.match);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptState().refs.match);
     lua_pushstring(L, whole.c_str());
     lua_pushstring(L, kSyntaxPattern);
     lua_call(L, 2, 3);
@@ -90,6 +95,7 @@ const char* valueText(lua_State* L, std::string& reference) {
 
 void convertTable(TableConversion& run, int table, int32_t depth) {
     lua_State* L = run.L;
+    if (depth > kMaxTableDepth) RAISE(ERROR_RECOVERABLE, "Table nested too deeply");
     if (!lua_checkstack(L, 4)) FATAL_BARE();
     lua_pushnil(L);
     if (!lua_next(L, table)) RAISE(ERROR_RECOVERABLE, "Empty property table");
@@ -154,12 +160,12 @@ void accumulate(lua_State* L, const char* name, uint32_t abstractType, uint32_t 
     createDefinitionTree(record.tree, name, file.c_str());
     char context[kErrorMessageSize];
     std::snprintf(context, sizeof context, "%s,%d: %s: ", file.c_str(), line, name);
-    int cls = tryFrame(0, context, [&] { TableToDefinitionTree(L, 3, record.tree, line); });
+    int cls = tryFrame(0, context, [&] { tableToDefinitionTree(L, 3, record.tree, line); });
     if (cls != 0) {
         releaseRecord(record);
         FRAME_FATAL();
     }
-    RecordArray<GroupRecord>& accumulator = engine().defs.luaAccumulator;
+    RecordArray<GroupRecord>& accumulator = definitionState().luaAccumulator;
     if (!accumulator.exists()) accumulator.create(kInitialAccumulator);
     accumulator.append(record);
 }
@@ -171,10 +177,10 @@ void registerCreated(GameObject& object) {
         return;
     }
     if (!object.name || !object.definition || !object.concreteType) FATAL_BARE();
-    bool gameRunning = engine().defs.registry.gameRunning;
+    bool gameRunning = definitionState().registry.gameRunning;
     ObjectList& list =
         gameRunning ? gameObjects(object.concreteType) : globalObjects(object.concreteType);
-    RegisterObjects(list, &object, 1, 0);
+    registerObjects(list, &object, 1, 0);
     object = GameObject{};
 }
 
@@ -183,8 +189,8 @@ void createAtRunTime(lua_State* L, const char* name, uint32_t abstractType, uint
     GameObject object;
     createDefinitionTree(record.tree, name, nullptr);
     int cls = tryFrame(0, nullptr, [&] {
-        TableToDefinitionTree(L, 3, record.tree, -1);
-        InterpretGroupRecord(record, object);
+        tableToDefinitionTree(L, 3, record.tree, -1);
+        interpretGroupRecord(record, object);
         registerCreated(object);
     });
     releaseRecord(record);
@@ -193,7 +199,7 @@ void createAtRunTime(lua_State* L, const char* name, uint32_t abstractType, uint
 
 } // namespace
 
-void TableToDefinitionTree(lua_State* L, int index, DefinitionTree& tree, int32_t line) {
+void tableToDefinitionTree(lua_State* L, int index, DefinitionTree& tree, int32_t line) {
     index = absoluteIndex(L, index);
     int top = lua_gettop(L);
     TableConversion run{L, tree, {}, line};
@@ -207,14 +213,14 @@ void TableToDefinitionTree(lua_State* L, int index, DefinitionTree& tree, int32_
     FRAME_FATAL();
 }
 
-int CreateElement(lua_State* L) {
+int createElement(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
     const char* types = luaL_checkstring(L, 2);
     luaL_checktype(L, 3, LUA_TTABLE);
     uint32_t abstractType = 0;
     uint32_t concreteType = 0;
     int cls =
-        tryFrame(0, nullptr, [&] { ParseTypeLine(types, &abstractType, &concreteType, false); });
+        tryFrame(0, nullptr, [&] { parseTypeLine(types, &abstractType, &concreteType, false); });
     // Raised only now that the frame is closed: a Lua error must not pass through it.
     if (cls == ERROR_RECOVERABLE) return luaL_argerror(L, 2, latestMessage());
     if (cls != 0) FRAME_FATAL();
@@ -231,10 +237,10 @@ int CreateElement(lua_State* L) {
 }
 
 void registerCreateElement(lua_State* L) {
-    lua_register(L, "CreateElement", CreateElement);
+    lua_register(L, "CreateElement", createElement);
 }
 
-void ReadLuaDefinitions(const char* path, const char* name, RecordArray<GroupRecord>& output) {
+void readLuaDefinitions(const char* path, const char* name, RecordArray<GroupRecord>& output) {
     lua_State* L = luaState();
     int top = lua_gettop(L);
     lua_pushcfunction(L, luaMessageHandler);
@@ -249,7 +255,7 @@ void ReadLuaDefinitions(const char* path, const char* name, RecordArray<GroupRec
             std::string message = lua_tostring(L, -1);
             FATAL("%s", message.c_str());
         }
-        RecordArray<GroupRecord>& accumulator = engine().defs.luaAccumulator;
+        RecordArray<GroupRecord>& accumulator = definitionState().luaAccumulator;
         if (!accumulator.exists()) accumulator.create(1);
         output = std::move(accumulator);
     }
@@ -257,8 +263,8 @@ void ReadLuaDefinitions(const char* path, const char* name, RecordArray<GroupRec
 }
 
 void resetDefinitionLoading() {
-    engine().defs.luaAccumulator.reset();
-    if (lua_State* L = engine().script.lua) setLoadingKeys(L, nullptr, nullptr);
+    definitionState().luaAccumulator.reset();
+    if (lua_State* L = scriptState().lua) setLoadingKeys(L, nullptr, nullptr);
 }
 
 } // namespace qm

@@ -24,10 +24,10 @@
 namespace qm {
 
 // Runs the Lua file at path (name is what messages call it) and collects its groups.
-void ReadLuaDefinitions(const char* path, const char* name, RecordArray<GroupRecord>& output);
+void readLuaDefinitions(const char* path, const char* name, RecordArray<GroupRecord>& output);
 
 // The Lua global CreateElement (name, types, properties).
-int CreateElement(lua_State* L);
+int createElement(lua_State* L);
 // Registers CreateElement as a global (a registrar of the Lua set-up's script globals).
 void registerCreateElement(lua_State* L);
 
@@ -35,7 +35,7 @@ void registerCreateElement(lua_State* L);
 // raised again to the caller with its message ("Empty property table", "Expected string or
 // number key, received %s", "Expected table, string or function value, received %s",
 // "Expected string or function value, received %s").
-void TableToDefinitionTree(lua_State* L, int index, DefinitionTree& tree, int32_t line);
+void tableToDefinitionTree(lua_State* L, int index, DefinitionTree& tree, int32_t line);
 
 // Forgets an interrupted load: empties the accumulator and clears "0010" and "0011".
 void resetDefinitionLoading();

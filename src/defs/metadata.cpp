@@ -2,10 +2,10 @@
 
 #include <lua.hpp>
 
-#include "core/engine_state.h"
 #include "defs/property_path.h"
 #include "script/lua_state.h"
 #include "script/lua_util.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -33,8 +33,8 @@ void readMetadata(int& slot, PropertyPath& path, uint32_t depth) {
 }
 
 void releaseMetadata(int& slot) {
-    if (slot != kNoMetadata && engine().script.lua)
-        luaL_unref(engine().script.lua, LUA_REGISTRYINDEX, slot);
+    if (slot != kNoMetadata && scriptState().lua)
+        luaL_unref(scriptState().lua, LUA_REGISTRYINDEX, slot);
     slot = kNoMetadata;
 }
 

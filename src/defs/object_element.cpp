@@ -4,13 +4,11 @@
 
 #include <cstring>
 
-#include "core/engine_state.h"
-#include "defs/game_definition.h"
 #include "defs/metadata.h"
 #include "defs/object_handlers.h"
 #include "defs/object_types.h"
-#include "gfx/tileset.h"
 #include "script/element.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -34,14 +32,6 @@ GameObject& checkObject(lua_State* L) {
     return *static_cast<GameObject*>(toElement(L, 1)->handle.record);
 }
 
-void pushTileNames(lua_State* L, const Tileset& tileset) {
-    lua_createtable(L, 0, static_cast<int>(tileset.tiles.size()));
-    for (const Tile& tile : tileset.tiles) {
-        lua_pushboolean(L, 1);
-        lua_setfield(L, -2, tile.name.c_str());
-    }
-}
-
 void pushObjectMetadata(lua_State* L, const GameObject& object) {
     const ObjectHandlers* handlers = findObjectHandlers(object.abstractType, object.concreteType);
     if (!handlers || !handlers->metadata) {
@@ -49,6 +39,12 @@ void pushObjectMetadata(lua_State* L, const GameObject& object) {
         return;
     }
     pushMetadata(L, handlers->metadata(object));
+}
+
+// The fields a type adds (a game's "art", a tileset's "tiles") come from its handlers.
+bool ownField(lua_State* L, GameObject& object, const char* key) {
+    const ObjectHandlers* handlers = findObjectHandlers(object.abstractType, object.concreteType);
+    return handlers && handlers->field && handlers->field(L, object, key);
 }
 
 int elementIndexHandler(lua_State* L) {
@@ -59,12 +55,7 @@ int elementIndexHandler(lua_State* L) {
         lua_pushstring(L, object.name ? object.name : "");
     } else if (std::strcmp(key, "metadata") == 0) {
         pushObjectMetadata(L, object);
-    } else if (isObject && object.concreteType == CONCRETE_GAME && std::strcmp(key, "art") == 0) {
-        pushObjectElement(L, static_cast<GameDefinition*>(object.definition)->artObject);
-    } else if (isObject && object.concreteType == CONCRETE_TILESET &&
-               std::strcmp(key, "tiles") == 0) {
-        pushTileNames(L, *static_cast<const Tileset*>(object.definition));
-    } else {
+    } else if (!isObject || !ownField(L, object, key)) {
         return luaL_argerror(L, 2, "Invalid index");
     }
     return 1;
@@ -84,7 +75,7 @@ int elementEqual(lua_State* L) {
 const char* describeElement(lua_State* L, int index) {
     ObjectElement* element = toElement(L, index);
     if (!element) return nullptr;
-    return ElementTypeName(element->abstractType, element->concreteType);
+    return elementTypeName(element->abstractType, element->concreteType);
 }
 
 } // namespace
@@ -111,7 +102,7 @@ void pushObjectElement(lua_State* L, GameObject& object) {
 }
 
 void staleObjectElement(GameObject& object) {
-    if (lua_State* L = engine().script.lua) staleCachedElement(L, object.scriptReference);
+    if (lua_State* L = scriptState().lua) staleCachedElement(L, object.scriptReference);
     object.scriptReference = kNoScriptReference;
 }
 

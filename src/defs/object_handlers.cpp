@@ -2,53 +2,16 @@
 
 #include <cstring>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/memory.h"
-#include "defs/actor_definition.h"
-#include "defs/actor_instance_definition.h"
-#include "defs/camera_definition.h"
-#include "defs/font_definition.h"
-#include "defs/game_definition.h"
+#include "defs/definition_state.h"
 #include "defs/object_element.h"
 #include "defs/records.h"
-#include "gfx/tileset.h"
-#include "menu/menu_definition.h"
 
 namespace qm {
 namespace {
 
 constexpr SourceTag kSourceTag = "FC8652191BF2473";
-
-// Indexed by abstract type, then concrete type; null where the combination is not allowed
-// or where the game world registers the handlers (KEYMAP, MAP, and the GAME, CAMERA and
-// MENU instances).
-const ObjectHandlers* const kHandlers[kAbstractTypeCount][kConcreteTypeCount] = {
-    {},
-    {
-        nullptr,                 // UNSET
-        nullptr,                 // TEST
-        nullptr,                 // KEYMAP
-        &kGameObjectHandlers,    // GAME
-        &kTilesetObjectHandlers, // TILESET
-        &kCameraObjectHandlers,  // CAMERA
-        nullptr,                 // MAP
-        &kActorObjectHandlers,   // ACTOR
-        &kFontObjectHandlers,    // FONT
-        &kMenuObjectHandlers,    // MENU
-    },
-    {
-        nullptr,                 // UNSET
-        nullptr,                 // TEST
-        nullptr,                 // KEYMAP
-        nullptr,                 // GAME
-        nullptr,                 // TILESET
-        nullptr,                 // CAMERA
-        nullptr,                 // MAP
-        &kActorInstanceHandlers, // ACTOR
-        nullptr,                 // FONT
-        nullptr,                 // MENU
-    },
-};
 
 void freeName(GameObject& object) {
     if (object.name) TRACKED_FREE(object.name);
@@ -57,18 +20,15 @@ void freeName(GameObject& object) {
 
 } // namespace
 
-const ObjectHandlers* findObjectHandlers(uint32_t abstractType, uint32_t concreteType) {
-    if (abstractType >= kAbstractTypeCount || concreteType >= kConcreteTypeCount) return nullptr;
-    if (const ObjectHandlers* own = kHandlers[abstractType][concreteType]) return own;
-    return engine().defs.registeredHandlers[abstractType][concreteType];
-}
-
 void registerObjectHandlers(uint32_t abstractType, uint32_t concreteType,
                             const ObjectHandlers* handlers) {
-    if (abstractType >= kAbstractTypeCount || concreteType >= kConcreteTypeCount ||
-        kHandlers[abstractType][concreteType])
-        FATAL_BARE();
-    engine().defs.registeredHandlers[abstractType][concreteType] = handlers;
+    if (abstractType >= kAbstractTypeCount || concreteType >= kConcreteTypeCount) FATAL_BARE();
+    definitionState().handlers[abstractType][concreteType] = handlers;
+}
+
+const ObjectHandlers* findObjectHandlers(uint32_t abstractType, uint32_t concreteType) {
+    if (abstractType >= kAbstractTypeCount || concreteType >= kConcreteTypeCount) return nullptr;
+    return definitionState().handlers[abstractType][concreteType];
 }
 
 const ObjectHandlers& objectHandlers(uint32_t abstractType, uint32_t concreteType) {
@@ -93,15 +53,15 @@ GameObject newGameObject(uint32_t abstractType, uint32_t concreteType, char* nam
     return object;
 }
 
-void CreateObjectShell(GameObject& object, const char* fileName) {
+void createObjectShell(GameObject& object, const char* fileName) {
     objectHandlers(object.abstractType, object.concreteType).create(object, fileName);
 }
 
-void InterpretObjectProperty(GameObject& object, PropertyPath& path, uint32_t depth) {
+void interpretObjectProperty(GameObject& object, PropertyPath& path, uint32_t depth) {
     objectHandlers(object.abstractType, object.concreteType).interpret(object, path, depth);
 }
 
-void CompleteObject(GameObject& object) {
+void completeObject(GameObject& object) {
     objectHandlers(object.abstractType, object.concreteType).complete(object);
 }
 

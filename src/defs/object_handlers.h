@@ -3,8 +3,10 @@
 // table of handlers per (abstract, concrete) type.
 //
 // A combination without handlers is not allowed (TEST, UNSET, a TILESET INSTANCE, ...):
-// reaching it is a fatal error without message. Each type's module fills in its entry; the
-// handlers own the object's definition data from create to destroy.
+// reaching it is a fatal error without message. Each type's handlers live with the type's
+// module (a game in world, a font in gfx, a menu in menu); the application registers them
+// at start-up, before any definition is read, so this layer never names the modules above
+// it. The handlers own the object's definition data from create to destroy.
 //
 // An INSTANCE's own data belongs to the place it is put (an actor instance to its map).
 // Until then the record owns it: releasing the record calls the type's destroy handler,
@@ -16,6 +18,8 @@
 
 #include "defs/object_types.h"
 #include "defs/property_path.h"
+
+struct lua_State;
 
 namespace qm {
 
@@ -30,7 +34,15 @@ struct ObjectHandlers {
     void (*destroy)(GameObject& object);
     // The registry reference of the object's METADATA table, or -2; null: none ever.
     int (*metadata)(const GameObject& object);
+    // Pushes the type's own field key of the object's "element" and returns true, or
+    // returns false without pushing for a key the type does not have; null: no own fields.
+    bool (*field)(lua_State* L, GameObject& object, const char* key) = nullptr;
 };
+
+// Sets the handlers of a combination (start-up); out-of-range types are fatal without
+// message.
+void registerObjectHandlers(uint32_t abstractType, uint32_t concreteType,
+                            const ObjectHandlers* handlers);
 
 // The handlers of the combination; fatal without message when it is not allowed.
 const ObjectHandlers& objectHandlers(uint32_t abstractType, uint32_t concreteType);
@@ -49,9 +61,9 @@ char* copyObjectName(const char* name);
 // reference. Abstract types other than OBJECT and INSTANCE are fatal without message.
 GameObject newGameObject(uint32_t abstractType, uint32_t concreteType, char* name);
 
-void CreateObjectShell(GameObject& object, const char* fileName);
-void InterpretObjectProperty(GameObject& object, PropertyPath& path, uint32_t depth);
-void CompleteObject(GameObject& object);
+void createObjectShell(GameObject& object, const char* fileName);
+void interpretObjectProperty(GameObject& object, PropertyPath& path, uint32_t depth);
+void completeObject(GameObject& object);
 
 // The destroy and metadata handlers of a definition record T that releases what it owns in
 // its destructor and keeps the reference of its METADATA table in "metadata".

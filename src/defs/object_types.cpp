@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/scan.h"
+#include "defs/definition_state.h"
 
 namespace qm {
 namespace {
@@ -115,7 +116,7 @@ void typeLineMessage(const TypeLineScan& scan, char* buffer, std::size_t size) {
     }
 }
 
-void ParseTypeLine(const char* text, uint32_t* abstractType, uint32_t* concreteType, bool lenient) {
+void parseTypeLine(const char* text, uint32_t* abstractType, uint32_t* concreteType, bool lenient) {
     TypeLineScan scan = scanTypeLine(text, lenient);
     if (scan.fault != TypeLineFault::None) {
         char message[kErrorMessageSize];
@@ -137,12 +138,12 @@ const char* abstractName(uint32_t abstract) {
     return abstract < kAbstractTypeCount ? kAbstractNames[abstract] : nullptr;
 }
 
-const char* ElementTypeName(uint32_t abstractType, uint32_t concreteType) {
+const char* elementTypeName(uint32_t abstractType, uint32_t concreteType) {
     if (abstractType < ABSTRACT_OBJECT || abstractType > ABSTRACT_INSTANCE ||
         concreteType < CONCRETE_TEST || concreteType > CONCRETE_MENU)
         FATAL_BARE();
-    char* buffer = engine().defs.elementTypeName;
-    std::snprintf(buffer, sizeof engine().defs.elementTypeName, "%s %s",
+    char* buffer = definitionState().elementTypeName;
+    std::snprintf(buffer, sizeof definitionState().elementTypeName, "%s %s",
                   kConcreteNames[concreteType], kAbstractNames[abstractType]);
     return buffer;
 }

@@ -78,7 +78,7 @@ void typeLineMessage(const TypeLineScan& scan, char* buffer, std::size_t size);
 
 // The type parser: stores both codes on success (0 where the lenient form left one out);
 // a failure is a recoverable error with the fault's message and leaves the outputs alone.
-void ParseTypeLine(const char* text, uint32_t* abstractType, uint32_t* concreteType, bool lenient);
+void parseTypeLine(const char* text, uint32_t* abstractType, uint32_t* concreteType, bool lenient);
 
 // Keywords and lower-case names; null for a code out of range.
 const char* concreteKeyword(uint32_t concrete);
@@ -87,6 +87,6 @@ const char* abstractName(uint32_t abstract);
 
 // "<concrete> <abstract>" in lower case ("camera object") in a shared buffer valid until
 // the next call. Only abstract 1-2 and concrete 1-9 have one (else fatal without message).
-const char* ElementTypeName(uint32_t abstractType, uint32_t concreteType);
+const char* elementTypeName(uint32_t abstractType, uint32_t concreteType);
 
 } // namespace qm

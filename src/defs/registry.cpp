@@ -1,8 +1,9 @@
 #include "defs/registry.h"
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/memory.h"
 #include "defs/definition_file.h"
+#include "defs/definition_state.h"
 #include "defs/object_handlers.h"
 
 namespace qm {
@@ -44,14 +45,14 @@ GameObject* findIn(ObjectSet& set, const char* name, uint32_t first, uint32_t la
 } // namespace
 
 ObjectList& globalObjects(uint32_t concreteType) {
-    return listOf(engine().defs.registry.global, concreteType);
+    return listOf(definitionState().registry.global, concreteType);
 }
 
 ObjectList& gameObjects(uint32_t concreteType) {
-    return listOf(engine().defs.registry.game, concreteType);
+    return listOf(definitionState().registry.game, concreteType);
 }
 
-bool RegisterObjects(ObjectList& list, GameObject* objects, uint64_t count, uint64_t adopt) {
+bool registerObjects(ObjectList& list, GameObject* objects, uint64_t count, uint64_t adopt) {
     uint64_t first = list.count;
     if (list.count == 0 && list.capacity == 0 && adopt != 0) {
         addChunk(list, objects, adopt);
@@ -86,8 +87,8 @@ GameObject& objectAt(const ObjectList& list, uint64_t index) {
     __builtin_unreachable();
 }
 
-void* FindObject(ObjectQuery& query) {
-    ObjectRegistry& registry = engine().defs.registry;
+void* findObject(ObjectQuery& query) {
+    ObjectRegistry& registry = definitionState().registry;
     uint32_t first = query.concreteType ? query.concreteType : CONCRETE_TEST;
     uint32_t last = query.concreteType ? query.concreteType : CONCRETE_MENU;
     if (last >= kConcreteTypeCount) FATAL_BARE();
@@ -99,7 +100,7 @@ void* FindObject(ObjectQuery& query) {
     return query.definition;
 }
 
-void DestroyObjectList(ObjectList& list) {
+void destroyObjectList(ObjectList& list) {
     for (ObjectChunk& chunk : list.chunks) {
         for (uint64_t i = 0; i < chunk.count; ++i) {
             if (chunk.objects[i].abstractType == ABSTRACT_INSTANCE) FATAL_BARE();
@@ -113,27 +114,27 @@ void DestroyObjectList(ObjectList& list) {
 }
 
 void destroyObjectRegistry() {
-    ObjectRegistry& registry = engine().defs.registry;
+    ObjectRegistry& registry = definitionState().registry;
     for (ObjectList& list : registry.global.lists)
-        DestroyObjectList(list);
+        destroyObjectList(list);
     for (ObjectList& list : registry.game.lists)
-        DestroyObjectList(list);
+        destroyObjectList(list);
 }
 
-void LoadEntryPoint(const char* fileName) {
+void loadEntryPoint(const char* fileName) {
     uint32_t abstractType = 0;
     uint32_t concreteType = 0;
-    LoadDefinitionFile(fileName, ReadTypes, &abstractType, &concreteType, {});
+    loadDefinitionFile(fileName, ReadTypes, &abstractType, &concreteType, {});
     if (abstractType != ABSTRACT_OBJECT || concreteType != CONCRETE_GAME)
         FATAL("Entry point file %s should have type GAME OBJECT", fileName);
     RecordArray<GameObject> objects;
-    LoadDefinitionFile(fileName, ReadObjects, &abstractType, &concreteType, {.objects = &objects});
+    loadDefinitionFile(fileName, ReadObjects, &abstractType, &concreteType, {.objects = &objects});
     uint64_t count = objects.count();
     uint64_t capacity = objects.capacity();
     // The list takes the records over either way; when it copied them, the array goes
     // without releasing them a second time.
     GameObject* block = objects.release();
-    if (!RegisterObjects(globalObjects(CONCRETE_GAME), block, count, capacity)) TRACKED_FREE(block);
+    if (!registerObjects(globalObjects(CONCRETE_GAME), block, count, capacity)) TRACKED_FREE(block);
 }
 
 } // namespace qm

@@ -12,7 +12,7 @@
 // overflow adds a chunk that brings the capacity to twice the old count plus the added
 // count. An empty list may instead adopt the caller's array as its first chunk.
 //
-// Objects are never removed one by one: DestroyObjectList releases a whole list.
+// Objects are never removed one by one: destroyObjectList releases a whole list.
 #include <cstdint>
 
 #include "core/array.h"
@@ -53,7 +53,7 @@ ObjectList& gameObjects(uint32_t concreteType);
 // adopt (the array's capacity) is not 0, the array itself becomes the list's storage and
 // true is returned: the caller must not free it. Otherwise the records are copied and
 // false is returned; either way the list owns the records from now on.
-bool RegisterObjects(ObjectList& list, GameObject* objects, uint64_t count, uint64_t adopt);
+bool registerObjects(ObjectList& list, GameObject* objects, uint64_t count, uint64_t adopt);
 
 // The record registered at index (in registration order).
 GameObject& objectAt(const ObjectList& list, uint64_t index);
@@ -68,17 +68,17 @@ struct ObjectQuery {
 
 // The game set's list of the type (every list 1-9 for type 0) and then the global set's;
 // the first list that knows the name wins. Returns the definition, null when none.
-void* FindObject(ObjectQuery& query);
+void* findObject(ObjectQuery& query);
 
 // Releases every object of the list by its type and the list's storage and index; the list
 // is empty afterwards. An INSTANCE in a list is fatal without message.
-void DestroyObjectList(ObjectList& list);
+void destroyObjectList(ObjectList& list);
 // Destroys all twenty lists.
 void destroyObjectRegistry();
 
 // Reads an entry file (every main.txt): its type line must be GAME OBJECT (otherwise the
 // fatal error "Entry point file %s should have type GAME OBJECT"); its objects go to the
 // global set's GAME list.
-void LoadEntryPoint(const char* fileName);
+void loadEntryPoint(const char* fileName);
 
 } // namespace qm

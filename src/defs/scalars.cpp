@@ -16,20 +16,6 @@ namespace {
 
 constexpr SourceTag kSourceTag = "29D13E02ECB3F7E";
 
-const char* skipWhitespace(const char* at, const char* end) {
-    while (at < end && isWhitespace(*at))
-        ++at;
-    return at;
-}
-
-bool onlyWhitespace(const char* at, const char* end) {
-    return skipWhitespace(at, end) == end;
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // One rectangle component of the string form.
 void rectangleComponent(const char* text, const char* component, int32_t& dest, bool allowOmissions,
                         bool allowInfinity) {
@@ -54,29 +40,6 @@ void rectangleComponent(const char* text, const char* component, int32_t& dest, 
 
 } // namespace
 
-bool convertInteger(const char* begin, const char* end, int32_t& value) {
-    const char* at = skipWhitespace(begin, end);
-    bool negative = false;
-    if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
-    if (at == end || !isDigit(*at)) return false;
-    // Digits beyond the 32-bit range keep being consumed, as the C conversion does, but the
-    // magnitude stops growing once it is out of range.
-    int64_t magnitude = 0;
-    bool outOfRange = false;
-    for (; at < end && isDigit(*at); ++at) {
-        magnitude = magnitude * 10 + (*at - '0');
-        if (magnitude > int64_t{1} << 31) {
-            outOfRange = true;
-            magnitude = int64_t{1} << 31;
-        }
-    }
-    int64_t result = negative ? -magnitude : magnitude;
-    if (outOfRange || result < INT32_MIN || result > INT32_MAX) return false;
-    if (!onlyWhitespace(at, end)) return false;
-    value = static_cast<int32_t>(result);
-    return true;
-}
-
 bool convertDouble(const char* begin, const char* end, double& value) {
     // The C conversion needs a terminated copy of the field.
     std::string field(begin, end);
@@ -87,10 +50,6 @@ bool convertDouble(const char* begin, const char* end, double& value) {
     if (!onlyWhitespace(stop, field.c_str() + field.size())) return false;
     value = result;
     return true;
-}
-
-bool textToInteger(const char* text, int32_t& value) {
-    return convertInteger(text, text + std::strlen(text), value);
 }
 
 void interpretInteger(const char* text, int32_t& dest) {
@@ -119,14 +78,14 @@ void interpretBoolean(const char* text, uint8_t& dest) {
 void interpretPair(const char* text, IntPair& dest) {
     if (dest.x != kUnsetInteger || dest.y != kUnsetInteger) warnOverwrite();
     IntPair pair;
-    ScanFormat(text, "(i,i)", &pair.x, &pair.y);
+    scanFormat(text, "(i,i)", &pair.x, &pair.y);
     dest = pair;
 }
 
 void interpretDimensions(const char* text, IntPair& dest) {
     if (dest.x != kUnsetInteger || dest.y != kUnsetInteger) warnOverwrite();
     IntPair size;
-    ScanFormat(text, "(ixi)", &size.x, &size.y);
+    scanFormat(text, "(ixi)", &size.x, &size.y);
     if (size.x <= 0 || size.y <= 0) RAISE(ERROR_RECOVERABLE, "Non-positive dimensions");
     dest = size;
 }
@@ -137,10 +96,10 @@ void interpretRectangle(const char* text, IntRect& dest, bool allowOmissions, bo
         warnOverwrite();
     IntRect rect;
     if (!allowOmissions && !allowInfinity) {
-        ScanFormat(text, "((i,i),(i,i))", &rect.x1, &rect.y1, &rect.x2, &rect.y2);
+        scanFormat(text, "((i,i),(i,i))", &rect.x1, &rect.y1, &rect.x2, &rect.y2);
     } else {
         const char* parts[4] = {};
-        ScanFormat(text, "((s,s),(s,s))", &parts[0], &parts[1], &parts[2], &parts[3]);
+        scanFormat(text, "((s,s),(s,s))", &parts[0], &parts[1], &parts[2], &parts[3]);
         int32_t* components[4] = {&rect.x1, &rect.y1, &rect.x2, &rect.y2};
         for (int i = 0; i < 4; ++i)
             rectangleComponent(text, parts[i], *components[i], allowOmissions, allowInfinity);

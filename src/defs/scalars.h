@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/scan.h"
+
 namespace qm {
 
 class PropertyPath;
@@ -31,12 +33,9 @@ inline bool doubleIsUnset(double value) {
     return value > std::numeric_limits<double>::max();
 }
 
-// Conversions of [begin, end) without any report: leading whitespace and a sign allowed, at
-// least one digit (or what the double conversion accepts), only whitespace afterwards.
-bool convertInteger(const char* begin, const char* end, int32_t& value);
+// Conversion of [begin, end) without any report: leading whitespace, then what the C
+// double conversion accepts, then only whitespace (integers: convertInteger, core/scan.h).
 bool convertDouble(const char* begin, const char* end, double& value);
-// The same over a whole zero-terminated text.
-bool textToInteger(const char* text, int32_t& value);
 
 // "Failed to interpret %s as an integer".
 void interpretInteger(const char* text, int32_t& dest);

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/scan.h"
+#include "core/text_buffer.h"
 #include "defs/scalars.h"
 
 namespace qm {
@@ -30,7 +31,7 @@ const char* keepString(const char* begin, const char* end) {
     while (end > begin && isWhitespace(end[-1]))
         --end;
     if (begin == end) return nullptr;
-    ScratchBuffers& scratch = engine().scratch;
+    ScratchBuffers& scratch = scratchBuffers();
     char* at = scratch.format.data + scratch.formatLength;
     std::size_t length = static_cast<std::size_t>(end - begin);
     std::memcpy(at, begin, length);
@@ -59,14 +60,14 @@ const char* findCharacter(const char* from, const char* end, char c) {
 
 } // namespace
 
-bool tryScanFormat(const char* text, const char* format, const ScanTarget* targets,
+bool tryScanFormatTargets(const char* text, const char* format, const ScanTarget* targets,
                    std::size_t count) {
     std::size_t length = std::strlen(text);
     // Every string is a part of the text plus a terminator, and there are fewer strings
     // than format characters, so this much room never has to grow during the scan (growing
     // would throw the strings already kept away).
     std::size_t room = length + std::strlen(format) + 1;
-    ScratchBuffers& scratch = engine().scratch;
+    ScratchBuffers& scratch = scratchBuffers();
     if (!scratch.format.data || scratch.format.capacity < room) ensureScratchFormat(room);
     scratch.formatLength = 0;
 
@@ -97,9 +98,9 @@ bool tryScanFormat(const char* text, const char* format, const ScanTarget* targe
     return allWhitespace(at, end);
 }
 
-void scanFormat(const char* text, const char* format, const ScanTarget* targets,
+void scanFormatTargets(const char* text, const char* format, const ScanTarget* targets,
                 std::size_t count) {
-    if (!tryScanFormat(text, format, targets, count))
+    if (!tryScanFormatTargets(text, format, targets, count))
         RAISE(ERROR_RECOVERABLE, "String \"%s\" failed to be interpreted in format \"%s\"", text,
               format);
 }

@@ -35,19 +35,19 @@ inline ScanTarget scanTarget(const char** where) {
 }
 
 // False, without a report, when the text does not fit.
-bool tryScanFormat(const char* text, const char* format, const ScanTarget* targets,
+bool tryScanFormatTargets(const char* text, const char* format, const ScanTarget* targets,
                    std::size_t count);
 // Raises the format error when the text does not fit.
-void scanFormat(const char* text, const char* format, const ScanTarget* targets, std::size_t count);
+void scanFormatTargets(const char* text, const char* format, const ScanTarget* targets, std::size_t count);
 
-template <class... T> void ScanFormat(const char* text, const char* format, T*... out) {
+template <class... T> void scanFormat(const char* text, const char* format, T*... out) {
     const ScanTarget targets[] = {scanTarget(out)...};
-    scanFormat(text, format, targets, sizeof...(out));
+    scanFormatTargets(text, format, targets, sizeof...(out));
 }
 
-template <class... T> bool TryScanFormat(const char* text, const char* format, T*... out) {
+template <class... T> bool tryScanFormat(const char* text, const char* format, T*... out) {
     const ScanTarget targets[] = {scanTarget(out)...};
-    return tryScanFormat(text, format, targets, sizeof...(out));
+    return tryScanFormatTargets(text, format, targets, sizeof...(out));
 }
 
 } // namespace qm

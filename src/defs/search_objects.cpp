@@ -27,13 +27,13 @@ void checkSearchTypes(lua_State* L, int arg, uint32_t& abstractType, uint32_t& c
     if (lua_type(L, arg) != LUA_TSTRING) luaL_typerror(L, arg, "string or nil");
     const char* types = lua_tostring(L, arg);
     int cls =
-        tryFrame(0, nullptr, [&] { ParseTypeLine(types, &abstractType, &concreteType, true); });
+        tryFrame(0, nullptr, [&] { parseTypeLine(types, &abstractType, &concreteType, true); });
     // Raised only now that the frame is closed: a Lua error must not pass through it.
     if (cls == ERROR_RECOVERABLE) luaL_argerror(L, arg, latestMessage());
     if (cls != 0) FRAME_FATAL();
 }
 
-int SearchObjects(lua_State* L) {
+int searchObjects(lua_State* L) {
     uint32_t abstractType = ABSTRACT_UNSET;
     uint32_t concreteType = CONCRETE_UNSET;
     checkSearchTypes(L, 2, abstractType, concreteType);
@@ -43,7 +43,7 @@ int SearchObjects(lua_State* L) {
         ObjectQuery query;
         query.name = lua_tostring(L, 1);
         query.concreteType = concreteType;
-        if (FindObject(query)) {
+        if (findObject(query)) {
             pushObjectElement(L, *query.object);
         } else {
             lua_pushnil(L);
@@ -61,7 +61,7 @@ int SearchObjects(lua_State* L) {
 }
 
 void registerSearchObjects(lua_State* L) {
-    lua_register(L, "SearchObjects", SearchObjects);
+    lua_register(L, "SearchObjects", searchObjects);
 }
 
 } // namespace qm

@@ -20,7 +20,7 @@ namespace qm {
 // both types unset; another type is "string or nil", a parse failure the parser's message.
 void checkSearchTypes(lua_State* L, int arg, uint32_t& abstractType, uint32_t& concreteType);
 
-int SearchObjects(lua_State* L);
+int searchObjects(lua_State* L);
 // Registers SearchObjects as a global (a registrar of the stage-level functions).
 void registerSearchObjects(lua_State* L);
 

@@ -87,10 +87,10 @@ class TextReader {
     PropertyPath path_;
     GroupState state_ = GroupState::None;
     char* pendingName_ = nullptr;   // the header's name until the record takes it
-    GroupRecord localRecord_;       // mode 1 without an output array
-    GameObject localObject_;        // mode 2 without an output array
-    GroupRecord* record_ = nullptr; // the record being built (mode 1)
-    GameObject* object_ = nullptr;  // the object being built (mode 2)
+    GroupRecord localRecord_;       // ReadTrees without an output array
+    GameObject localObject_;        // ReadObjects without an output array
+    GroupRecord* record_ = nullptr; // the record being built (ReadTrees)
+    GameObject* object_ = nullptr;  // the object being built (ReadObjects)
     bool building_ = false;         // record_ or object_ holds a group not yet handed over
     int32_t headerLine_ = 0;
     int32_t propertyLine_ = 0; // the last property line of the group
@@ -218,7 +218,7 @@ void TextReader::fillRecord(uint32_t abstractType, uint32_t concreteType) {
     *object_ = newGameObject(abstractType, concreteType, name);
     char context[kErrorMessageSize];
     std::snprintf(context, sizeof context, "%s,%d: %s: ", name_, headerLine_, name);
-    if (tryFrame(0, context, [&] { CreateObjectShell(*object_, name_); }) != 0) FRAME_FATAL();
+    if (tryFrame(0, context, [&] { createObjectShell(*object_, name_); }) != 0) FRAME_FATAL();
 }
 
 void TextReader::readProperty(const Indentation& indentation) {
@@ -268,7 +268,7 @@ void TextReader::deliver() {
     }
     char context[kErrorMessageSize];
     std::snprintf(context, sizeof context, "%s,%d: %s: ", name_, line, object_->name);
-    if (tryFrame(0, context, [&] { InterpretObjectProperty(*object_, path_, 0); }) != 0)
+    if (tryFrame(0, context, [&] { interpretObjectProperty(*object_, path_, 0); }) != 0)
         FRAME_FATAL();
 }
 
@@ -281,7 +281,7 @@ void TextReader::completeGroup() {
     if (mode_ == ReadObjects) {
         char context[kErrorMessageSize];
         std::snprintf(context, sizeof context, "%s,%d: %s: ", name_, headerLine_, groupName());
-        if (tryFrame(0, context, [&] { CompleteObject(*object_); }) != 0) FRAME_FATAL();
+        if (tryFrame(0, context, [&] { completeObject(*object_); }) != 0) FRAME_FATAL();
     }
     building_ = false;
     if (mode_ == ReadTrees) {
@@ -303,7 +303,7 @@ void TextReader::completeGroup() {
 
 } // namespace
 
-void ReadTextDefinitions(const char* path, const char* name, ReadMode mode, uint32_t* abstractType,
+void readTextDefinitions(const char* path, const char* name, ReadMode mode, uint32_t* abstractType,
                          uint32_t* concreteType, const DefinitionOutput& output) {
     // A directory opens like a file here but is no definition file.
     std::FILE* file = platform::isDirectory(path) ? nullptr : std::fopen(path, "rb");

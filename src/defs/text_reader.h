@@ -21,7 +21,7 @@
 namespace qm {
 
 // Reads the text file at path; name is what messages call it.
-void ReadTextDefinitions(const char* path, const char* name, ReadMode mode, uint32_t* abstractType,
+void readTextDefinitions(const char* path, const char* name, ReadMode mode, uint32_t* abstractType,
                          uint32_t* concreteType, const DefinitionOutput& output);
 
 // The internal separator an unescaped colon becomes.

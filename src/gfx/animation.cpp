@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/engine_state.h"
+#include "core/container_state.h"
 #include "core/error.h"
 #include "defs/property_path.h"
 #include "defs/scalars.h"
@@ -83,7 +83,7 @@ Phase playBackward(const AnimationSequence& sequence, AnimationState& state, dou
 }
 
 SlotPool& sequencePool() {
-    return engine().containers.drawing.animationSequences;
+    return containerState().drawing.animationSequences;
 }
 
 } // namespace

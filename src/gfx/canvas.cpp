@@ -6,15 +6,16 @@
 #include <cstdio>
 #include <new>
 
-#include "core/engine_state.h"
+#include "core/container_state.h"
+#include "script/script_state.h"
 #include "core/error.h"
-#include "defs/game_definition.h"
 #include "defs/registry.h"
 #include "defs/scalars.h"
 #include "defs/value_messages.h"
-#include "defs/viewport_lua.h"
+#include "gfx/viewport_lua.h"
 #include "gfx/map_grid.h"
 #include "gfx/tileset.h"
+#include "gfx/window.h"
 #include "script/element.h"
 
 namespace qm {
@@ -23,7 +24,7 @@ namespace {
 constexpr SourceTag kSourceTag = "C0867C1D8143452";
 
 DrawingPools& pools() {
-    return engine().containers.drawing;
+    return containerState().drawing;
 }
 
 template <class T> T* takeRecord(SlotPool& pool) {
@@ -38,12 +39,12 @@ template <class T> void returnRecord(SlotPool& pool, T* record) {
 // Marks a cached handle stale; nothing to do when none was ever made. Once the Lua state
 // is closed no handle is left to mark.
 void staleHandle(int& ref) {
-    if (ref != LUA_NOREF && engine().script.lua) staleCachedElement(engine().script.lua, ref);
+    if (ref != LUA_NOREF && scriptState().lua) staleCachedElement(scriptState().lua, ref);
     ref = LUA_NOREF;
 }
 
 void releaseLengthHandle(int& ref) {
-    if (ref != LUA_NOREF && engine().script.lua) releaseViewportHandle(engine().script.lua, ref);
+    if (ref != LUA_NOREF && scriptState().lua) releaseViewportHandle(scriptState().lua, ref);
     ref = LUA_NOREF;
 }
 
@@ -238,9 +239,9 @@ const char* resolveTileName(const char* name, const Tile** tile) {
     ObjectQuery query;
     query.name = setName.c_str();
     query.concreteType = CONCRETE_TILESET;
-    auto* tileset = static_cast<Tileset*>(FindObject(query));
+    auto* tileset = static_cast<Tileset*>(findObject(query));
     if (!tileset) {
-        if (GameDefinition* game = findGameDefinition(setName.c_str())) tileset = &game->art;
+        if (graphicsState().gameArt) tileset = graphicsState().gameArt(setName.c_str());
     }
     if (!tileset) return "No tileset with given name";
     const Tile* found = tilesetFind(*tileset, tileName.c_str());

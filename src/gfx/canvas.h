@@ -48,7 +48,7 @@
 
 #include "core/draw_tree.h"
 #include "core/drawing_pools.h"
-#include "defs/viewport.h"
+#include "gfx/viewport.h"
 #include "gfx/animation.h"
 #include "gfx/animation_lua.h"
 

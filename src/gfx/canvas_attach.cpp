@@ -1,7 +1,7 @@
 // Attaching canvases, registering their placements, the animation step and MENU drawing.
 #include <cstdint>
 
-#include "core/engine_state.h"
+#include "gfx/window.h"
 #include "core/error.h"
 #include "defs/transform.h"
 #include "gfx/canvas.h"
@@ -68,7 +68,7 @@ CellRect coveredCells(const TilePlacement& placement) {
 }
 
 int32_t menuPixels(const ViewportLength& length) {
-    return ResolveViewportLength(length, false, false) / engine().gfx.scale;
+    return resolveViewportLength(length, false, false) / graphicsState().scale;
 }
 
 void stepKind(TileKind& kind) {
@@ -160,7 +160,7 @@ void canvasAttach(Canvas& canvas, MapGrid* grid) {
         canvas.tree = new DrawTree;
         drawTreeCreate(*canvas.tree);
         canvas.tree->areaDrawable = currentAreaDrawable;
-        canvas.windowStamp = engine().gfx.generation;
+        canvas.windowStamp = graphicsState().generation;
     }
     for (TileKind* kind : canvas.tiles.kinds) {
         if (!kind->prepared) {
@@ -211,7 +211,7 @@ void canvasAnimate(Canvas& canvas, uint32_t frame) {
 
 void canvasDraw(Canvas& canvas, int pass) {
     if (canvas.kind != CANVAS_MENU || !canvas.attached) FATAL_BARE();
-    const uint32_t generation = engine().gfx.generation;
+    const uint32_t generation = graphicsState().generation;
     if (canvas.windowStamp != generation) {
         for (TilePlacement* placement : canvas.tiles.placements) {
             unregisterPlacement(canvas, *placement);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"
+#include "gfx/window.h"
 #include "gfx/texture.h"
 
 namespace qm {
@@ -22,7 +22,7 @@ void drawItem(DrawItem* item, uint64_t multiplicity, void*) {
 } // namespace
 
 bool currentAreaDrawable() {
-    return engine().gfx.screen.drawable;
+    return graphicsState().screen.drawable;
 }
 
 void drawCanvasItems(DrawTree& tree, int pass) {

@@ -58,8 +58,8 @@ void createLayerFromTable(lua_State* L, Canvas& canvas, const char* name) {
     createDefinitionTree(tree, name, nullptr);
     std::string message;
     int cls = tryFrame(0, nullptr, [&] {
-        TableToDefinitionTree(L, 3, tree, -1);
-        WalkDefinitionTree(tree, &reading, readLayerProperty);
+        tableToDefinitionTree(L, 3, tree, -1);
+        walkDefinitionTree(tree, &reading, readLayerProperty);
         if (layer.z == kUnsetInteger) missingEssentialFor("z value");
     });
     if (cls != 0) message = latestMessage();

@@ -39,7 +39,7 @@ ViewportLength placeLength(lua_State* L, int arg, ViewportAxis axis) {
     const char* text = luaL_checkstring(L, arg);
     ViewportLength length;
     std::string message;
-    if (tryFrame(0, nullptr, [&] { ParseViewportLength(text, length, axis, false, false); }) != 0)
+    if (tryFrame(0, nullptr, [&] { parseViewportLength(text, length, axis, false, false); }) != 0)
         message = latestMessage();
     if (!message.empty() || lengthIsOmitted(length))
         luaL_argerror(L, arg, message.empty() ? "Failed to interpret string" : message.c_str());

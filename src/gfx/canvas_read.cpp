@@ -28,9 +28,9 @@ void readMapTuple(Canvas& canvas, TileKind* kind, const char* group, bool threeF
     int32_t column = 0, row = 0, z = 0;
     const char* transform = nullptr;
     if (threeFields) {
-        ScanFormat(group, "(i,i,i)", &column, &row, &z);
+        scanFormat(group, "(i,i,i)", &column, &row, &z);
     } else {
-        ScanFormat(group, "(i,i,i,s)", &column, &row, &z, &transform);
+        scanFormat(group, "(i,i,i,s)", &column, &row, &z, &transform);
     }
     appendPlacement(canvas, kind, column, row, nullptr, nullptr, z, tupleTransform(transform));
 }
@@ -41,15 +41,15 @@ void readMenuTuple(Canvas& canvas, TileKind* kind, const char* group, bool three
     const char* yText = nullptr;
     const char* transformText = nullptr;
     int32_t z = 0;
-    bool fits = threeFields ? TryScanFormat(group, "(s,s,i)", &xText, &yText, &z)
-                            : TryScanFormat(group, "(s,s,i,s)", &xText, &yText, &z, &transformText);
+    bool fits = threeFields ? tryScanFormat(group, "(s,s,i)", &xText, &yText, &z)
+                            : tryScanFormat(group, "(s,s,i,s)", &xText, &yText, &z, &transformText);
     if (!fits || !xText || !yText) failInterpret(group);
     // The fields live in the scanner's scratch text, which the length parser may reuse.
     const std::string xCopy = xText, yCopy = yText;
     const uint32_t transform = tupleTransform(transformText);
     ViewportLength x, y;
-    ParseViewportLength(xCopy.c_str(), x, AXIS_HORIZONTAL, false, false);
-    ParseViewportLength(yCopy.c_str(), y, AXIS_VERTICAL, false, false);
+    parseViewportLength(xCopy.c_str(), x, AXIS_HORIZONTAL, false, false);
+    parseViewportLength(yCopy.c_str(), y, AXIS_VERTICAL, false, false);
     appendPlacement(canvas, kind, 0, 0, &x, &y, z, transform);
 }
 

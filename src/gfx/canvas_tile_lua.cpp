@@ -5,7 +5,7 @@
 #include <string>
 
 #include "defs/transform.h"
-#include "defs/viewport_lua.h"
+#include "gfx/viewport_lua.h"
 #include "gfx/canvas.h"
 #include "gfx/canvas_lua.h"
 #include "gfx/tileset.h"
@@ -188,7 +188,7 @@ TileWrite checkWrite(lua_State* L, TilePlacement& placement, TileField field) {
         if (canvas.kind == CANVAS_MAP) {
             write.integer = static_cast<int32_t>(luaL_checkinteger(L, 3));
         } else {
-            AssignLength(L, 3, write.length, field == TILE_X ? AXIS_HORIZONTAL : AXIS_VERTICAL,
+            assignLength(L, 3, write.length, field == TILE_X ? AXIS_HORIZONTAL : AXIS_VERTICAL,
                          false);
         }
         break;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/engine_state.h"
+#include "gfx/window.h"
 #include "core/error.h"
 #include "gfx/canvas_draw.h"
 #include "gfx/screen.h"
@@ -129,7 +129,7 @@ ScreenView* findScreenView(MapGrid& grid, int32_t screen) {
 }
 
 void mapViewUpdate(MapGrid& grid, int32_t screen) {
-    const GraphicsState& gfx = engine().gfx;
+    const GraphicsState& gfx = graphicsState();
     mapViewUpdateAt(grid, screen,
                     {gfx.camera.x, gfx.camera.y, gfx.screen.area.w, gfx.screen.area.h});
 }
@@ -138,7 +138,7 @@ void mapViewUpdateAt(MapGrid& grid, int32_t screen, const MapViewWindow& window)
     if (!grid.built) FATAL_BARE();
     ScreenView* view = findScreenView(grid, screen);
     if (!view) view = &addScreenView(grid, screen);
-    const int32_t cellPixels = kTilePixels * engine().gfx.scale;
+    const int32_t cellPixels = kTilePixels * graphicsState().scale;
     const int32_t cameraX = window.cameraX / cellPixels;
     const int32_t cameraY = window.cameraY / cellPixels;
     // Two cells more than the viewport, so partly visible tiles at the right and bottom

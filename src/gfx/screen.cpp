@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "core/engine_state.h"
+#include "core/error.h"
+#include "gfx/window.h"
 
 namespace qm {
 namespace {
 
 constexpr SourceTag kSourceTag = "91C5E3A07B2D4F8";
 
-GraphicsState& gfx() { return engine().gfx; }
+GraphicsState& gfx() { return graphicsState(); }
 
 // Viewport edges may be "infinite" (the largest 32-bit values): sums saturate instead of
 // wrapping around to the other side of the screen.

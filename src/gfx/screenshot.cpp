@@ -2,7 +2,8 @@
 
 #include <SDL_image.h>
 
-#include "core/engine_state.h"
+#include "core/error.h"
+#include "gfx/window.h"
 
 namespace qm {
 namespace {
@@ -12,7 +13,7 @@ constexpr SourceTag kSourceTag = "5E0B7C2A91F3D46";
 } // namespace
 
 void captureFrame(FrameCapture& capture) {
-    SDL_Renderer* renderer = engine().gfx.renderer;
+    SDL_Renderer* renderer = graphicsState().renderer;
     if (SDL_GetRendererOutputSize(renderer, &capture.width, &capture.height) != 0)
         FATAL("%s", SDL_GetError());
     capture.pixels.resize(static_cast<size_t>(capture.width) * capture.height);

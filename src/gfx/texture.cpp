@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "gfx/window.h"
 #include "script/paths.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 constexpr SourceTag kSourceTag = "C47A1E09D35B82F";
 
-GraphicsState& gfx() { return engine().gfx; }
+GraphicsState& gfx() { return graphicsState(); }
 
 SDL_Texture* loadTexture(const char* path, int32_t& width, int32_t& height) {
     std::string resolved = resolvePath(path);

@@ -1,5 +1,7 @@
 #include "gfx/tileset.h"
 
+#include <lua.hpp>
+
 #include <cstring>
 
 #include "core/error.h"
@@ -206,8 +208,27 @@ TileFrame tileFrameQuery(const Tile& tile, AnimationState& state, bool absolute,
     return {tileset.textures.get(), tileset.tiles[static_cast<std::size_t>(shown)].frame};
 }
 
-const ObjectHandlers kTilesetObjectHandlers{createTileset, interpretTileset, completeTileset,
+namespace {
+
+// "tiles" of a tileset's element: a table with every tile name as a key (value true).
+bool tilesetField(lua_State* L, GameObject& object, const char* key) {
+    if (std::strcmp(key, "tiles") != 0) return false;
+    const Tileset& tileset = *static_cast<const Tileset*>(object.definition);
+    lua_createtable(L, 0, static_cast<int>(tileset.tiles.size()));
+    for (const Tile& tile : tileset.tiles) {
+        lua_pushboolean(L, 1);
+        lua_setfield(L, -2, tile.name.c_str());
+    }
+    return true;
+}
+
+} // namespace
+
+const ObjectHandlers kTilesetObjectHandlers{createTileset,
+                                            interpretTileset,
+                                            completeTileset,
                                             destroyDefinition<Tileset>,
-                                            definitionMetadata<Tileset>};
+                                            definitionMetadata<Tileset>,
+                                            tilesetField};
 
 } // namespace qm

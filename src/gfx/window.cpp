@@ -2,15 +2,15 @@
 
 #include <SDL_image.h>
 
-#include "core/engine_state.h"
-#include "defs/viewport.h"
+#include "core/error.h"
+#include "gfx/viewport.h"
 
 namespace qm {
 namespace {
 
 constexpr SourceTag kSourceTag = "2D84B0F1C693E7A";
 
-GraphicsState& gfx() { return engine().gfx; }
+GraphicsState& gfx() { return graphicsState(); }
 
 SDL_Renderer* createRenderer(SDL_Window* window) {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);

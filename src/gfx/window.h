@@ -67,7 +67,12 @@ struct GraphicsState {
     CameraDrawState camera;   // set while a camera draws
     DrawFrameStack frames;
     bool frameStackCreated = false;
+    // The art tileset of the GAME object of that name, or null; set by the game world.
+    struct Tileset* (*gameArt)(const char* name) = nullptr;
 };
+
+// The graphics part of the engine record.
+GraphicsState& graphicsState();
 
 // Start-up: SDL video and audio, SDL_image with PNG, the centred window, the renderer
 // (accelerated, or software where no accelerated one exists), a black first frame.

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <string>
 
-#include "core/engine_state.h"
 #include "core/scan.h"
+#include "gfx/window.h"
 #include "script/element.h"
 #include "script/paths.h"
 
 namespace qm {
 namespace {
 
-WindowSettings& settings() { return engine().gfx.settings; }
+WindowSettings& settings() { return graphicsState().settings; }
 
 enum WindowField { FIELD_TITLE, FIELD_ICON, FIELD_WIDTH, FIELD_HEIGHT, FIELD_SCALE, FIELD_LETTERBOX };
 

@@ -3,8 +3,8 @@
 #include "core/error.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
+#include "defs/script_container.h"
 #include "defs/value_messages.h"
-#include "script/script_container.h"
 #include "world/keymap.h"
 
 namespace qm {
@@ -112,10 +112,10 @@ void completeMenu(GameObject& object) {
     if (menu.hidesWhenInactive == kUnsetFlag) menu.hidesWhenInactive = 0;
     if (menu.displayType == MENU_DISPLAY_UNSET) menu.displayType = MENU_DISPLAY_FULLSCREEN;
     if (menu.displayType == MENU_DISPLAY_FULLSCREEN) resetRectangleFull(menu.bounds);
-    CompleteRectangle(menu.bounds, false);
+    completeRectangle(menu.bounds, false);
     if (menu.keymap) keymapFinish(*menu.keymap);
     if (menu.cameraName.empty()) menu.cameraName = kDefaultCameraName;
-    CompleteRectangle(menu.cameraBounds, true);
+    completeRectangle(menu.cameraBounds, true);
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 
 #include "defs/color.h"
 #include "defs/object_handlers.h"
-#include "defs/viewport.h"
+#include "gfx/viewport.h"
 
 namespace qm {
 

@@ -2,12 +2,12 @@
 
 #include <lua.hpp>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "defs/registry.h"
+#include "defs/script_container.h"
 #include "menu/menu_definition.h"
 #include "script/element.h"
 #include "script/lua_state.h"
-#include "script/script_container.h"
 
 namespace qm {
 namespace {
@@ -38,7 +38,7 @@ ObjectQuery findMenu(const std::string& name) {
     ObjectQuery query;
     query.name = name.c_str();
     query.concreteType = CONCRETE_MENU;
-    if (!FindObject(query)) FATAL("Failed to find a menu with name %s", name.c_str());
+    if (!findObject(query)) FATAL("Failed to find a menu with name %s", name.c_str());
     return query;
 }
 
@@ -73,7 +73,7 @@ void startMenuStage(StageEntry& entry, int argument) {
 
 // ESCAPE without modifiers closes the menu (never the bottom one: the stack refuses).
 void applyMenuKeys(MenuInstance& menu) {
-    InputSnapshot& input = engine().app.input;
+    InputSnapshot& input = frameInput();
     if (menu.definition->overlay || !input.inputAllowed) return;
     uint8_t& escape = input.pressed.slots[SLOT_ESCAPE];
     if (escape != 0 && (escape >> 2) == 0) {
@@ -89,7 +89,7 @@ void updateMenuStage(StageEntry& entry) {
     containerTick(*menu.scripts);
     applyMenuKeys(menu);
     setSelf(-2);
-    menu.lastUpdatedFrame = engine().app.frameCounter;
+    menu.lastUpdatedFrame = frameCounter();
 }
 
 void drawMenuStage(StageEntry&) {}

@@ -8,7 +8,7 @@
 // "results" as the stage stack stores them. When the menu closes its element goes stale.
 #include <cstdint>
 
-#include "app/stage_stack.h"
+#include "defs/stage_kind.h"
 
 namespace qm {
 

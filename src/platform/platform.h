@@ -2,6 +2,8 @@
 // Our POSIX layer for what the engine needs from the operating system: console, directory
 // listing, the executable's own directory, file identity and times, directory and file
 // removal, and a monotonic clock. Paths use '/' and may be as long as the system allows.
+// Listing, existence, times, creating and removing go through std::filesystem; the rest
+// is plain POSIX; the results are the same either way.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,9 +37,33 @@ bool fileExists(const std::string& path);
 bool isDirectory(const std::string& path);
 // Last modification time in seconds since the epoch; false when the file is missing.
 bool modificationTime(const std::string& path, int64_t& seconds);
-bool createDirectory(const std::string& path);
-bool removeDirectory(const std::string& path);
-bool deleteFile(const std::string& path);
+
+// What a file-system change came to. Callers decide which outcomes they tolerate.
+enum class FileResult {
+    Ok,
+    Missing,  // the file or directory (or a folder above it) does not exist
+    Exists,   // createDirectory: something of that name is already there
+    NotEmpty, // removeDirectory: the directory still holds entries
+    Failed,   // anything else (permissions, no space, I/O)
+};
+// Creates the last level of path only.
+FileResult createDirectory(const std::string& path);
+// Removes the directory only when it is empty.
+FileResult removeDirectory(const std::string& path);
+FileResult deleteFile(const std::string& path);
+
+// The whole file, byte for byte. False on any failure to open or read it.
+bool readFile(const std::string& path, std::string& contents);
+// Replaces path with exactly bytes, atomically: the bytes go to a new temporary file in
+// dir (the directory of path), which is flushed to disk and renamed over path, so a crash
+// leaves either the old or the new file, never a mix. The file gets the permissions a
+// newly created file gets (0666 less the umask). On failure the temporary file is removed
+// and path is untouched.
+bool replaceFile(const std::string& dir, const std::string& path, const std::string& bytes);
+// Test seam: when set, called with the temporary file's path once it holds every byte and
+// is flushed, just before the rename, so a test can simulate a crash at the worst moment.
+using ReplaceInterruption = void (*)(const std::string& temporary);
+void setReplaceInterruption(ReplaceInterruption hook);
 
 // Monotonic nanoseconds: frame pacing must not jump with the wall clock.
 int64_t monotonicNanoseconds();

@@ -1,31 +1,36 @@
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/platform.h"
 
 namespace qm::platform {
 
+namespace fs = std::filesystem;
+
 bool attachConsole() { return false; }
 void freeConsole() {}
 
 ListResult listDirectories(const std::string& dir, std::vector<std::string>& names) {
-    DIR* stream = opendir(dir.c_str());
-    if (!stream) return errno == ENOENT ? ListResult::NotFound : ListResult::Failed;
-    while (const dirent* entry = readdir(stream)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        bool directory = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
-            directory = isDirectory(dir + kPathSeparator + name);
-        if (directory) names.push_back(std::move(name));
+    std::error_code error;
+    fs::directory_iterator entries(dir, error);
+    if (error)
+        return error == std::errc::no_such_file_or_directory ? ListResult::NotFound
+                                                             : ListResult::Failed;
+    // Stepping with an error code: the iterator's own increment would throw.
+    for (; entries != fs::directory_iterator(); entries.increment(error)) {
+        if (error) return ListResult::Failed;
+        // Follows links, so a link to a directory counts as one.
+        std::error_code typeError;
+        if (entries->is_directory(typeError))
+            names.push_back(entries->path().filename().string());
     }
-    closedir(stream);
-    return ListResult::Ok;
+    return error ? ListResult::Failed : ListResult::Ok;
 }
 
 std::string executableDirectory() {
@@ -51,23 +56,24 @@ bool fileIdentity(const std::string& path, FileIdentity& identity) {
     return true;
 }
 
-bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool fileExists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
 
 bool isDirectory(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    std::error_code error;
+    return fs::is_directory(path, error);
 }
 
 bool modificationTime(const std::string& path, int64_t& seconds) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return false;
-    seconds = info.st_mtim.tv_sec;
+    std::error_code error;
+    fs::file_time_type written = fs::last_write_time(path, error);
+    if (error) return false;
+    auto since = std::chrono::file_clock::to_sys(written).time_since_epoch();
+    seconds = std::chrono::floor<std::chrono::seconds>(since).count();
     return true;
 }
-
-bool createDirectory(const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }
-bool removeDirectory(const std::string& path) { return rmdir(path.c_str()) == 0; }
-bool deleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 int64_t monotonicNanoseconds() {
     timespec now;

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/text.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -40,7 +41,7 @@ void pushStored(lua_State* L, int ref) {
 }
 
 void setIteration(lua_State* L, int metatable, const ElementType& type) {
-    const LuaReferences& refs = engine().script.refs;
+    const LuaReferences& refs = scriptState().refs;
     if (type.next) setHandler(L, metatable, "next", type, type.next);
     if (type.pairs) {
         setHandler(L, metatable, "__pairs", type, type.pairs);
@@ -67,7 +68,7 @@ void setMask(lua_State* L, int metatable, const ElementType& type) {
         if (entry.setter) {
             pushHandler(L, type, entry.setter);
         } else {
-            pushStored(L, engine().script.refs.readOnlyRaiser);
+            pushStored(L, scriptState().refs.readOnlyRaiser);
         }
         lua_rawset(L, -3);
     }
@@ -132,11 +133,11 @@ void registerElementType(lua_State* L, const ElementType& type) {
     setMethods(L, metatable, type);
     if (type.complete) type.complete(L, metatable);
     lua_settop(L, metatable - 1);
-    engine().script.types.push_back(&type);
+    scriptState().types.push_back(&type);
 }
 
 const ElementType* findElementType(const char* name) {
-    for (const ElementType* type : engine().script.types) {
+    for (const ElementType* type : scriptState().types) {
         if (std::strcmp(type->name, name) == 0) return type;
     }
     return nullptr;
@@ -219,7 +220,7 @@ int elementGc(lua_State* L) {
     const ElementType& type = handlerType(L);
     auto* element = static_cast<ElementUserdata*>(luaL_checkudata(L, 1, type.name));
     // While the state closes, owners may already be gone: nothing is released then.
-    if (engine().app.shuttingDown || element->stale) return 0;
+    if (scriptState().shuttingDown || element->stale) return 0;
     if (type.release) type.release(L, element);
     element->stale = true;
     return 0;
@@ -281,7 +282,7 @@ bool writeThroughMask(lua_State* L, const char* maskName) {
 
 void raiseReadOnly(lua_State* L) {
     // Through the stored raiser, so that every read-only write reads the same.
-    pushStored(L, engine().script.refs.readOnlyRaiser);
+    pushStored(L, scriptState().refs.readOnlyRaiser);
     lua_pushvalue(L, 1);
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);

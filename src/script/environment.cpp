@@ -1,7 +1,8 @@
 #include "script/environment.h"
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "script/lua_util.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -63,7 +64,7 @@ void pushDeepCopy(lua_State* L, int index) {
 }
 
 void enterGroupEnvironment(lua_State* L, SavedEnvironment& saved) {
-    const LuaReferences& refs = engine().script.refs;
+    const LuaReferences& refs = scriptState().refs;
     int top = lua_gettop(L);
     saved.metatable = LUA_NOREF;
     if (lua_getmetatable(L, LUA_GLOBALSINDEX)) {
@@ -92,7 +93,7 @@ void enterGroupEnvironment(lua_State* L, SavedEnvironment& saved) {
 }
 
 void addStageFunctions(lua_State* L) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, engine().script.refs.stageFunctions);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptState().refs.stageFunctions);
     copyEntries(L, -1, LUA_GLOBALSINDEX, true);
     lua_pop(L, 1);
 }

@@ -2,30 +2,44 @@
 
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "script/element.h"
 #include "script/lua_state.h"
 #include "script/lua_util.h"
 #include "script/paths.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
 
 constexpr SourceTag kSourceTag = "FE7E01B80DDAEBD";
 
-// The registered type of that name tells what the value stands for; a value it does not
-// recognise (or a type not registered) is an internal inconsistency.
-const char* describedBy(lua_State* L, const char* typeName, int index) {
-    const ElementType* type = findElementType(typeName);
+// The registered type tells what the value stands for; a value it does not recognise is an
+// internal inconsistency.
+const char* describedBy(lua_State* L, const ElementType* type, int index) {
     const char* text = type && type->describe ? type->describe(L, index) : nullptr;
     if (!text) FATAL_BARE();
     return text;
 }
 
-// The metatable's "type": its string, or null. The integer 1 marks the object "element";
-// any other number is an inconsistency.
-const char* metatableTypeName(lua_State* L, int index, bool& objectElement) {
-    objectElement = false;
+// The registered type with a numeric "type" field whose metatable is the table on top of
+// the stack, or null.
+const ElementType* numberedTypeOf(lua_State* L) {
+    for (const ElementType* type : scriptState().types) {
+        if (!type->numericTypeField) continue;
+        luaL_getmetatable(L, type->name);
+        bool same = lua_rawequal(L, -1, -2);
+        lua_pop(L, 1);
+        if (same) return type;
+    }
+    return nullptr;
+}
+
+// The metatable's "type": its string, or null. A number counts only on a metatable the
+// engine registered (the object "element", whose field is 1), which numbered then names; on
+// a metatable a script made (newproxy(true)) it means nothing.
+const char* metatableTypeName(lua_State* L, int index, const ElementType*& numbered) {
+    numbered = nullptr;
     if (!lua_getmetatable(L, index)) return nullptr;
     lua_pushstring(L, "type");
     lua_rawget(L, -2);
@@ -34,8 +48,10 @@ const char* metatableTypeName(lua_State* L, int index, bool& objectElement) {
         // The metatable keeps the string alive as long as the value at index has it.
         name = lua_tostring(L, -1);
     } else if (lua_type(L, -1) == LUA_TNUMBER) {
-        if (lua_tonumber(L, -1) != 1) FATAL_BARE();
-        objectElement = true;
+        lua_pushvalue(L, -2);
+        numbered = numberedTypeOf(L);
+        lua_pop(L, 1);
+        if (numbered && lua_tonumber(L, -1) != 1) FATAL_BARE();
     }
     lua_pop(L, 2);
     return name;
@@ -69,11 +85,12 @@ void registerEngineGlobals(lua_State* L) {
 
 const char* elementTypeName(lua_State* L, int index) {
     index = absoluteIndex(L, index);
-    if (lua_type(L, index) == LUA_TLIGHTUSERDATA) return describedBy(L, "material", index);
+    if (lua_type(L, index) == LUA_TLIGHTUSERDATA)
+        return describedBy(L, findElementType("material"), index);
     if (lua_type(L, index) == LUA_TUSERDATA) {
-        bool objectElement = false;
-        if (const char* name = metatableTypeName(L, index, objectElement)) return name;
-        if (objectElement) return describedBy(L, "element", index);
+        const ElementType* numbered = nullptr;
+        if (const char* name = metatableTypeName(L, index, numbered)) return name;
+        if (numbered) return describedBy(L, numbered, index);
     }
     return luaL_typename(L, index);
 }

@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "script/element.h"
 #include "script/environment.h"
 #include "script/globals.h"
 #include "script/lua_util.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -124,7 +125,7 @@ int storeStageFunctions(lua_State* L, int baseEnvironment) {
 } // namespace
 
 void luaStartup(const LuaSetupPlan& plan) {
-    ScriptState& script = engine().script;
+    ScriptState& script = scriptState();
     if (script.lua) FATAL_BARE();
     script.refs = LuaReferences{};
     script.types.clear();
@@ -159,9 +160,9 @@ void luaStartup(const LuaSetupPlan& plan) {
 }
 
 void luaShutdown() {
-    ScriptState& script = engine().script;
+    ScriptState& script = scriptState();
     if (!script.lua) return;
-    engine().app.shuttingDown = true;
+    scriptState().shuttingDown = true;
     lua_close(script.lua);
     script.lua = nullptr;
     script.refs = LuaReferences{};
@@ -169,13 +170,13 @@ void luaShutdown() {
 }
 
 lua_State* luaState() {
-    lua_State* L = engine().script.lua;
+    lua_State* L = scriptState().lua;
     if (!L) FATAL_BARE();
     return L;
 }
 
 void luaExitHook() {
-    const ScriptState& script = engine().script;
+    const ScriptState& script = scriptState();
     lua_State* L = script.lua;
     lua_Debug running;
     if (!L || script.refs.traceback == LUA_NOREF || !lua_getstack(L, 0, &running)) return;

@@ -10,8 +10,8 @@
 //
 // The globals and element types of other modules come from a LuaSetupPlan: one list of
 // registrars per step and one list of element types (with the globals registered between
-// them). engineSetupPlan() is the engine's own plan; a module adds its entry there when its
-// binding exists, and the set-up walks the plan and nothing else.
+// them). The engine's own plan is put together by the application (app/lua_setup_plan.h),
+// the one place that sees every module; the set-up walks the plan and nothing else.
 //
 // Registry keys owned here: "0010"/"0011" (name and path of the definition file being run,
 // light userdata, set by the definition reader), "0020" (the hand-over table), "0030" (the
@@ -50,12 +50,9 @@ struct LuaSetupPlan {
     std::span<const LuaSetupItem> elementTypes{};   // in registration order
 };
 
-// The engine's plan (lua_setup_plan.cpp).
-const LuaSetupPlan& engineSetupPlan();
-
 // Creates the state with everything of the plan registered. A second start-up while a
 // state exists is a fatal error without message.
-void luaStartup(const LuaSetupPlan& plan = engineSetupPlan());
+void luaStartup(const LuaSetupPlan& plan);
 
 // Sets the shutting-down flag (element finalisers do nothing from then on) and closes the
 // state; afterwards there is no Lua state.

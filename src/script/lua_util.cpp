@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "script/globals.h"
 #include "script/lua_state.h"
 #include "script/refs.h"

@@ -1,7 +1,8 @@
 #include "script/paths.h"
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "platform/platform.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -9,7 +10,7 @@ namespace {
 constexpr SourceTag kSourceTag = "DEB0AD0640BE68C";
 
 const char* baseFolder() {
-    const FolderSettings& folders = engine().script.folders;
+    const FolderSettings& folders = scriptState().folders;
     if (folders.loading) return folders.loading->c_str();
     if (folders.activeGame) return folders.activeGame->c_str();
     if (folders.commons) return folders.commons->c_str();

@@ -2,12 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/scan.h"
-#include "defs/scalars.h"
 #include "script/lua_state.h"
 #include "script/lua_util.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -42,8 +43,9 @@ lua_Integer liveCount(lua_State* L, int ref) {
 
 // A definition's integer syntax; a text that is not one is a recoverable error.
 int readDecimalInteger(const char* text) {
-    int32_t value = kUnsetInteger;
-    interpretInteger(text, value);
+    int32_t value = std::numeric_limits<int32_t>::min(); // unset, as a definition's integer
+    if (!textToInteger(text, value))
+        RAISE(ERROR_RECOVERABLE, "Failed to interpret %s as an integer", text);
     return value;
 }
 
@@ -140,7 +142,7 @@ int luaMessageHandler(lua_State* L) {
         lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
         lua_replace(L, 1);
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, engine().script.refs.traceback);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptState().refs.traceback);
     lua_pushthread(L);
     lua_pushvalue(L, 1);
     lua_pushinteger(L, 2);

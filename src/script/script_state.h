@@ -28,6 +28,7 @@ struct LuaReferences {
     int baseEnvironment = -2; // deep copy of the globals before the stage-level functions
     int stageFunctions = -2;  // the globals registered after the base environment was taken
     int globals = -2;         // the globals table made at set-up
+    int storageCache = -2;    // Storage's read cache: key -> {modification time, contents}
 };
 
 // Folders relative to the executable's directory, without a trailing separator.
@@ -42,6 +43,10 @@ struct ScriptState {
     LuaReferences refs;                    // what the engine keeps in the registry
     std::vector<const ElementType*> types; // registered element types, in order
     FolderSettings folders;                // the base folders of path resolution
+    bool shuttingDown = false;             // set just before the state is closed
 };
+
+// The scripting part of the engine record.
+ScriptState& scriptState();
 
 } // namespace qm

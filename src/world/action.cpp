@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/error.h"
-#include "defs/actor_definition.h"
+#include "world/actor_definition.h"
 #include "defs/key_table.h"
 #include "defs/words.h"
 #include "world/controls.h"
@@ -85,7 +85,7 @@ void readMotion(Action& action, PropertyPath& path, uint32_t depth) {
 
 void readCondition(PropertyPath& path, uint32_t depth, Condition& condition) {
     const char* text = propertyValue(path, depth);
-    ParseCondition(text, 0, static_cast<int>(std::strlen(text)), condition);
+    parseCondition(text, 0, static_cast<int>(std::strlen(text)), condition);
 }
 
 void readDuration(Action& action, PropertyPath& path, uint32_t depth) {
@@ -193,7 +193,7 @@ void readMotionModifier(const char* text, MotionSet& set) {
     modifier.value = value;
     if (words.next()) {
         if (!words.word.is("IF")) words.refuse();
-        ParseCondition(text, static_cast<int>(words.at - text), static_cast<int>(words.end - text),
+        parseCondition(text, static_cast<int>(words.at - text), static_cast<int>(words.end - text),
                        modifier.condition);
     }
     listOf(set, quantity).push_back(std::move(modifier));

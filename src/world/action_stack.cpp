@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/error.h"
-#include "defs/actor_definition.h"
-#include "defs/actor_instance_definition.h"
+#include "world/actor_definition.h"
+#include "world/actor_instance_definition.h"
 #include "world/motion.h"
 
 namespace qm {

@@ -1,7 +1,9 @@
 #include "world/actor_handle.h"
 
-#include "core/engine_state.h"
-#include "defs/actor_instance_definition.h"
+#include "core/error.h"
+#include "script/script_state.h"
+#include "world/world_state.h"
+#include "world/actor_instance_definition.h"
 #include "defs/object_types.h"
 #include "script/element.h"
 #include "world/player.h"
@@ -14,7 +16,7 @@ constexpr SourceTag kSourceTag = "5D0C7A2E98B1F34";
 constexpr const char* kActorMask = "actor";
 
 std::unordered_set<const ActorInstance*>& liveActors() {
-    return engine().world.liveActors;
+    return worldState().liveActors;
 }
 
 int instanceTable(const ActorInstance& instance) {
@@ -52,7 +54,7 @@ const char* describeMaterial(lua_State* L, int index) {
 // "name" is read-only; the mask lives under its own key, as the generic write expects.
 void completeMaterial(lua_State* L, int metatable) {
     lua_newtable(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, engine().script.refs.readOnlyRaiser);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptState().refs.readOnlyRaiser);
     lua_setfield(L, -2, "name");
     lua_setfield(L, metatable, kActorMask);
     // Every light userdata shares this metatable.

@@ -1,9 +1,10 @@
 #include "world/actors.h"
 
-#include "core/engine_state.h"
+#include "gfx/window.h"
+#include "world/world_state.h"
 #include "core/error.h"
-#include "defs/actor_definition.h"
-#include "defs/actor_instance_definition.h"
+#include "world/actor_definition.h"
+#include "world/actor_instance_definition.h"
 #include "defs/object_types.h"
 #include "gfx/texture.h"
 #include "world/action_stack.h"
@@ -26,14 +27,14 @@ void actorUpdate(MapInstance&, ActorInstance& instance) {
 void actorDraw(MapInstance&, ActorInstance& instance) {
     if (instance.typeTag != CONCRETE_ACTOR) FATAL_BARE();
     if (instance.actions.count == 0) FATAL("No active actions");
-    if (!engine().gfx.screen.drawable) return;
+    if (!graphicsState().screen.drawable) return;
     TextureRef sprite{instance.parent->spriteStore.get(), instance.actions.slots[0].frame, 0};
     drawTextureFrame(sprite, nullptr, instance.position.x / kSubpixelsPerPixel,
                      instance.position.y / kSubpixelsPerPixel, 1.0);
 }
 
 void registerActorHooks() {
-    engine().world.actors = ActorHooks{actorUpdate, actorDraw};
+    worldState().actors = ActorHooks{actorUpdate, actorDraw};
 }
 
 } // namespace qm

@@ -2,8 +2,9 @@
 
 #include <lua.hpp>
 
-#include "core/engine_state.h"
-#include "defs/camera_definition.h"
+#include "core/error.h"
+#include "gfx/window.h"
+#include "world/camera_definition.h"
 #include "defs/registry.h"
 #include "gfx/screen.h"
 #include "script/element.h"
@@ -30,11 +31,11 @@ void restartTracking(CameraInstance& camera) {
 }
 
 void convertPoints(CameraInstance& camera) {
-    uint32_t generation = engine().gfx.generation;
+    uint32_t generation = graphicsState().generation;
     if (camera.windowStamp == generation + 1) return;
     for (ViewportPosition& point : camera.points) {
         point.stamp = 0;
-        RefreshPosition(point, true);
+        refreshPosition(point, true);
     }
     // Stored off by one so that the generation 0 of a fresh window is not "converted".
     camera.windowStamp = generation + 1;
@@ -52,7 +53,7 @@ int32_t goal(int32_t position, int32_t scale, int32_t point) {
                                 static_cast<uint32_t>(point));
 }
 
-int32_t ease(const Easer& easer, EaseState& state, int32_t current, int32_t goal) {
+int32_t easeToward(const Easer& easer, EaseState& state, int32_t current, int32_t goal) {
     return current == kLengthUncached ? goal : easeValue(easer, state, current, goal);
 }
 
@@ -68,7 +69,7 @@ CameraInstance* cameraInstanceNew(const CameraDefinition& definition) {
 
 void cameraInstanceFree(lua_State* L, CameraInstance* camera) {
     if (!camera) return;
-    if (engine().gfx.camera.camera == camera) FATAL_BARE();
+    if (graphicsState().camera.camera == camera) FATAL_BARE();
     if (camera->attachmentRef >= 0) luaL_unref(L, LUA_REGISTRYINDEX, camera->attachmentRef);
     if (camera->handle != -2) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, camera->handle);
@@ -89,32 +90,32 @@ CameraInstance* cameraFromObject(const char* name) {
     ObjectQuery query;
     query.name = name;
     query.concreteType = CONCRETE_CAMERA;
-    if (!FindObject(query)) return nullptr;
+    if (!findObject(query)) return nullptr;
     return cameraInstanceNew(*static_cast<const CameraDefinition*>(query.definition));
 }
 
 void cameraUpdate(CameraInstance& camera) {
-    GraphicsState& g = engine().gfx;
+    GraphicsState& g = graphicsState();
     if (g.camera.camera) FATAL_BARE();
     const CameraDefinition& definition = *camera.definition;
     requirePointTracker(definition);
     convertPoints(camera);
     chooseTracker(camera);
     const ViewportPosition& point = camera.points[static_cast<size_t>(camera.tracker)];
-    camera.pointX = ease(definition.definitionEasing, camera.easing[EASE_POINT_X], camera.pointX,
+    camera.pointX = easeToward(definition.definitionEasing, camera.easing[EASE_POINT_X], camera.pointX,
                          point.x.absolute);
-    camera.pointY = ease(definition.definitionEasing, camera.easing[EASE_POINT_Y], camera.pointY,
+    camera.pointY = easeToward(definition.definitionEasing, camera.easing[EASE_POINT_Y], camera.pointY,
                          point.y.absolute);
-    camera.viewX = ease(definition.positionEasing, camera.easing[EASE_VIEW_X], camera.viewX,
+    camera.viewX = easeToward(definition.positionEasing, camera.easing[EASE_VIEW_X], camera.viewX,
                         goal(camera.ownX, g.scale, camera.pointX));
-    camera.viewY = ease(definition.positionEasing, camera.easing[EASE_VIEW_Y], camera.viewY,
+    camera.viewY = easeToward(definition.positionEasing, camera.easing[EASE_VIEW_Y], camera.viewY,
                         goal(camera.ownY, g.scale, camera.pointY));
     g.camera = CameraDrawState{camera.viewX, camera.viewY, definition.resolution, &camera};
     pushCamera();
 }
 
 void cameraEnd(CameraInstance& camera) {
-    GraphicsState& g = engine().gfx;
+    GraphicsState& g = graphicsState();
     if (g.camera.camera != &camera) FATAL_BARE();
     g.camera = CameraDrawState{};
     popCamera();

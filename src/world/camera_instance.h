@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "defs/easing.h"
-#include "defs/viewport.h"
+#include "gfx/viewport.h"
 
 struct lua_State;
 

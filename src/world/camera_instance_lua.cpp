@@ -1,7 +1,8 @@
 // The "camera instance" element: the camera methods scripts call.
 #include <lua.hpp>
 
-#include "core/engine_state.h"
+#include "gfx/window.h"
+#include "core/error.h"
 #include "defs/object_element.h"
 #include "defs/object_types.h"
 #include "script/element.h"
@@ -55,7 +56,7 @@ int cameraAdjust(lua_State* L) {
 
 int cameraGetPos(lua_State* L) {
     CameraInstance& camera = checkCamera(L);
-    int32_t scale = engine().gfx.scale;
+    int32_t scale = graphicsState().scale;
     lua_pushinteger(L, camera.viewX / scale);
     lua_pushinteger(L, camera.viewY / scale);
     return 2;
@@ -65,7 +66,7 @@ int cameraChange(lua_State* L) {
     CameraInstance& camera = checkCamera(L);
     auto* definition =
         static_cast<const CameraDefinition*>(objectElementData(L, 2, CONCRETE_CAMERA));
-    if (!definition) luaL_typerror(L, 2, ElementTypeName(ABSTRACT_OBJECT, CONCRETE_CAMERA));
+    if (!definition) luaL_typerror(L, 2, elementTypeName(ABSTRACT_OBJECT, CONCRETE_CAMERA));
     cameraChangeDefinition(camera, *definition);
     return 0;
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/input.h"
-#include "core/engine_state.h"
+#include "defs/key_slots.h"
+#include "defs/stage_kind.h"
 #include "core/error.h"
-#include "defs/actor_definition.h"
-#include "defs/actor_instance_definition.h"
+#include "world/actor_definition.h"
+#include "world/actor_instance_definition.h"
 #include "defs/buttons.h"
 #include "defs/direction.h"
 #include "defs/value_messages.h"
@@ -104,12 +104,12 @@ void controlsReadButtons(ActorInstance& instance) {
     if (instance.parent->controls.count() == 0) FATAL("Controller seen as empty");
     uint32_t pressed = 0;
     uint32_t held = 0;
-    InputSnapshot& input = engine().app.input;
+    InputSnapshot& input = frameInput();
     if (input.inputAllowed) {
         for (const Player* player : instance.controllers)
             playerReadButtons(*player, input, pressed, held);
     }
-    controlsRecognise(instance, pressed, held, engine().app.frameCounter);
+    controlsRecognise(instance, pressed, held, frameCounter());
 }
 
 void controlsRecognise(ActorInstance& instance, uint32_t pressed, uint32_t held, uint32_t frame) {

@@ -2,15 +2,20 @@
 
 #include <lua.hpp>
 
+#include "core/error.h"
 #include "core/arc2.h"
-#include "core/engine_state.h"
-#include "defs/actor_instance_definition.h"
-#include "defs/game_definition.h"
+#include "core/nvar.h"
+#include "defs/definition_state.h"
+#include "script/script_state.h"
+#include "world/world_state.h"
+#include "script/storage.h"
+#include "world/actor_instance_definition.h"
+#include "world/game_definition.h"
 #include "defs/registry.h"
 #include "gfx/screen.h"
 #include "script/element.h"
 #include "script/lua_state.h"
-#include "script/script_container.h"
+#include "defs/script_container.h"
 #include "world/actor_handle.h"
 #include "world/camera_instance.h"
 #include "world/game_loading.h"
@@ -23,7 +28,7 @@ namespace {
 constexpr SourceTag kSourceTag = "D58A0F37C26E914";
 
 void dropStorageCache() {
-    if (engine().app.dropStorageCache) engine().app.dropStorageCache();
+    clearStorageCache();
 }
 
 void setTableField(lua_State* L, int table, const char* key) {
@@ -35,10 +40,10 @@ void setTableField(lua_State* L, int table, const char* key) {
 
 // The game's own side of step 3: ActiveGame, the game table, the folders and registry.
 void becomeActive(lua_State* L, GameInstance& game) {
-    WorldState& world = engine().world;
+    WorldState& world = worldState();
     game.serial = ++world.launchSerial;
-    engine().defs.registry.gameRunning = true;
-    engine().script.folders.activeGame = game.definition->directory;
+    definitionState().registry.gameRunning = true;
+    scriptState().folders.activeGame = game.definition->directory;
     pushGameHandle(L, game);
     lua_pushvalue(L, -1);
     lua_setglobal(L, "ActiveGame");
@@ -109,15 +114,15 @@ void dropPendingMoves(lua_State* L, GameInstance& game) {
 
 void releaseGameObjects() {
     for (uint32_t c = 0; c < kConcreteTypeCount; ++c)
-        DestroyObjectList(gameObjects(c));
+        destroyObjectList(gameObjects(c));
 }
 
 void forgetGame(lua_State* L, GameInstance& game) {
     luaL_unref(L, LUA_REGISTRYINDEX, game.table);
     luaL_unref(L, LUA_REGISTRYINDEX, game.handle);
     dropStorageCache();
-    engine().defs.registry.gameRunning = false;
-    engine().script.folders.activeGame.reset();
+    definitionState().registry.gameRunning = false;
+    scriptState().folders.activeGame.reset();
     lua_pushnil(L);
     lua_setglobal(L, "ActiveGame");
 }
@@ -140,12 +145,12 @@ void gameRunTrigger(GameInstance& game, int trigger) {
 }
 
 GameInstance* gameLaunch(GameDefinition& definition, bool shared) {
-    WorldState& world = engine().world;
+    WorldState& world = worldState();
     if (world.game) FATAL_BARE();
     lua_State* L = luaState();
     if (shared) {
-        enterGroupEnvironment(L, engine().loading.commonsEnvironment);
-        engine().script.folders.commons = definition.directory;
+        enterGroupEnvironment(L, gameLoading().commonsEnvironment);
+        scriptState().folders.commons = definition.directory;
         loadGameObjects(definition, true);
         createGameInstances();
         addStageFunctions(L);
@@ -217,8 +222,8 @@ void gameClose(GameInstance& game) {
     releaseGameObjects();
     forgetGame(L, game);
     SavedEnvironment saved = game.environment;
-    delete engine().world.game;
-    engine().world.game = nullptr;
+    delete worldState().game;
+    worldState().game = nullptr;
     restoreEnvironment(L, saved);
 }
 

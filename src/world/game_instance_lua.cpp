@@ -1,7 +1,7 @@
 // The "game instance" element (ActiveGame) and the "world" element of the running game.
 #include <lua.hpp>
 
-#include "core/engine_state.h"
+#include "world/world_state.h"
 #include "script/element.h"
 #include "world/game_instance.h"
 
@@ -16,7 +16,7 @@ struct GameHandle {
 
 GameInstance& checkGame(lua_State* L) {
     auto* handle = static_cast<GameHandle*>(luaL_checkudata(L, 1, kGameInstanceType.name));
-    GameInstance* running = engine().world.game;
+    GameInstance* running = worldState().game;
     if (!running || running != handle->game || running->serial != handle->serial)
         luaL_argerror(L, 1, "Expired game instance");
     return *running;

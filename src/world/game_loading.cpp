@@ -1,10 +1,11 @@
 #include "world/game_loading.h"
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "defs/definition_file.h"
-#include "defs/game_definition.h"
 #include "defs/object_handlers.h"
 #include "defs/registry.h"
+#include "script/script_state.h"
+#include "world/game_definition.h"
 #include "world/game_instance.h"
 
 namespace qm {
@@ -13,7 +14,7 @@ namespace {
 constexpr SourceTag kSourceTag = "F19A4C7B0E3D268";
 
 GameLoading& loading() {
-    return engine().loading;
+    return gameLoading();
 }
 
 GameDefinition& findCommons() {
@@ -26,7 +27,7 @@ GameDefinition& findCommons() {
 void classifyFiles(GameDefinition& game) {
     for (const std::string& name : game.files) {
         uint32_t abstractType = ABSTRACT_UNSET, concreteType = CONCRETE_UNSET;
-        LoadDefinitionFile(name.c_str(), ReadTypes, &abstractType, &concreteType, {});
+        loadDefinitionFile(name.c_str(), ReadTypes, &abstractType, &concreteType, {});
         loading().files[abstractType][concreteType].push_back(name);
     }
     game.files.clear();
@@ -35,7 +36,7 @@ void classifyFiles(GameDefinition& game) {
 void gatherFile(const std::string& name) {
     RecordArray<GroupRecord> records;
     uint32_t abstractType = ABSTRACT_UNSET, concreteType = CONCRETE_UNSET;
-    LoadDefinitionFile(name.c_str(), ReadTrees, &abstractType, &concreteType, {&records, nullptr});
+    loadDefinitionFile(name.c_str(), ReadTrees, &abstractType, &concreteType, {&records, nullptr});
     uint64_t count = records.count();
     GroupRecord* block = records.release();
     for (uint64_t i = 0; i < count; ++i) {
@@ -66,10 +67,10 @@ void createGathered(uint32_t abstractType, uint32_t concreteType, ObjectList* ke
     GroupRecord* block = list.release();
     for (uint64_t i = 0; i < count; ++i) {
         GameObject object;
-        InterpretGroupRecord(block[i], object);
+        interpretGroupRecord(block[i], object);
         releaseRecord(block[i]);
         if (keep)
-            RegisterObjects(*keep, &object, 1, 0);
+            registerObjects(*keep, &object, 1, 0);
         else if (object.name)
             TRACKED_FREE(object.name);
     }
@@ -80,12 +81,12 @@ void createFromFiles(uint32_t abstractType, uint32_t concreteType, ObjectList* k
     for (const std::string& name : loading().files[abstractType][concreteType]) {
         RecordArray<GameObject> objects;
         uint32_t a = ABSTRACT_UNSET, c = CONCRETE_UNSET;
-        LoadDefinitionFile(name.c_str(), ReadObjects, &a, &c, {nullptr, keep ? &objects : nullptr});
+        loadDefinitionFile(name.c_str(), ReadObjects, &a, &c, {nullptr, keep ? &objects : nullptr});
         if (!keep) continue;
         uint64_t count = objects.count();
         uint64_t capacity = objects.capacity();
         GameObject* block = objects.release();
-        if (!RegisterObjects(*keep, block, count, capacity) && block) TRACKED_FREE(block);
+        if (!registerObjects(*keep, block, count, capacity) && block) TRACKED_FREE(block);
     }
     loading().files[abstractType][concreteType].clear();
 }

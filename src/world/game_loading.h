@@ -24,6 +24,9 @@ struct GameLoading {
     SavedEnvironment commonsEnvironment; // the start-up globals, never restored
 };
 
+// The game loader's part of the engine record.
+GameLoading& gameLoading();
+
 struct GameDefinition;
 
 // Classifies the game's files, gathers the groups of open types and creates the objects

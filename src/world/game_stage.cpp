@@ -1,9 +1,9 @@
 #include "world/game_stage.h"
 
-#include "core/engine_state.h"
-#include "defs/game_definition.h"
+#include "core/error.h"
 #include "script/lua_state.h"
-#include "script/script_container.h"
+#include "defs/script_container.h"
+#include "world/game_definition.h"
 #include "world/game_instance.h"
 
 namespace qm {
@@ -33,7 +33,7 @@ void startGameStage(StageEntry& entry, int argument) {
 // ESCAPE without modifiers pauses the game.
 void updateGameStage(StageEntry& entry) {
     gameUpdate(gameOf(entry));
-    InputSnapshot& input = engine().app.input;
+    InputSnapshot& input = frameInput();
     uint8_t& escape = input.pressed.slots[SLOT_ESCAPE];
     if (input.inputAllowed && escape != 0 && (escape >> 2) == 0) {
         escape = 0;

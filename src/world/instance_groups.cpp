@@ -35,7 +35,7 @@ void findMenuGroup(GameObject& object, const char*) {
     ObjectQuery query;
     query.name = object.name ? object.name : "";
     query.concreteType = CONCRETE_MENU;
-    if (!FindObject(query)) FATAL_BARE();
+    if (!findObject(query)) FATAL_BARE();
 }
 
 } // namespace

@@ -4,8 +4,9 @@
 
 #include <cstring>
 
-#include "app/input.h"
-#include "core/engine_state.h"
+#include "core/error.h"
+#include "defs/key_slots.h"
+#include "script/script_state.h"
 #include "defs/buttons.h"
 #include "defs/metadata.h"
 #include "defs/property_path.h"
@@ -26,8 +27,8 @@ constexpr uint32_t kModifierShift = 13; // KeyCode modifier bits >> 13 = key slo
 
 // Function references may be released only while the state is open and not closing.
 lua_State* usableLuaState() {
-    if (engine().app.shuttingDown) return nullptr;
-    return engine().script.lua;
+    if (scriptState().shuttingDown) return nullptr;
+    return scriptState().lua;
 }
 
 bool isKeyboard(KeyCode key) {
@@ -97,13 +98,13 @@ bool namesButton(const char* value) {
     if (!nextWordIn(at, value + std::strlen(value), first)) return false;
     uint32_t bit = 0;
     std::string word(first.begin, first.end);
-    return ParseGameButton(word.c_str(), bit);
+    return parseGameButton(word.c_str(), bit);
 }
 
 void bindValue(Keymap& keymap, KeyCode key, const char* value) {
     if (namesButton(value)) {
         uint32_t bit = 0;
-        ParseButtonCombination(value, bit, true);
+        parseButtonCombination(value, bit, true);
         if (bit & kVirtualButtons)
             RAISE(ERROR_RECOVERABLE, "Virtual game buttons such as %s are not allowed in keymaps",
                   value);
@@ -189,7 +190,7 @@ void keymapRead(Keymap& keymap, PropertyPath& path, uint32_t depth) {
         readMetadata(keymap.metadata, path, depth);
         return;
     }
-    KeyCode code = ParseKey(key);
+    KeyCode code = parseKey(key);
     if (isBareLine(path, depth) && code == 0) {
         readParent(keymap, key);
         return;
@@ -206,7 +207,7 @@ void keymapFinish(Keymap& keymap) {
     ObjectQuery query;
     query.name = keymap.parent->c_str();
     query.concreteType = CONCRETE_KEYMAP;
-    auto* parent = static_cast<const Keymap*>(FindObject(query));
+    auto* parent = static_cast<const Keymap*>(findObject(query));
     if (!parent) RAISE(ERROR_RECOVERABLE, "Failed to find keymap with name %s", query.name);
     keymapCopy(keymap, *parent, false);
     keymap.parent.reset();

@@ -42,7 +42,7 @@ int keymapIndex(lua_State* L) {
     const Keymap& keymap = checkKeymap(L);
     lua_settop(L, 2);
     if (lua_type(L, 2) == LUA_TSTRING) {
-        if (KeyCode key = ParseKey(lua_tostring(L, 2))) {
+        if (KeyCode key = parseKey(lua_tostring(L, 2))) {
             pushBinding(L, keymap, key);
             return 1;
         }
@@ -73,7 +73,7 @@ int readRuntimeLine(Keymap& keymap, const char* key, const char* value) {
 // A key that names nothing fails as the definition line would, before any value is handed
 // over.
 KeyCode checkKey(lua_State* L, const char* key) {
-    KeyCode code = ParseKey(key);
+    KeyCode code = parseKey(key);
     if (code != 0) return code;
     int cls = tryFrame(0, nullptr, [&] { failInterpretAs(key, "signal"); });
     if (cls != ERROR_RECOVERABLE) FRAME_FATAL();
@@ -109,13 +109,13 @@ bool pushBindingAt(lua_State* L, const Keymap& keymap, size_t position) {
     for (; position < kKeymapButtons; ++position) {
         KeyCode key = keymap.buttons[position];
         if (key == 0) continue;
-        lua_pushstring(L, KeyText(key));
+        lua_pushstring(L, keyText(key));
         lua_pushstring(L, gameButtonName(static_cast<int>(position)));
         return true;
     }
     size_t signal = position - kKeymapButtons;
     if (signal >= keymap.signals.size()) return false;
-    lua_pushstring(L, KeyText(keymap.signals[signal].key));
+    lua_pushstring(L, keyText(keymap.signals[signal].key));
     lua_rawgeti(L, LUA_REGISTRYINDEX, keymap.signals[signal].function);
     return true;
 }
@@ -124,7 +124,7 @@ bool pushBindingAt(lua_State* L, const Keymap& keymap, size_t position) {
 size_t positionAfter(lua_State* L, const Keymap& keymap) {
     if (lua_isnil(L, 2)) return 0;
     if (lua_type(L, 2) != LUA_TSTRING) luaL_typerror(L, 2, "string or nil");
-    KeyCode key = ParseKey(lua_tostring(L, 2));
+    KeyCode key = parseKey(lua_tostring(L, 2));
     if (key == 0) luaL_argerror(L, 2, "Invalid key - not a signal");
     int button = keymapButtonOf(keymap, key);
     if (button >= 0) return static_cast<size_t>(button) + 1;
@@ -144,7 +144,7 @@ int keymapNext(lua_State* L) {
 int keymapChange(lua_State* L) {
     Keymap& keymap = checkKeymap(L);
     auto* source = static_cast<const Keymap*>(objectElementData(L, 2, CONCRETE_KEYMAP));
-    if (!source) return luaL_typerror(L, 2, ElementTypeName(ABSTRACT_OBJECT, CONCRETE_KEYMAP));
+    if (!source) return luaL_typerror(L, 2, elementTypeName(ABSTRACT_OBJECT, CONCRETE_KEYMAP));
     keymapCopy(keymap, *source, true);
     return 0;
 }

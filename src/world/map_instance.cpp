@@ -2,8 +2,11 @@
 
 #include <lua.hpp>
 
-#include "core/engine_state.h"
-#include "defs/actor_instance_definition.h"
+#include "core/error.h"
+#include "defs/stage_kind.h"
+#include "gfx/window.h"
+#include "world/world_state.h"
+#include "world/actor_instance_definition.h"
 #include "defs/object_types.h"
 #include "gfx/canvas.h"
 #include "gfx/canvas_lua.h"
@@ -41,7 +44,7 @@ struct ActorPass {
 // Actors are drawn between the tiles behind them and those in front, in placement order.
 void drawActors(void* context) {
     MapInstance& map = static_cast<ActorPass*>(context)->map;
-    auto draw = engine().world.actors.draw;
+    auto draw = worldState().actors.draw;
     for (size_t i = 0; i < map.instances.size(); ++i) {
         ActorInstance& actor = actorAt(map, i);
         if (draw) draw(map, actor);
@@ -101,7 +104,7 @@ void mapUpdate(MapInstance& map, int32_t activity) {
     } else if (map.grid.built && ++map.idle > kMapIdleLimit) {
         dropGrid(map);
     }
-    auto update = engine().world.actors.update;
+    auto update = worldState().actors.update;
     for (size_t i = 0; i < map.instances.size(); ++i) {
         ActorInstance& actor = actorAt(map, i);
         if (update) update(map, actor);
@@ -110,14 +113,14 @@ void mapUpdate(MapInstance& map, int32_t activity) {
 
 void mapDraw(MapInstance& map, int32_t screenId) {
     if (!map.grid.built) mapUpdate(map, kMapLookedAt);
-    if (engine().gfx.screen.drawable && map.data.background.present) fillArea(map.data.background);
+    if (graphicsState().screen.drawable && map.data.background.present) fillArea(map.data.background);
     mapViewUpdate(map.grid, screenId);
     ActorPass pass{map};
     mapViewDrawPasses(map.grid, screenId, drawActors, &pass);
 }
 
 void mapAnimate(MapInstance& map) {
-    canvasAnimate(*map.data.canvas, engine().app.frameCounter);
+    canvasAnimate(*map.data.canvas, frameCounter());
 }
 
 void mapResize(MapInstance& map, int32_t MapDefinition::*member, int32_t tiles) {

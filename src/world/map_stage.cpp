@@ -2,12 +2,15 @@
 
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
+#include "defs/stage_kind.h"
+#include "world/world_state.h"
 #include "defs/definition_tree.h"
 #include "defs/lua_definitions.h"
 #include "defs/object_element.h"
 #include "defs/object_types.h"
-#include "defs/viewport.h"
+#include "gfx/screen.h"
+#include "gfx/viewport.h"
 #include "script/element.h"
 #include "script/lua_state.h"
 #include "script/refs.h"
@@ -45,8 +48,8 @@ MapDefinition* mapFromTable(lua_State* L, int index) {
     DefinitionTree tree;
     createDefinitionTree(tree, "stage", nullptr);
     int cls = tryFrame(0, nullptr, [&] {
-        TableToDefinitionTree(L, index, tree, -1);
-        WalkDefinitionTree(tree, map, readStageProperty);
+        tableToDefinitionTree(L, index, tree, -1);
+        walkDefinitionTree(tree, map, readStageProperty);
         mapDefinitionFinish(*map);
     });
     freeDefinitionTree(tree);
@@ -68,7 +71,7 @@ MapStage* buildStage(lua_State* L, MapDefinition* state) {
     if (!stage->camera) FATAL("No default camera object found");
     stage->viewport = newViewportRectangle(false, false, nullptr);
     resetRectangleFull(*stage->viewport);
-    stage->screenId = engine().world.nextScreenId++;
+    stage->screenId = worldState().nextScreenId++;
     lua_createtable(L, 0, 3);
     pushCameraInstance(L, *stage->camera);
     setField(L, "camera");
@@ -120,7 +123,7 @@ void startMapStage(StageEntry& entry, int argument) {
 
 void updateMapStage(StageEntry& entry) {
     mapUpdate(*stageOf(entry).map, kMapLookedAt);
-    InputSnapshot& input = engine().app.input;
+    InputSnapshot& input = frameInput();
     uint8_t& escape = input.pressed.slots[SLOT_ESCAPE];
     if (input.inputAllowed && escape != 0 && (escape >> 2) == 0) {
         escape = 0;

@@ -1,8 +1,8 @@
 #include "world/motion.h"
 
 #include "core/error.h"
-#include "defs/actor_definition.h"
-#include "defs/actor_instance_definition.h"
+#include "world/actor_definition.h"
+#include "world/actor_instance_definition.h"
 #include "defs/direction.h"
 
 namespace qm {
@@ -71,7 +71,7 @@ void applyDuring(ActorInstance& instance, MotionQuantity quantity) {
 
 bool conditionHolds(const Condition& condition, const ActorInstance& instance) {
     if (condition.kind == CONDITION_UNSET) return true;
-    return EvaluateCondition(condition, instance.stateFlags, instance.facing);
+    return evaluateCondition(condition, instance.stateFlags, instance.facing);
 }
 
 void motionApply(const MotionSet& set, uint32_t quantities, ActorInstance& instance) {

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#include "core/error.h"
+#include "core/nvar.h"
 #include "core/dictionary.h"
-#include "core/engine_state.h"
-#include "defs/actor_instance_definition.h"
+#include "world/world_state.h"
+#include "world/actor_instance_definition.h"
 #include "defs/property_path.h"
 #include "defs/value_messages.h"
 #include "script/element.h"
@@ -122,7 +124,7 @@ void playerDetach(lua_State* L, Player& player) {
 
 void playerDeactivate(lua_State* L, Player& player) {
     if (player.state != PLAYER_ACTIVE) FATAL_BARE();
-    if (auto reattach = engine().world.players.reattachCameras) reattach(player);
+    if (auto reattach = worldState().players.reattachCameras) reattach(player);
     if (ActorInstance* instance = player.instance) {
         pushPlayerTable(L, player);
         lua_pushlstring(L, instance->name.data(), instance->name.size());
@@ -157,7 +159,6 @@ void actorInstanceDetachPlayers(ActorInstance& instance) {
 
 void registerPlayers() {
     nvarRegister(NVar_PLAYER, {destroyPlayerDefinition, playerDefinitionName});
-    engine().defs.readPlayerEntry = readPlayerEntry;
 }
 
 } // namespace qm

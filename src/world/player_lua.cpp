@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/engine_state.h"
-#include "defs/actor_instance_definition.h"
+#include "script/script_state.h"
+#include "world/actor_instance_definition.h"
 #include "defs/definition_tree.h"
 #include "defs/lua_definitions.h"
 #include "script/element.h"
@@ -125,7 +125,7 @@ int playerGc(lua_State* L) {
     auto* element = static_cast<ElementUserdata*>(luaL_checkudata(L, 1, kPlayerType.name));
     if (element->stale) return 0;
     element->stale = true;
-    playerFree(engine().app.shuttingDown ? nullptr : L, static_cast<Player*>(element->record));
+    playerFree(scriptState().shuttingDown ? nullptr : L, static_cast<Player*>(element->record));
     return 0;
 }
 
@@ -146,8 +146,8 @@ void readTableDefinition(lua_State* L, int index, PlayerDefinition& definition) 
         ~TreeGuard() { freeDefinitionTree(tree); }
     } guard;
     createDefinitionTree(guard.tree, "player", nullptr);
-    TableToDefinitionTree(L, index, guard.tree, -1);
-    WalkDefinitionTree(guard.tree, &definition, readDefinitionLine);
+    tableToDefinitionTree(L, index, guard.tree, -1);
+    walkDefinitionTree(guard.tree, &definition, readDefinitionLine);
 }
 
 // CreatePlayer(table or nil): a new inactive player; a mistake in the table (or a missing

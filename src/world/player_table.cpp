@@ -4,10 +4,11 @@
 
 #include <algorithm>
 
+#include "core/error.h"
 #include "core/dictionary.h"
-#include "core/engine_state.h"
-#include "defs/actor_instance_definition.h"
-#include "defs/game_definition.h"
+#include "defs/stage_kind.h"
+#include "world/actor_instance_definition.h"
+#include "world/game_definition.h"
 #include "script/element.h"
 #include "world/actor_handle.h"
 #include "world/game_instance.h"
@@ -166,12 +167,12 @@ void gamePlayersSetUp(lua_State* L, GameInstance& game) {
 }
 
 void gamePlayersUpdate(lua_State* L, GameInstance& game) {
-    const InputSnapshot& input = engine().app.input;
+    const InputSnapshot& input = frameInput();
     // A signal may add or remove players: the array is read afresh at every step.
     for (size_t i = 0; i < game.players.size(); ++i) {
         Player& player = *game.players[i];
         setSelfReference(L, player.handle);
-        if (input.inputAllowed) keymapSignals(player.keymap, engine().app.input, nullptr);
+        if (input.inputAllowed) keymapSignals(player.keymap, frameInput(), nullptr);
         setSelfReference(L, -2);
         ActorInstance* instance = player.instance;
         if (instance && instance->currentMap) worldMarkActive(instance->currentMap);

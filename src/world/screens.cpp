@@ -4,11 +4,12 @@
 
 #include <cstdio>
 
-#include "core/engine_state.h"
+#include "core/error.h"
+#include "world/world_state.h"
 #include "defs/direction.h"
-#include "defs/game_definition.h"
+#include "world/game_definition.h"
 #include "defs/scalars.h"
-#include "defs/viewport.h"
+#include "gfx/viewport.h"
 #include "script/element.h"
 #include "script/lua_state.h"
 #include "world/camera_instance.h"
@@ -44,9 +45,9 @@ void layOut(ViewportRectangle& rect, const SliceRect& area) {
     initRectangle(rect, false, false, nullptr);
     char text[64];
     std::snprintf(text, sizeof text, "(%d SLICESx %d SLICES)", area.width, area.height);
-    SizeRectangle(rect, text);
+    sizeRectangle(rect, text);
     std::snprintf(text, sizeof text, "(%d SLICES, %d SLICES)", area.x, area.y);
-    MoveRectangle(rect, text);
+    moveRectangle(rect, text);
     markChanged(rect);
 }
 
@@ -100,7 +101,7 @@ void screensBuild(ScreenSet& screens, const ScreenSettings* settings) {
         if (!validLayout(screens)) FATAL_BARE();
         if (!slot.viewport) slot.viewport = newViewportRectangle(false, false, nullptr);
         layOut(*slot.viewport, screenLayout(screens.count, screens.split, i));
-        if (slot.id == -1) slot.id = engine().world.nextScreenId++;
+        if (slot.id == -1) slot.id = worldState().nextScreenId++;
     }
 }
 

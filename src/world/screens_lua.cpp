@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "core/engine_state.h"
+#include "gfx/window.h"
+#include "core/error.h"
 #include "defs/direction.h"
 #include "defs/scalars.h"
 #include "script/element.h"
@@ -82,7 +83,7 @@ template <class Read> void readWritten(lua_State* L, Read read) {
 // A changed layout lays every viewport, menu and canvas out again.
 void rebuild(ScreenSet& screens) {
     screensBuild(screens, nullptr);
-    ++engine().gfx.generation;
+    ++graphicsState().generation;
 }
 
 int setCount(lua_State* L) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/error.h"
 #include "core/arc2.h"
-#include "core/engine_state.h"
-#include "defs/actor_instance_definition.h"
+#include "core/nvar.h"
+#include "world/world_state.h"
+#include "world/actor_instance_definition.h"
 #include "script/lua_state.h"
 #include "world/actor_handle.h"
 #include "world/game_instance.h"
@@ -26,7 +28,7 @@ void removeFrom(MapInstance& map, ActorInstance* instance) {
 } // namespace
 
 GameInstance* activeGame() {
-    return engine().world.game;
+    return worldState().game;
 }
 
 int32_t worldMapCount(const Arc2* world) {

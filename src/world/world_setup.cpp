@@ -1,14 +1,16 @@
 #include "world/world_setup.h"
 
-#include "core/engine_state.h"
+#include "defs/definition_state.h"
+#include "core/nvar.h"
+#include "gfx/window.h"
+#include "world/game_definition.h"
 #include "world/actors.h"
+#include "world/player.h"
 #include "world/game_stage.h"
-#include "world/instance_groups.h"
 #include "world/map_instance.h"
 #include "world/map_stage.h"
-#include "world/keymap.h"
+#include "world/actors.h"
 #include "world/player.h"
-#include "world/world.h"
 
 namespace qm {
 namespace {
@@ -21,15 +23,15 @@ const char* mapValueName(const void* value) {
     return static_cast<const MapInstance*>(value)->data.name.c_str();
 }
 
+Tileset* gameArt(const char* name) {
+    GameDefinition* game = findGameDefinition(name);
+    return game ? &game->art : nullptr;
+}
+
 } // namespace
 
 void registerWorld() {
-    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_KEYMAP, &kKeymapObjectHandlers);
-    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_MAP, &kMapObjectHandlers);
-    registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_GAME, &kGameInstanceGroupHandlers);
-    registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_CAMERA, &kCameraInstanceGroupHandlers);
-    registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_MENU, &kMenuInstanceGroupHandlers);
-    engine().defs.placeActor = placeActorInstance;
+    graphicsState().gameArt = gameArt;
     registerActorHooks();
     nvarRegister(NVar_MAPINSTANCE, {destroyMapValue, mapValueName});
     registerPlayers();

@@ -37,4 +37,7 @@ struct WorldState {
     PlayerHooks players;                                 // null hooks do nothing
 };
 
+// The game world's part of the engine record.
+WorldState& worldState();
+
 } // namespace qm

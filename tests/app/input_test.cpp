@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/input_script.h"
 #include "support/fatal.h"
 
@@ -161,8 +164,18 @@ TEST_F(InputTest, QuitEventCallsTheQuitHandler) {
 
 TEST_F(InputTest, LongTextIsSplitAcrossEventsWithoutBreakingCharacters) {
     SDL_StartTextInput();
-    std::string text = std::string(30, 'x') + "\xc3\xa9" + std::string(40, 'y'); // é at 30..31
+    // An event carries at most 31 bytes, so a cut after 31 would fall inside the é at 30..31:
+    // the first event stops before it and the next one starts with it.
+    std::string text = std::string(30, 'x') + "\xc3\xa9" + std::string(40, 'y');
     script(("1 text " + text + "\n").c_str());
+    std::vector<std::string> carried;
+    for (const InputScript::Step& step : events.steps) {
+        ASSERT_EQ(step.event.type, SDL_TEXTINPUT);
+        carried.emplace_back(step.event.text.text);
+    }
+    EXPECT_EQ(carried, (std::vector<std::string>{std::string(30, 'x'),
+                                                 "\xc3\xa9" + std::string(29, 'y'),
+                                                 std::string(11, 'y')}));
     frame();
     EXPECT_EQ(input.typedText, text);
     SDL_StopTextInput();

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "app/app_state.h"
+#include "core/error.h"
 #include "script/lua_fixture.h"
+#include "script/script_state.h"
 #include "support/fatal.h"
 
 namespace qm::test {
@@ -19,7 +21,7 @@ struct ScriptedStage {
     int backing = -2;
 };
 
-lua_State* state() { return engine().script.lua; }
+lua_State* state() { return scriptState().lua; }
 
 void callback(ScriptedStage& stage, const char* which) {
     lua_State* L = state();
@@ -73,7 +75,7 @@ const StageKindHandlers kScripted{
     .update =
         [](StageEntry& entry) {
             gLog.push_back("update " + of(entry).name +
-                           (engine().app.input.inputAllowed ? "" : " without input"));
+                           (appState().input.inputAllowed ? "" : " without input"));
             callback(of(entry), "update");
         },
     .draw = [](StageEntry& entry) { gLog.push_back("draw " + of(entry).name); },
@@ -122,7 +124,7 @@ protected:
         gLog.clear();
         registerStageKind(STAGE_MENU, &kScripted);
         stagesCreate();
-        engine().app.input.inputAllowed = true;
+        appState().input.inputAllowed = true;
     }
     void TearDown() override {
         while (!stagesEmpty()) {
@@ -130,15 +132,15 @@ protected:
             runRequests();
         }
         stagesDestroy();
-        engine().app.stages = StageState{};
+        appState().stages = StageState{};
         LuaTest::TearDown();
     }
     // One frame's stage work, as the loop does it.
     void frame() {
-        engine().app.input.inputAllowed = true;
+        appState().input.inputAllowed = true;
         updateStages();
         drawStages();
-        engine().app.stages.updateDepth = 0;
+        appState().stages.updateDepth = 0;
         runRequests();
     }
 };
@@ -163,7 +165,7 @@ TEST_F(StageStackTest, CloseSelfOnTheBottomStageDoesNothing) {
     run("stages = { MAIN = { update = function() CloseSelf({}) end } }");
     pushStage(STAGE_MENU, "MAIN");
     frame();
-    EXPECT_EQ(engine().app.stages.stack.size(), 1u);
+    EXPECT_EQ(appState().stages.stack.size(), 1u);
     EXPECT_EQ(gLog, (std::vector<std::string>{"init MAIN", "update MAIN", "draw MAIN"}));
 }
 
@@ -226,8 +228,8 @@ TEST_F(StageStackTest, ScriptFunctionsCheckTheirArguments) {
         EXPECT_NE(message.find(c.message), std::string::npos) << c.statement << ": " << message;
     }
     // Only the first LaunchGame was queued.
-    EXPECT_EQ(engine().app.stages.requests.size(), 1u);
-    engine().app.stages.requests.clear();
+    EXPECT_EQ(appState().stages.requests.size(), 1u);
+    appState().stages.requests.clear();
 }
 
 TEST_F(StageStackTest, OverlaysLetStagesBelowUpdateAndTransparentStagesShowThem) {
@@ -246,7 +248,11 @@ TEST_F(StageStackTest, OverlaysLetStagesBelowUpdateAndTransparentStagesShowThem)
 }
 
 TEST_F(StageStackTest, UnknownStageKindIsFatal) {
-    EXPECT_TRUE(captureFatal([] { pushStage(STAGE_MAP, "X"); }));
+    // Every named kind may be registered by now; these never are.
+    for (int32_t kind : {0, STAGE_MAP + 1, -1}) {
+        EXPECT_TRUE(captureFatal([kind] { pushStage(kind, "X"); })) << kind;
+        EXPECT_TRUE(stagesEmpty()) << kind;
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "core/error.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
+#include <stdexcept>
 #include <string>
 
 #include "support/fatal.h"
@@ -155,6 +157,96 @@ TEST_F(ErrorTest, ExitHookRunsBeforeTheProcessEnds) {
     auto report = test::captureFatal([] { raise(ERROR_FATAL, kSourceTag, 1, "x"); });
     EXPECT_TRUE(report);
     EXPECT_EQ(hookRuns, 1);
+}
+
+// A Lua error (LuaJIT unwinds with C++-compatible exceptions) and any other exception
+// that passes through open frames must close them: the depth is back where it started.
+class FrameLeakTest : public ErrorTest {
+  protected:
+    void SetUp() override {
+        ErrorTest::SetUp();
+        L = luaL_newstate();
+    }
+    void TearDown() override {
+        lua_close(L);
+        ErrorTest::TearDown();
+    }
+    // Calls fn protected inside one frame of our own: the pcall's status, and the depth
+    // right after it.
+    void pcallInsideFrame(lua_CFunction fn, int& status, int& depthAfterCall) {
+        int cls = tryFrame(0, "outer: ", [&] {
+            lua_pushcfunction(L, fn);
+            status = lua_pcall(L, 0, 0, 0);
+            depthAfterCall = frameDepth();
+        });
+        EXPECT_EQ(cls, 0);
+    }
+    lua_State* L = nullptr;
+};
+
+TEST_F(FrameLeakTest, LuaErrorPassingThroughTwoFramesClosesBoth) {
+    int status = -1;
+    int depthAfterCall = -1;
+    pcallInsideFrame(
+        [](lua_State* L) {
+            tryFrame(0, nullptr, [L] { tryFrame(0, nullptr, [L] { luaL_error(L, "passing"); }); });
+            return 0;
+        },
+        status, depthAfterCall);
+    EXPECT_EQ(status, LUA_ERRRUN);
+    EXPECT_STREQ(lua_tostring(L, -1), "passing");
+    EXPECT_EQ(depthAfterCall, 1);
+    EXPECT_EQ(frameDepth(), 0);
+}
+
+TEST_F(FrameLeakTest, ForeignExceptionPassingThroughFramesClosesThem) {
+    int depthInside = 0;
+    EXPECT_THROW(tryFrame(0, "a: ",
+                          [&] {
+                              tryFrame(ERROR_WARNING, "b: ", [&] {
+                                  depthInside = frameDepth();
+                                  throw std::runtime_error("foreign");
+                              });
+                          }),
+                 std::runtime_error);
+    EXPECT_EQ(depthInside, 2);
+    EXPECT_EQ(frameDepth(), 0);
+}
+
+TEST_F(FrameLeakTest, FramesOpenedAfterALeftFrameStartFromTheRestoredDepth) {
+    EXPECT_THROW(tryFrame(0, nullptr, [] { throw std::runtime_error("foreign"); }),
+                 std::runtime_error);
+    int depthInside = 0;
+    int cls = tryFrame(0, "next: ", [&] {
+        depthInside = frameDepth();
+        raise(ERROR_RECOVERABLE, kSourceTag, 4, "caught here");
+    });
+    EXPECT_EQ(cls, ERROR_RECOVERABLE);
+    EXPECT_EQ(depthInside, 1);
+    EXPECT_EQ(frameDepth(), 0);
+}
+
+// A raise with no frame of its own inside a lua_pcall: the pcall stops the unwind meant for
+// the frame outside it. The frame is closed once, and its work going on past the raise is
+// reported from the frame with the raise's message.
+TEST_F(FrameLeakTest, UnwindStoppedByAPcallIsReportedFromTheFrameAndClosesItOnce) {
+    int status = -1;
+    int depthAfterCall = -1;
+    auto report = test::captureFatal([&] {
+        pcallInsideFrame(
+            [](lua_State*) {
+                raise(ERROR_RECOVERABLE, kOtherTag, 8, "lost on the way");
+                return 0;
+            },
+            status, depthAfterCall);
+    });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(status, LUA_ERRRUN);
+    EXPECT_EQ(depthAfterCall, 0);
+    EXPECT_EQ(frameDepth(), 0);
+    EXPECT_EQ(report->rfind("ERROR ", 0), 0u) << *report;
+    EXPECT_NE(report->find("|FEDCBA987654321:8\nouter: lost on the way\n"), std::string::npos)
+        << *report;
 }
 
 TEST(ErrorDeathTest, DefaultTerminatorExitsWithStatusOne) {

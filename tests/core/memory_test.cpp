@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/report_text.h"
 #include "support/fatal.h"
 
@@ -42,7 +42,7 @@ TEST(TrackedMemory, FaultsReportFromTheMemoryUnitAndNameTheCaller) {
         SCOPED_TRACE(c.name);
         auto report = qm::test::captureFatal(c.work);
         ASSERT_TRUE(report);
-        const char* raisedBy = qm::engine().errors.lastTag;
+        const char* raisedBy = qm::errorState().lastTag;
         EXPECT_TRUE(std::regex_match(raisedBy, std::regex("[0-9A-F]{15}")));
         EXPECT_STRNE(raisedBy, kCallerTag);
         // Every fault is raised from the same unit, whoever called.

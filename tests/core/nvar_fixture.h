@@ -3,7 +3,7 @@
 // registers handlers that count destructions, and puts the previous ones back after.
 #include <gtest/gtest.h>
 
-#include "core/engine_state.h"
+#include "core/container_state.h"
 #include "core/nvar.h"
 
 namespace qm::test {
@@ -21,8 +21,8 @@ struct NVarFixture : ::testing::Test {
 
     void SetUp() override {
         destroyed = 0;
-        saved[0] = engine().containers.registered[NVar_MAPINSTANCE];
-        saved[1] = engine().containers.registered[NVar_PLAYER];
+        saved[0] = containerState().registered[NVar_MAPINSTANCE];
+        saved[1] = containerState().registered[NVar_PLAYER];
         nvarRegister(NVar_MAPINSTANCE, {destroyNamed, nameOfNamed});
         nvarRegister(NVar_PLAYER, {destroyNamed, nullptr});
     }

@@ -3,13 +3,13 @@
 // location the error state recorded for the last raise, so tests compare whole reports.
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 
 namespace qm::test {
 
 // "ERROR tag:line\n" followed by the message and a newline when there is one.
 inline std::string lastRaiseReport(const char* message) {
-    const ErrorState& s = engine().errors;
+    const ErrorState& s = errorState();
     std::string report =
         "ERROR " + std::string(s.lastTag) + ":" + std::to_string(s.lastLine) + "\n";
     if (message) report += std::string(message) + "\n";

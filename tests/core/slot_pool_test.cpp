@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/container_state.h"
 #include "core/drawing_pools.h"
-#include "core/engine_state.h"
 #include "core/fatal_cases.h"
 
 namespace {
@@ -82,7 +82,7 @@ TEST_F(SlotPoolTest, ReleasingAnAddressOutsideEveryBlockIsFatalWithoutMessage) {
 }
 
 TEST(DrawingPools, AreCreatedWithTheirSlotSizesAndOneFullBlockEach) {
-    qm::DrawingPools& pools = qm::engine().containers.drawing;
+    qm::DrawingPools& pools = qm::containerState().drawing;
     const qm::DrawingPools running = pools; // the engine's own, if a test started it
     qm::createDrawingPools(
         {.animationSequence = 40, .tilePlacement = 96, .tileKind = 64, .canvasLayer = 128});

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/error.h"
 #include "core/memory.h"
 #include "core/report_text.h"
 #include "support/fatal.h"
@@ -153,7 +154,7 @@ TEST_F(ScratchBuffers, StartWith256BytesHoldingTheEmptyString) {
         ASSERT_NE(buffer->data, nullptr);
         EXPECT_STREQ(buffer->data, "");
     }
-    EXPECT_EQ(qm::engine().scratch.formatLength, 0u);
+    EXPECT_EQ(qm::scratchBuffers().formatLength, 0u);
 }
 
 TEST_F(ScratchBuffers, CreatingThemTwiceIsFatalWithoutMessage) {
@@ -179,14 +180,14 @@ TEST_F(ScratchBuffers, EnsureReplacesWithThePowerOfTwoNotBelowTheSize) {
     };
     for (const auto& [size, capacity] : sizes) {
         SCOPED_TRACE(size);
-        qm::engine().scratch.formatLength = 7;
+        qm::scratchBuffers().formatLength = 7;
         qm::ensureScratchText(size);
         qm::ensureScratchFormat(size);
         for (qm::TextBuffer* buffer : {&qm::scratchText(), &qm::scratchFormat()}) {
             EXPECT_EQ(buffer->capacity, capacity);
             EXPECT_EQ(buffer->data[0], '\0');
         }
-        EXPECT_EQ(qm::engine().scratch.formatLength, 0u);
+        EXPECT_EQ(qm::scratchBuffers().formatLength, 0u);
     }
 }
 

@@ -15,7 +15,7 @@ using qm::test::fatalMessage;
 
 qm::Condition parse(const char* text) {
     qm::Condition condition;
-    qm::ParseCondition(text, 0, static_cast<int>(std::strlen(text)), condition);
+    qm::parseCondition(text, 0, static_cast<int>(std::strlen(text)), condition);
     return condition;
 }
 
@@ -58,7 +58,7 @@ TEST(Condition, EvaluatesStatesFacingsAndGrouping) {
     };
     for (const EvaluationCase& c : cases) {
         qm::Condition condition = parse(c.text);
-        EXPECT_EQ(qm::EvaluateCondition(condition, c.flags, c.facing), c.expected)
+        EXPECT_EQ(qm::evaluateCondition(condition, c.flags, c.facing), c.expected)
             << c.text << " with flags " << c.flags << " facing " << c.facing;
     }
 }
@@ -83,8 +83,8 @@ TEST(Condition, StoredForms) {
 TEST(Condition, ReadsOnlyItsRange) {
     const char* text = "REQUIRE ON_GROUND) trailing";
     qm::Condition condition;
-    qm::ParseCondition(text, 8, 17, condition);
-    EXPECT_TRUE(qm::EvaluateCondition(condition, 1, 0));
+    qm::parseCondition(text, 8, 17, condition);
+    EXPECT_TRUE(qm::evaluateCondition(condition, 1, 0));
     EXPECT_STREQ(text, "REQUIRE ON_GROUND) trailing"); // the text is not written to
 }
 
@@ -113,7 +113,7 @@ TEST(Condition, MalformedConditionsAreFatal) {
         EXPECT_EQ(fatalMessage([&] { parse(text); }), message);
     // The message names the whole text and the range that was read.
     qm::Condition condition;
-    EXPECT_EQ(fatalMessage([&] { qm::ParseCondition("x: NOT y", 3, 6, condition); }),
+    EXPECT_EQ(fatalMessage([&] { qm::parseCondition("x: NOT y", 3, 6, condition); }),
               "Condition generation from x: NOT y [3,6) failed");
 }
 
@@ -121,17 +121,17 @@ TEST(Condition, StrayParenthesisAndOverwrite) {
     EXPECT_EQ(attempt([] { parse("ON_GROUND )"); }),
               qm::test::recoverable("Unexpected closing parentheses"));
     qm::Condition condition = parse("TRUE");
-    EXPECT_EQ(attempt([&] { qm::ParseCondition("FALSE", 0, 5, condition); }),
+    EXPECT_EQ(attempt([&] { qm::parseCondition("FALSE", 0, 5, condition); }),
               qm::test::warning("Overwriting existing value for condition"));
-    EXPECT_TRUE(qm::EvaluateCondition(condition, 0, 0));
-    EXPECT_EQ(attempt([&] { qm::ParseCondition("FALSE", 0, 5, condition); }, qm::ERROR_WARNING),
+    EXPECT_TRUE(qm::evaluateCondition(condition, 0, 0));
+    EXPECT_EQ(attempt([&] { qm::parseCondition("FALSE", 0, 5, condition); }, qm::ERROR_WARNING),
               qm::test::ok());
-    EXPECT_FALSE(qm::EvaluateCondition(condition, 0, 0));
+    EXPECT_FALSE(qm::evaluateCondition(condition, 0, 0));
 }
 
 TEST(Condition, UnsetConditionsCannotBeEvaluated) {
     qm::Condition unset;
-    EXPECT_EQ(fatalMessage([&] { qm::EvaluateCondition(unset, 0, 0); }), "");
+    EXPECT_EQ(fatalMessage([&] { qm::evaluateCondition(unset, 0, 0); }), "");
 }
 
 } // namespace

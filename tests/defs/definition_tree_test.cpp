@@ -91,7 +91,7 @@ TEST(WalkDefinitionTree, ReplaysEveryLeafInFileOrder) {
     ASSERT_EQ(read.records.count(), 1u);
     ASSERT_EQ(dumpTree(read.records[0].tree), "A{1 3} B{X=2 Y} C");
     Replay replay;
-    WalkDefinitionTree(read.records[0].tree, &replay, record);
+    walkDefinitionTree(read.records[0].tree, &replay, record);
     EXPECT_EQ(replay.paths, (std::vector<std::string>{"A/1", "A/3", "B/X/2", "B/Y", "C"}));
 }
 
@@ -100,7 +100,7 @@ std::pair<int, std::string> walkFault(const char* text, Replay& replay) {
     resetErrorState();
     TextRead read = readTrees(text);
     int cls =
-        tryFrame(0, nullptr, [&] { WalkDefinitionTree(read.records[0].tree, &replay, record); });
+        tryFrame(0, nullptr, [&] { walkDefinitionTree(read.records[0].tree, &replay, record); });
     return {cls, cls ? latestMessage() : ""};
 }
 

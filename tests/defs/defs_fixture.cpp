@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/engine_state.h"
+#include "core/error.h"
+#include "defs/definition_state.h"
 #include "defs/lua_definitions.h"
 #include "defs/registry.h"
 #include "defs/text_reader.h"
+#include "script/script_state.h"
 #include "support/fatal.h"
 
 namespace qm::test {
@@ -70,7 +72,7 @@ TextRead readTrees(const std::string& text) {
     TempDir dir;
     std::string path = dir.write("t.txt", text);
     TextRead read;
-    ReadTextDefinitions(path.c_str(), "t.txt", ReadTrees, &read.abstractType, &read.concreteType,
+    readTextDefinitions(path.c_str(), "t.txt", ReadTrees, &read.abstractType, &read.concreteType,
                         {.trees = &read.records});
     return read;
 }
@@ -83,7 +85,7 @@ std::optional<std::string> readFault(const std::string& text, ReadMode mode) {
     uint32_t abstractType = 0;
     uint32_t concreteType = 0;
     std::optional<std::string> report = captureFatal([&] {
-        ReadTextDefinitions(path.c_str(), "t.txt", mode, &abstractType, &concreteType,
+        readTextDefinitions(path.c_str(), "t.txt", mode, &abstractType, &concreteType,
                             {.trees = &trees, .objects = &objects});
     });
     if (!report) return std::nullopt;
@@ -92,9 +94,9 @@ std::optional<std::string> readFault(const std::string& text, ReadMode mode) {
 
 void resetDefinitions() {
     destroyObjectRegistry();
-    engine().defs.registry.gameRunning = false;
+    definitionState().registry.gameRunning = false;
     resetDefinitionLoading();
-    engine().script.folders = FolderSettings{};
+    scriptState().folders = FolderSettings{};
 }
 
 } // namespace qm::test

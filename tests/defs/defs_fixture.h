@@ -35,7 +35,7 @@ std::string reportMessage(const std::string& report);
 // "KEY{...}", separated by blanks; with lines, each node is followed by "@line".
 std::string dumpTree(const DefinitionTree& tree, bool lines = false);
 
-// Reads text as a file named "t.txt" in mode 1 and returns the records.
+// Reads text as a file named "t.txt" with ReadTrees and returns the records.
 struct TextRead {
     uint32_t abstractType = 0;
     uint32_t concreteType = 0;

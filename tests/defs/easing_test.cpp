@@ -96,7 +96,7 @@ class BlockReader {
         EXPECT_EQ(path_.push(indentation, key, value, form).fault, qm::PathFault::None);
         if (form == qm::PropertyForm::Block) return ok();
         ++path_.entry(0).accessCount;
-        return attempt([&] { qm::ReadEaser(easer, path_, 1); });
+        return attempt([&] { qm::readEaser(easer, path_, 1); });
     }
     void start() {
         EXPECT_EQ(path_.push(0, "POSITION_EASING", nullptr, qm::PropertyForm::Block).fault,
@@ -155,7 +155,7 @@ TEST_F(EasingBlock, BernsteinLines) {
     EXPECT_EQ(block.easer.step, 0.5);
     EXPECT_EQ(block.easer.timeReversal, 1);
     EXPECT_EQ(block.easer.weights.size(), 3u);
-    EXPECT_EQ(attempt([&] { qm::CompleteEaser(block.easer); }), ok());
+    EXPECT_EQ(attempt([&] { qm::completeEaser(block.easer); }), ok());
 
     BlockReader direct;
     direct.start();
@@ -163,7 +163,7 @@ TEST_F(EasingBlock, BernsteinLines) {
     EXPECT_TRUE(direct.allRead());
     EXPECT_EQ(direct.easer.step, 0.25);
     EXPECT_EQ(direct.easer.timeReversal, qm::kUnsetBoolean);
-    EXPECT_EQ(attempt([&] { qm::CompleteEaser(direct.easer); }), ok());
+    EXPECT_EQ(attempt([&] { qm::completeEaser(direct.easer); }), ok());
     EXPECT_EQ(direct.easer.timeReversal, 0);
 
     BlockReader twice;
@@ -175,13 +175,13 @@ TEST_F(EasingBlock, BernsteinLines) {
 
 TEST_F(EasingBlock, Completion) {
     qm::Easer unset;
-    EXPECT_EQ(attempt([&] { qm::CompleteEaser(unset); }),
+    EXPECT_EQ(attempt([&] { qm::completeEaser(unset); }),
               recoverable("Missing essential information for easer"));
     BlockReader reversalOnly;
     reversalOnly.start();
     EXPECT_EQ(reversalOnly.line(4, "BERNSTEIN"), ok());
     EXPECT_EQ(reversalOnly.line(8, "TIME_REVERSAL", "NO"), ok());
-    EXPECT_EQ(attempt([&] { qm::CompleteEaser(reversalOnly.easer); }),
+    EXPECT_EQ(attempt([&] { qm::completeEaser(reversalOnly.easer); }),
               recoverable("Missing essential information for bernstein easer formula"));
 }
 
@@ -192,7 +192,7 @@ std::vector<int32_t> run(const qm::Easer& easer, qm::EaseState& state, int32_t& 
                          std::vector<int32_t> targets) {
     std::vector<int32_t> outputs;
     for (int32_t target : targets) {
-        value = qm::Ease(easer, state, value, target);
+        value = qm::ease(easer, state, value, target);
         outputs.push_back(value);
     }
     return outputs;

@@ -6,13 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
+#include "defs/definition_state.h"
 #include "defs/defs_fixture.h"
-#include "defs/game_definition.h"
 #include "defs/registry.h"
 #include "platform/platform.h"
 #include "script/lua_fixture.h"
+#include "script/script_state.h"
 #include "support/fatal.h"
+#include "world/game_definition.h"
 
 namespace qm::test {
 namespace {
@@ -37,7 +39,7 @@ class LuaDefinitionsTest : public LuaTest {
     RecordArray<GroupRecord> readLua(const std::string& source) {
         std::string path = dir.write("defs.lua", source);
         RecordArray<GroupRecord> records;
-        ReadLuaDefinitions(path.c_str(), "defs.lua", records);
+        readLuaDefinitions(path.c_str(), "defs.lua", records);
         return records;
     }
     std::optional<std::string> luaFault(const std::string& source) {
@@ -73,7 +75,7 @@ TEST_F(LuaDefinitionsTest, CreateElementCallsBecomeRecords) {
     EXPECT_EQ(spot.line, 3);
     EXPECT_EQ(dumpTree(spot.tree), "FIRST SECOND");
     EXPECT_TRUE(loadingKeysClear());
-    EXPECT_FALSE(engine().defs.luaAccumulator.exists());
+    EXPECT_FALSE(definitionState().luaAccumulator.exists());
 }
 
 TEST_F(LuaDefinitionsTest, FileWithoutCallsYieldsAnEmptyArray) {
@@ -114,7 +116,7 @@ TEST_F(LuaDefinitionsTest, LoadFailuresAreFatal) {
     EXPECT_EQ(luaFault("x = 1\nCreateElement(\n"), "defs.lua,3: unexpected symbol near '<eof>'\n");
     auto report = captureFatal([&] {
         RecordArray<GroupRecord> records;
-        ReadLuaDefinitions((dir.path() + "/absent.lua").c_str(), "absent.lua", records);
+        readLuaDefinitions((dir.path() + "/absent.lua").c_str(), "absent.lua", records);
     });
     ASSERT_TRUE(report);
     EXPECT_EQ(reportMessage(*report), "absent.lua: Cannot access file\n");
@@ -131,7 +133,7 @@ TEST_F(LuaDefinitionsTest, RuntimeErrorsCarryTracebackAndContext) {
         << *message;
     // Nothing of the interrupted load survives it.
     EXPECT_TRUE(loadingKeysClear());
-    EXPECT_FALSE(engine().defs.luaAccumulator.exists());
+    EXPECT_FALSE(definitionState().luaAccumulator.exists());
 }
 
 TEST_F(LuaDefinitionsTest, TypeStringsAreStrict) {
@@ -162,9 +164,44 @@ TEST_F(LuaDefinitionsTest, PropertyTablesTakeOnlyStringsFunctionsAndTables) {
         EXPECT_EXIT(
             {
                 RecordArray<GroupRecord> records;
-                ReadLuaDefinitions(path.c_str(), "defs.lua", records);
+                readLuaDefinitions(path.c_str(), "defs.lua", records);
             },
             ::testing::ExitedWithCode(1), std::string("\ndefs\\.lua,1: X: ") + c.message + "\n");
+    }
+}
+
+// nest(n) is a property table whose deepest subtable, holding V, is at depth n.
+constexpr const char* kNest = "local function nest(n)\n"
+                              "    local t = {V = 'x'}\n"
+                              "    for i = 1, n do t = {A = t} end\n"
+                              "    return t\n"
+                              "end\n";
+
+TEST_F(LuaDefinitionsTest, SubtablesNestAHundredDeep) {
+    RecordArray<GroupRecord> records =
+        readLua(std::string(kNest) + "CreateElement('DEEP', 'MENU OBJECT', nest(100))\n");
+    ASSERT_EQ(records.count(), 1u);
+    std::string expected = "V=x";
+    for (int i = 0; i < 100; ++i)
+        expected = "A{" + expected + "}";
+    EXPECT_EQ(dumpTree(records[0].tree), expected);
+}
+
+TEST_F(LuaDefinitionsTest, DeeperAndCyclicTablesAreNestedTooDeeply) {
+    const char* calls[] = {
+        "CreateElement('DEEP', 'MENU OBJECT', nest(101))\n",
+        "local t = {} t.A = t CreateElement('DEEP', 'MENU OBJECT', t)\n",
+        "local t = {'item'} t.A = {B = t} CreateElement('DEEP', 'MENU OBJECT', t)\n",
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        std::string path = dir.write("defs.lua", std::string(kNest) + call);
+        EXPECT_EXIT(
+            {
+                RecordArray<GroupRecord> records;
+                readLuaDefinitions(path.c_str(), "defs.lua", records);
+            },
+            ::testing::ExitedWithCode(1), "\ndefs\\.lua,6: DEEP: Table nested too deeply\n");
     }
 }
 
@@ -172,15 +209,15 @@ TEST_F(LuaDefinitionsTest, ScriptsCreateObjectsIntoTheRightSet) {
     run("CreateElement('LATE', 'GAME OBJECT', {FILES = 'x.txt'})");
     ObjectQuery query;
     query.name = "LATE";
-    auto* game = static_cast<GameDefinition*>(FindObject(query));
+    auto* game = static_cast<GameDefinition*>(findObject(query));
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->files, std::vector<std::string>{"x.txt"});
     EXPECT_EQ(globalObjects(CONCRETE_GAME).count, 1u);
 
-    engine().defs.registry.gameRunning = true;
+    definitionState().registry.gameRunning = true;
     run("CreateElement('LATE', 'GAME OBJECT', {FILES = {'y.txt', 'z.txt'}})");
     EXPECT_EQ(gameObjects(CONCRETE_GAME).count, 1u);
-    game = static_cast<GameDefinition*>(FindObject(query));
+    game = static_cast<GameDefinition*>(findObject(query));
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->files, (std::vector<std::string>{"y.txt", "z.txt"}));
 }
@@ -192,20 +229,20 @@ TEST_F(LuaDefinitionsTest, ScriptObjectErrorsAreFatal) {
 
 TEST_F(LuaDefinitionsTest, LuaFilesThroughLoadDefinitionFile) {
     TempDir local(platform::executableDirectory());
-    engine().script.folders.loading = std::filesystem::path(local.path()).filename().string();
+    scriptState().folders.loading = std::filesystem::path(local.path()).filename().string();
     local.write("defs.lua", "CreateElement('A', 'MENU OBJECT', {K = 'v'})\n");
     uint32_t abstractType = 9;
     uint32_t concreteType = 9;
     RecordArray<GroupRecord> records;
-    LoadDefinitionFile("defs.lua", ReadTypes, &abstractType, &concreteType, {.trees = &records});
+    loadDefinitionFile("defs.lua", ReadTypes, &abstractType, &concreteType, {.trees = &records});
     EXPECT_EQ(abstractType, 0u);
     EXPECT_EQ(concreteType, 0u);
     EXPECT_EQ(records.count(), 0u);
-    LoadDefinitionFile("defs.lua", ReadTrees, &abstractType, &concreteType, {.trees = &records});
+    loadDefinitionFile("defs.lua", ReadTrees, &abstractType, &concreteType, {.trees = &records});
     EXPECT_EQ(records.count(), 1u);
     EXPECT_TRUE(captureFatal([&] {
         RecordArray<GameObject> objects;
-        LoadDefinitionFile("defs.lua", ReadObjects, &abstractType, &concreteType,
+        loadDefinitionFile("defs.lua", ReadObjects, &abstractType, &concreteType,
                            {.objects = &objects});
     }));
     EXPECT_FALSE(isLuaDefinitionName("defs.LUA"));
@@ -220,7 +257,7 @@ TEST_F(LuaDefinitionsTest, InterpretGroupRecordMatchesObjectsMode) {
                 "CreateElement('H', 'GAME OBJECT', {BOGUS = 'x'})\n");
     ASSERT_EQ(records.count(), 2u);
     GameObject object;
-    InterpretGroupRecord(records[0], object);
+    interpretGroupRecord(records[0], object);
     EXPECT_STREQ(object.name, "G");
     ASSERT_NE(object.definition, nullptr);
     EXPECT_EQ(static_cast<GameDefinition*>(object.definition)->files,
@@ -229,7 +266,7 @@ TEST_F(LuaDefinitionsTest, InterpretGroupRecordMatchesObjectsMode) {
     destroyObject(object);
     // A property error comes back recoverable, located, with nothing left behind.
     GameObject failed;
-    int cls = tryFrame(0, nullptr, [&] { InterpretGroupRecord(records[1], failed); });
+    int cls = tryFrame(0, nullptr, [&] { interpretGroupRecord(records[1], failed); });
     EXPECT_EQ(cls, ERROR_RECOVERABLE);
     EXPECT_STREQ(latestMessage(), "defs.lua,2: H: Failed to interpret BOGUS");
     EXPECT_EQ(failed.name, nullptr);

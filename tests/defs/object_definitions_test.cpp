@@ -4,19 +4,19 @@
 
 #include <string>
 
-#include "core/engine_state.h"
-#include "defs/actor_definition.h"
-#include "defs/actor_instance_definition.h"
 #include "defs/buttons.h"
-#include "defs/camera_definition.h"
 #include "defs/definition_file.h"
 #include "defs/defs_fixture.h"
 #include "defs/direction.h"
-#include "defs/font_definition.h"
-#include "defs/game_definition.h"
 #include "defs/objects_fixture.h"
 #include "defs/registry.h"
+#include "gfx/font_definition.h"
 #include "menu/menu_definition.h"
+#include "script/script_state.h"
+#include "world/actor_definition.h"
+#include "world/actor_instance_definition.h"
+#include "world/camera_definition.h"
+#include "world/game_definition.h"
 
 namespace qm::test {
 namespace {
@@ -37,7 +37,7 @@ class ObjectDefinitionTest : public ObjectsTest {
     }
     std::string lengthText(const ViewportLength& length) {
         std::string text;
-        ViewportLengthText(length, text);
+        viewportLengthText(length, text);
         return text;
     }
     // ((0 SLICES, 0 SLICES), (360 SLICES, 360 SLICES)).
@@ -239,7 +239,7 @@ TEST_F(ObjectDefinitionTest, GameArtLoadsRelativeToTheGameDirectory) {
     EXPECT_EQ(game.art.tiles[0].textureWidth, 20);
     EXPECT_EQ(game.art.tiles[1].width, 2);
     // The folder being loaded is the same afterwards.
-    EXPECT_EQ(engine().script.folders.loading, folderName_);
+    EXPECT_EQ(scriptState().folders.loading, folderName_);
 }
 
 TEST_F(ObjectDefinitionTest, GameFaults) {
@@ -249,7 +249,7 @@ TEST_F(ObjectDefinitionTest, GameFaults) {
         {"players need the game world's reader",
          "GAME OBJECT\n[G]\n    PLAYERS:\n        P1:\n"
          "            KEYMAP: K\n",
-         "t.txt,5: G: Failed to interpret PLAYERS\n"},
+         "t.txt,5: G: Failed to interpret KEYMAP\n"},
         {"art with a missing image",
          "GAME OBJECT\n[G]\n    ART:\n        SKY:\n"
          "            SOLIDITY: SOLID\n        WAVE:\n"
@@ -440,14 +440,14 @@ TEST_F(ActorInstanceTest, PropertiesAreStoredInSubpixels) {
     ASSERT_EQ(trees.records.count(), 1u);
     GameObject object =
         newGameObject(ABSTRACT_INSTANCE, CONCRETE_ACTOR, copyObjectName(trees.records[0].name));
-    CreateObjectShell(object, nullptr);
-    WalkDefinitionTree(trees.records[0].tree, &object, [](void* target, PropertyPath& path) {
-        InterpretObjectProperty(*static_cast<GameObject*>(target), path, 0);
+    createObjectShell(object, nullptr);
+    walkDefinitionTree(trees.records[0].tree, &object, [](void* target, PropertyPath& path) {
+        interpretObjectProperty(*static_cast<GameObject*>(target), path, 0);
     });
     const auto& instance = *static_cast<ActorInstance*>(object.instance);
     ObjectQuery hero;
     hero.name = "HERO";
-    EXPECT_EQ(instance.parent, FindObject(hero));
+    EXPECT_EQ(instance.parent, findObject(hero));
     EXPECT_EQ(object.definition, instance.parent);
     EXPECT_EQ(instance.name, "ONE");
     EXPECT_EQ(instance.position.x, 180);

@@ -47,7 +47,7 @@ TEST(ParseTypeLine, StrictAndLenientForms) {
         uint32_t concreteType = 77;
         std::optional<std::string> message;
         int cls = tryFrame(0, nullptr,
-                           [&] { ParseTypeLine(c.text, &abstractType, &concreteType, c.lenient); });
+                           [&] { parseTypeLine(c.text, &abstractType, &concreteType, c.lenient); });
         if (cls != 0) message = latestMessage();
         if (c.message) {
             EXPECT_EQ(cls, ERROR_RECOVERABLE);
@@ -73,11 +73,11 @@ TEST(ParseTypeLine, LongTokensAreCutAt79Characters) {
 }
 
 TEST(ElementTypeName, LowerCaseConcreteThenAbstract) {
-    EXPECT_STREQ(ElementTypeName(ABSTRACT_OBJECT, CONCRETE_CAMERA), "camera object");
-    EXPECT_STREQ(ElementTypeName(ABSTRACT_INSTANCE, CONCRETE_MENU), "menu instance");
-    EXPECT_STREQ(ElementTypeName(ABSTRACT_OBJECT, CONCRETE_TEST), "test object");
+    EXPECT_STREQ(elementTypeName(ABSTRACT_OBJECT, CONCRETE_CAMERA), "camera object");
+    EXPECT_STREQ(elementTypeName(ABSTRACT_INSTANCE, CONCRETE_MENU), "menu instance");
+    EXPECT_STREQ(elementTypeName(ABSTRACT_OBJECT, CONCRETE_TEST), "test object");
     for (auto [abstractType, concreteType] : {std::pair{0u, 3u}, {3u, 3u}, {1u, 0u}, {1u, 10u}}) {
-        EXPECT_TRUE(captureFatal([&] { ElementTypeName(abstractType, concreteType); }));
+        EXPECT_TRUE(captureFatal([&] { elementTypeName(abstractType, concreteType); }));
     }
 }
 

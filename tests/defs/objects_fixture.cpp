@@ -8,12 +8,15 @@
 #include <sstream>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "app/app_state.h"
+#include "app/lua_setup_plan.h"
+#include "core/error.h"
 #include "core/memory.h"
 #include "defs/defs_fixture.h"
 #include "defs/registry.h"
 #include "defs/text_reader.h"
 #include "script/lua_state.h"
+#include "script/script_state.h"
 #include "support/fatal.h"
 
 namespace qm::test {
@@ -26,17 +29,17 @@ constexpr SourceTag kSourceTag = "045F293A09838C2";
 void ObjectsTest::SetUp() {
     GraphicsTest::SetUp();
     resetDefinitions();
-    engine().app.shuttingDown = false;
-    luaStartup();
+    scriptState().shuttingDown = false;
+    luaStartup(engineSetupPlan());
     L = luaState();
-    engine().script.folders.loading = folderName_;
+    scriptState().folders.loading = folderName_;
 }
 
 void ObjectsTest::TearDown() {
     objects_.reset();
     resetDefinitions();
     luaShutdown();
-    engine().app.shuttingDown = false;
+    scriptState().shuttingDown = false;
     GraphicsTest::TearDown();
 }
 
@@ -47,7 +50,7 @@ std::optional<std::string> ObjectsTest::read(const std::string& text, const char
     uint32_t abstractType = 0;
     uint32_t concreteType = 0;
     std::optional<std::string> report = captureFatal([&] {
-        ReadTextDefinitions(path.c_str(), name, ReadObjects, &abstractType, &concreteType,
+        readTextDefinitions(path.c_str(), name, ReadObjects, &abstractType, &concreteType,
                             {.objects = &objects_});
     });
     if (!report) return std::nullopt;
@@ -74,7 +77,7 @@ void ObjectsTest::registerRead(bool game) {
         GameObject& object = objects_[i];
         ObjectList& list =
             game ? gameObjects(object.concreteType) : globalObjects(object.concreteType);
-        RegisterObjects(list, &object, 1, 0);
+        registerObjects(list, &object, 1, 0);
     }
     // The registry owns the records now: only the block is freed.
     if (GameObject* block = objects_.release()) TRACKED_FREE(block);

@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "app/startup_definitions.h"
+#include "core/error.h"
 #include "core/memory.h"
 #include "defs/defs_fixture.h"
-#include "defs/game_definition.h"
 #include "defs/object_handlers.h"
-#include "defs/startup_definitions.h"
 #include "platform/platform.h"
+#include "script/script_state.h"
 #include "support/fatal.h"
+#include "world/game_definition.h"
 
 namespace qm::test {
 namespace {
@@ -25,13 +26,13 @@ constexpr SourceTag kSourceTag = "DA1C689C8A4F6C8";
 
 GameObject makeGame(const char* name) {
     GameObject object = newGameObject(ABSTRACT_OBJECT, CONCRETE_GAME, copyObjectName(name));
-    CreateObjectShell(object, nullptr);
+    createObjectShell(object, nullptr);
     return object;
 }
 
 void registerGame(ObjectList& list, const char* name) {
     GameObject object = makeGame(name);
-    RegisterObjects(list, &object, 1, 0);
+    registerObjects(list, &object, 1, 0);
 }
 
 class RegistryTest : public ::testing::Test {
@@ -52,21 +53,21 @@ TEST_F(RegistryTest, AdoptedArrayStaysAndRecordsNeverMove) {
     objects.commit();
     GameObject* block = objects.release();
     ObjectList& list = globalObjects(CONCRETE_GAME);
-    EXPECT_TRUE(RegisterObjects(list, block, 2, 32));
+    EXPECT_TRUE(registerObjects(list, block, 2, 32));
     EXPECT_EQ(&objectAt(list, 0), block);
     EXPECT_EQ(list.capacity, 32u);
 
     std::vector<GameObject> more;
     for (int i = 0; i < 40; ++i)
         more.push_back(makeGame(std::to_string(i).c_str()));
-    EXPECT_FALSE(RegisterObjects(list, more.data(), more.size(), 64));
+    EXPECT_FALSE(registerObjects(list, more.data(), more.size(), 64));
     EXPECT_EQ(list.count, 42u);
     EXPECT_EQ(list.capacity, 84u); // twice the old count plus the added one
     EXPECT_EQ(&objectAt(list, 1), block + 1);
     for (uint64_t i = 0; i < list.count; ++i) {
         ObjectQuery query;
         query.name = objectAt(list, i).name;
-        EXPECT_EQ(FindObject(query), objectAt(list, i).definition);
+        EXPECT_EQ(findObject(query), objectAt(list, i).definition);
         EXPECT_EQ(query.object, &objectAt(list, i));
     }
 }
@@ -80,21 +81,21 @@ TEST_F(RegistryTest, FirstRegisteredWinsAndTheGameSetShadowsTheGlobalSet) {
     ObjectQuery dup;
     dup.name = "DUP";
     dup.concreteType = CONCRETE_GAME;
-    EXPECT_EQ(FindObject(dup), objectAt(globalObjects(CONCRETE_GAME), 0).definition);
+    EXPECT_EQ(findObject(dup), objectAt(globalObjects(CONCRETE_GAME), 0).definition);
     EXPECT_EQ(dup.foundType, CONCRETE_GAME);
 
     for (uint32_t type : {0u, uint32_t{CONCRETE_GAME}}) {
         ObjectQuery shadowed;
         shadowed.name = "SHADOWED";
         shadowed.concreteType = type;
-        EXPECT_EQ(FindObject(shadowed), objectAt(gameObjects(CONCRETE_GAME), 0).definition);
+        EXPECT_EQ(findObject(shadowed), objectAt(gameObjects(CONCRETE_GAME), 0).definition);
         EXPECT_EQ(shadowed.foundType, CONCRETE_GAME);
     }
 
     ObjectQuery wrongType;
     wrongType.name = "DUP";
     wrongType.concreteType = CONCRETE_MENU;
-    EXPECT_EQ(FindObject(wrongType), nullptr);
+    EXPECT_EQ(findObject(wrongType), nullptr);
     EXPECT_EQ(wrongType.object, nullptr);
     EXPECT_EQ(wrongType.foundType, 0u);
 }
@@ -102,8 +103,8 @@ TEST_F(RegistryTest, FirstRegisteredWinsAndTheGameSetShadowsTheGlobalSet) {
 TEST_F(RegistryTest, InstancesAreNeverListed) {
     GameObject instance = newGameObject(ABSTRACT_INSTANCE, CONCRETE_GAME, nullptr);
     ObjectList& list = gameObjects(CONCRETE_GAME);
-    RegisterObjects(list, &instance, 1, 0);
-    EXPECT_TRUE(captureFatal([&] { DestroyObjectList(list); }));
+    registerObjects(list, &instance, 1, 0);
+    EXPECT_TRUE(captureFatal([&] { destroyObjectList(list); }));
     // The aborted release left the list as it was.
     TRACKED_FREE(list.chunks[0].objects);
     arrayDestroy(list.chunks);
@@ -121,7 +122,7 @@ class StartupTest : public RegistryTest {
         RegistryTest::SetUp();
         root = std::make_unique<TempDir>(platform::executableDirectory());
         folder = std::filesystem::path(root->path()).filename().string();
-        engine().script.folders.loading = folder;
+        scriptState().folders.loading = folder;
     }
     std::string write(const std::string& name, const std::string& text) {
         return root->write(name, text);
@@ -152,13 +153,13 @@ TEST_F(StartupTest, LoadsCommonsAndEveryGame) {
 
     ObjectQuery commons;
     commons.name = "COMMONS";
-    auto* game = static_cast<GameDefinition*>(FindObject(commons));
+    auto* game = static_cast<GameDefinition*>(findObject(commons));
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->files, (std::vector<std::string>{"menus.txt", "fonts.txt"}));
     EXPECT_EQ(game->directory, folder + "/common");
     ObjectQuery alpha;
     alpha.name = "ALPHA";
-    game = static_cast<GameDefinition*>(FindObject(alpha));
+    game = static_cast<GameDefinition*>(findObject(alpha));
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->name, "ALPHA");
     EXPECT_EQ(game->directory, folder + "/games/alpha");
@@ -213,7 +214,7 @@ TEST_F(StartupTest, FatalMessages) {
             write(name, text);
         EXPECT_EQ(startup(), c.message);
         resetDefinitions();
-        engine().script.folders.loading = folder;
+        scriptState().folders.loading = folder;
     }
 }
 
@@ -227,7 +228,7 @@ TEST_F(StartupTest, ShutdownReleasesBothSets) {
     EXPECT_EQ(gameObjects(CONCRETE_GAME).count, 0u);
     ObjectQuery commons;
     commons.name = "COMMONS";
-    EXPECT_EQ(FindObject(commons), nullptr);
+    EXPECT_EQ(findObject(commons), nullptr);
 }
 
 } // namespace

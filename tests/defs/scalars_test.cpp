@@ -183,7 +183,7 @@ TEST_F(ScanFormat, PairFieldsAndDelimiters) {
     for (const PairCase& c : cases) {
         SCOPED_TRACE(std::string("'") + c.text + "'");
         int32_t x = 0, y = 0;
-        Outcome outcome = attempt([&] { qm::ScanFormat(c.text, "(i,i)", &x, &y); });
+        Outcome outcome = attempt([&] { qm::scanFormat(c.text, "(i,i)", &x, &y); });
         if (c.valid) {
             EXPECT_EQ(outcome, ok());
             EXPECT_EQ(x, c.x);
@@ -196,15 +196,15 @@ TEST_F(ScanFormat, PairFieldsAndDelimiters) {
 
 TEST_F(ScanFormat, LongIntegersDoublesAndStrings) {
     int32_t a = 0, b = 0;
-    EXPECT_TRUE(qm::TryScanFormat("(5,6)", "(l,l)", &a, &b));
+    EXPECT_TRUE(qm::tryScanFormat("(5,6)", "(l,l)", &a, &b));
     EXPECT_EQ(a, 5);
     EXPECT_EQ(b, 6);
     double d = 0;
-    EXPECT_TRUE(qm::TryScanFormat("[ 2.5 ]", "[d]", &d));
+    EXPECT_TRUE(qm::tryScanFormat("[ 2.5 ]", "[d]", &d));
     EXPECT_DOUBLE_EQ(d, 2.5);
     const char* s[4] = {};
     ASSERT_TRUE(
-        qm::TryScanFormat("(( a  b , ),( c ,d))", "((s,s),(s,s))", &s[0], &s[1], &s[2], &s[3]));
+        qm::tryScanFormat("(( a  b , ),( c ,d))", "((s,s),(s,s))", &s[0], &s[1], &s[2], &s[3]));
     EXPECT_STREQ(s[0], "a  b");
     EXPECT_EQ(s[1], nullptr); // a blank field gives no string
     EXPECT_STREQ(s[2], "c");
@@ -212,7 +212,7 @@ TEST_F(ScanFormat, LongIntegersDoublesAndStrings) {
     // The last conversion runs to the end of the text.
     const char* rest = nullptr;
     int32_t n = 0;
-    ASSERT_TRUE(qm::TryScanFormat("7: tail text ", "i:s", &n, &rest));
+    ASSERT_TRUE(qm::tryScanFormat("7: tail text ", "i:s", &n, &rest));
     EXPECT_EQ(n, 7);
     EXPECT_STREQ(rest, "tail text");
 }
@@ -222,14 +222,14 @@ TEST_F(ScanFormat, StringsSurviveALongText) {
     std::string text = "(" + big + "," + big + ")";
     const char* first = nullptr;
     const char* second = nullptr;
-    ASSERT_TRUE(qm::TryScanFormat(text.c_str(), "(s,s)", &first, &second));
+    ASSERT_TRUE(qm::tryScanFormat(text.c_str(), "(s,s)", &first, &second));
     EXPECT_EQ(first, big);
     EXPECT_EQ(second, big);
 }
 
 TEST_F(ScanFormat, TwoConversionsInARowAreAnEngineFault) {
     int32_t a = 0, b = 0;
-    EXPECT_EQ(qm::test::fatalMessage([&] { qm::ScanFormat("12", "ii", &a, &b); }), "");
+    EXPECT_EQ(qm::test::fatalMessage([&] { qm::scanFormat("12", "ii", &a, &b); }), "");
 }
 
 // ---------------------------------------------------------------------------------------

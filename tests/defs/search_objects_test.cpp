@@ -5,12 +5,12 @@
 
 #include <lua.hpp>
 
-#include "core/engine_state.h"
-#include "defs/game_definition.h"
 #include "defs/object_element.h"
 #include "defs/objects_fixture.h"
 #include "defs/registry.h"
 #include "menu/menu_definition.h"
+#include "script/script_state.h"
+#include "world/game_definition.h"
 
 namespace qm::test {
 namespace {
@@ -84,7 +84,7 @@ TEST_F(SearchObjectsTest, ArgumentErrors) {
 }
 
 TEST_F(SearchObjectsTest, IsAStageFunctionAbsentFromTheBaseEnvironment) {
-    const LuaReferences& refs = engine().script.refs;
+    const LuaReferences& refs = scriptState().refs;
     lua_rawgeti(L, LUA_REGISTRYINDEX, refs.baseEnvironment);
     lua_getfield(L, -1, "SearchObjects");
     EXPECT_TRUE(lua_isnil(L, -1));
@@ -128,7 +128,7 @@ TEST_F(SearchObjectsTest, EngineFunctionsTakeTheObjectOfTheTypeTheyNeed) {
     lua_getglobal(L, "m2");
     ObjectQuery m2;
     m2.name = "M2";
-    EXPECT_EQ(objectElementData(L, -1, CONCRETE_MENU), FindObject(m2));
+    EXPECT_EQ(objectElementData(L, -1, CONCRETE_MENU), findObject(m2));
     EXPECT_EQ(objectElementData(L, -1, CONCRETE_CAMERA), nullptr);
     lua_getglobal(L, "g");
     auto* game = static_cast<GameDefinition*>(objectElementData(L, -1, CONCRETE_GAME));
@@ -142,8 +142,8 @@ TEST_F(SearchObjectsTest, EngineFunctionsTakeTheObjectOfTheTypeTheyNeed) {
 TEST_F(SearchObjectsTest, AnElementKeptAfterItsObjectIsGoneIsStale) {
     run("m3 = SearchObjects('M3'); art = SearchObjects('G').art");
     for (uint32_t type = 0; type < kConcreteTypeCount; ++type)
-        DestroyObjectList(gameObjects(type));
-    DestroyObjectList(globalObjects(CONCRETE_GAME));
+        destroyObjectList(gameObjects(type));
+    destroyObjectList(globalObjects(CONCRETE_GAME));
     run("_, e1 = pcall(function() return m3.name end)\n"
         "_, e2 = pcall(function() return art.tiles end)\n"
         "t = EType(m3)");

@@ -140,21 +140,21 @@ TEST_F(ParseKey, KeysModifiersAndMouseInputs) {
         {"CTRL+LPRESS", 0},
     };
     for (auto [text, code] : cases)
-        EXPECT_EQ(qm::ParseKey(text), code) << text;
+        EXPECT_EQ(qm::parseKey(text), code) << text;
 }
 
 TEST_F(KeyText, WritesFlagsThenTheName) {
-    EXPECT_STREQ(qm::KeyText(0x40000000 + 10), "A");
-    EXPECT_STREQ(qm::KeyText(0x40000000 + 0xE000 + 43), "CTRL+ALT+SHIFT+BACKSPACE");
-    EXPECT_STREQ(qm::KeyText(0x40000000 + 0x2000 + 40), "SHIFT+ENTER");
-    EXPECT_STREQ(qm::KeyText(0x80020000), "LPRESS");
+    EXPECT_STREQ(qm::keyText(0x40000000 + 10), "A");
+    EXPECT_STREQ(qm::keyText(0x40000000 + 0xE000 + 43), "CTRL+ALT+SHIFT+BACKSPACE");
+    EXPECT_STREQ(qm::keyText(0x40000000 + 0x2000 + 40), "SHIFT+ENTER");
+    EXPECT_STREQ(qm::keyText(0x80020000), "LPRESS");
     for (const char* text : {"CTRL+SHIFT+A", "ALT+9", "RPRESS", "DELETE"})
-        EXPECT_STREQ(qm::KeyText(qm::ParseKey(text)), text);
+        EXPECT_STREQ(qm::keyText(qm::parseKey(text)), text);
 }
 
 TEST_F(KeyText, CodesOutsideTheTablesAreFatal) {
     for (uint32_t code : {0x40000000u + 51, 0x80060000u, 0x80000000u, 0u}) {
-        EXPECT_EQ(qm::test::fatalMessage([&] { qm::KeyText(code); }), "") << std::hex << code;
+        EXPECT_EQ(qm::test::fatalMessage([&] { qm::keyText(code); }), "") << std::hex << code;
     }
 }
 
@@ -169,38 +169,38 @@ TEST_F(GameButton, NamesWithOptionalPrefix) {
     };
     for (auto [text, bit] : cases) {
         uint32_t value = 0;
-        EXPECT_TRUE(qm::ParseGameButton(text, value)) << text;
+        EXPECT_TRUE(qm::parseGameButton(text, value)) << text;
         EXPECT_EQ(value, bit) << text;
     }
     for (const char* text : {"GB_", "a", "GB_GB_A", "SELECT5", "A+B"}) {
         uint32_t value = 77;
-        EXPECT_FALSE(qm::ParseGameButton(text, value)) << text;
+        EXPECT_FALSE(qm::parseGameButton(text, value)) << text;
         EXPECT_EQ(value, 77u);
     }
 }
 
 TEST_F(ButtonCombination, UnionOfButtons) {
     uint32_t value = 0;
-    EXPECT_EQ(attempt([&] { qm::ParseButtonCombination("A + GB_B + DOWN", value, false); }), ok());
+    EXPECT_EQ(attempt([&] { qm::parseButtonCombination("A + GB_B + DOWN", value, false); }), ok());
     EXPECT_EQ(value, 16u + 32u + 8u);
-    EXPECT_EQ(attempt([&] { qm::ParseButtonCombination(" X ", value, true); }), ok());
+    EXPECT_EQ(attempt([&] { qm::parseButtonCombination(" X ", value, true); }), ok());
     EXPECT_EQ(value, 128u);
-    EXPECT_EQ(attempt([&] { qm::ParseButtonCombination("A + Q", value, false); }),
+    EXPECT_EQ(attempt([&] { qm::parseButtonCombination("A + Q", value, false); }),
               recoverable("Failed to interpret Q as game button"));
-    EXPECT_EQ(attempt([&] { qm::ParseButtonCombination("A - B", value, false); }),
+    EXPECT_EQ(attempt([&] { qm::parseButtonCombination("A - B", value, false); }),
               recoverable("Failed to interpret - as button combination operator"));
     // written without spaces it is one token
-    EXPECT_EQ(attempt([&] { qm::ParseButtonCombination("A+B", value, true); }),
+    EXPECT_EQ(attempt([&] { qm::parseButtonCombination("A+B", value, true); }),
               recoverable("Failed to interpret A+B as game button"));
 }
 
 TEST_F(ButtonCombination, FatalShapes) {
     uint32_t value = 0;
-    EXPECT_EQ(qm::test::fatalMessage([&] { qm::ParseButtonCombination("A + B", value, true); }),
+    EXPECT_EQ(qm::test::fatalMessage([&] { qm::parseButtonCombination("A + B", value, true); }),
               "Parsed button combination in undesired context");
-    EXPECT_EQ(qm::test::fatalMessage([&] { qm::ParseButtonCombination("", value, false); }),
+    EXPECT_EQ(qm::test::fatalMessage([&] { qm::parseButtonCombination("", value, false); }),
               "Game button extraction failed");
-    EXPECT_EQ(qm::test::fatalMessage([&] { qm::ParseButtonCombination("A +", value, false); }),
+    EXPECT_EQ(qm::test::fatalMessage([&] { qm::parseButtonCombination("A +", value, false); }),
               "Game button extraction failed");
 }
 

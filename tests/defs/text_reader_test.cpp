@@ -104,6 +104,38 @@ TEST_F(TextReaderTest, CarriageReturnLineEndsReadLikeLineFeeds) {
     EXPECT_EQ(describe(readTrees("GAME OBJECT\n[G]\n  K: a\rb\r\n")), "G[3 1]: K=a\rb");
 }
 
+// The reader takes the file in 64 KiB chunks; what straddles the boundary between two
+// chunks reads as it would anywhere else.
+TEST_F(TextReaderTest, ChunkBoundaryCutsNothing) {
+    constexpr std::size_t kChunk = 64 * 1024;
+    const std::string head = "GAME OBJECT\n[G]\n  A: ";
+    // A's value runs up to the split text, whose byte at "last" is the last of the first
+    // chunk.
+    auto fill = [&](std::size_t last) { return std::string(kChunk - 1 - last - head.size(), 'x'); };
+    const struct {
+        const char* rule;
+        const char* split;
+        std::size_t last;
+        std::string tree;
+    } cases[] = {
+        {"CR of a CR LF", "\r\n  B: 2\r\n", 0, "A=" + fill(0) + "@3 B=2@4"},
+        {"CR LF after a continuation backslash", "\\\r\ncd\r\n  B: 2\r\n", 1,
+         "A=" + fill(1) + "cd@4 B=2@5"},
+        {"continuation backslash", "\\\ncd\n  B: 2\n", 0, "A=" + fill(0) + "cd@4 B=2@5"},
+        {"escaped number sign", "\\# y\n  B: 2\n", 0, "A=" + fill(0) + "# y@3 B=2@4"},
+        {"comment with a trailing backslash", "# note \\\n  B: 2\n", 0,
+         "A=" + fill(0) + "@3 B=2@4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        std::string text = head + fill(c.last) + c.split;
+        ASSERT_EQ(text[kChunk - 1], c.split[c.last]);
+        TextRead read = readTrees(text);
+        ASSERT_EQ(read.records.count(), 1u);
+        EXPECT_EQ(dumpTree(read.records[0].tree, true), c.tree);
+    }
+}
+
 TEST_F(TextReaderTest, RecordsCarryLinesAndFileName) {
     TextRead read = readTrees("MENU OBJECT\n\n[A]\n  K: x\\\n\\\ny\n  K: z\n[B]\n  L\n");
     ASSERT_EQ(read.records.count(), 2u);
@@ -149,7 +181,7 @@ TEST_F(TextReaderTest, TypesModeReadsOnlyTheTypeLine) {
         std::string path = dir.write("t.txt", c.text);
         uint32_t abstractType = 99;
         uint32_t concreteType = 99;
-        ReadTextDefinitions(path.c_str(), "t.txt", ReadTypes, &abstractType, &concreteType, {});
+        readTextDefinitions(path.c_str(), "t.txt", ReadTypes, &abstractType, &concreteType, {});
         EXPECT_EQ(abstractType, c.abstractType);
         EXPECT_EQ(concreteType, c.concreteType);
     }
@@ -223,11 +255,11 @@ TEST_F(TextReaderTest, UnopenableFileNamesTheResolvedPath) {
     uint32_t a = 0;
     uint32_t c = 0;
     auto report = captureFatal(
-        [&] { ReadTextDefinitions(path.c_str(), "absent.txt", ReadTypes, &a, &c, {}); });
+        [&] { readTextDefinitions(path.c_str(), "absent.txt", ReadTypes, &a, &c, {}); });
     ASSERT_TRUE(report);
     EXPECT_EQ(reportMessage(*report), "Failure to open file in path " + path + "\n");
     report = captureFatal(
-        [&] { ReadTextDefinitions(dir.path().c_str(), "dir", ReadTypes, &a, &c, {}); });
+        [&] { readTextDefinitions(dir.path().c_str(), "dir", ReadTypes, &a, &c, {}); });
     ASSERT_TRUE(report);
     EXPECT_EQ(reportMessage(*report), "Failure to open file in path " + dir.path() + "\n");
 }

@@ -1,16 +1,27 @@
 #include "e2e/engine_run.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
 
 namespace qm::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Far above what any fixture needs, even under the sanitizers.
+constexpr int kRunTimeoutSeconds = 120;
 
 std::string readAll(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -19,16 +30,56 @@ std::string readAll(const fs::path& path) {
     return text.str();
 }
 
-std::string shellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted.append("'\\''");
-        else
-            quoted.push_back(c);
+// Starts ./quillmere in dir with args, the headless drivers set and standard output and
+// error going to files there, and waits for it. No shell comes between: the arguments
+// reach the engine exactly as given. Returns the exit status, or -1 when it did not exit.
+int runInDirectory(const fs::path& dir, const std::vector<std::string>& args) {
+    std::string binary = (dir / "quillmere").string();
+    std::vector<char*> argv;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies(args);
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string_view text(*entry);
+        if (text.starts_with("SDL_VIDEODRIVER=") || text.starts_with("SDL_AUDIODRIVER=")) continue;
+        environment.emplace_back(text);
     }
-    quoted.push_back('\'');
-    return quoted;
+    environment.emplace_back("SDL_VIDEODRIVER=dummy");
+    environment.emplace_back("SDL_AUDIODRIVER=dummy");
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // The engine finds everything relative to its own directory, but runs from there too.
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    pid_t pid = 0;
+    int started = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
+    // A run that does not end is killed (status -1 then), so a runaway engine fails its test
+    // instead of hanging the suite.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunTimeoutSeconds);
+    int raw = 0;
+    for (;;) {
+        pid_t done = waitpid(pid, &raw, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) return -1;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &raw, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 } // namespace
@@ -48,16 +99,7 @@ EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::str
         std::ofstream(dir / name) << contents;
     }
 
-    std::string command = "cd ";
-    command.append(shellQuote(run.dir));
-    command.append(" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./quillmere");
-    for (const std::string& arg : args) {
-        command.push_back(' ');
-        command.append(shellQuote(arg));
-    }
-    command.append(" >stdout.txt 2>stderr.txt");
-    int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.status = runInDirectory(dir, args);
     run.out = readAll(dir / "stdout.txt");
     run.err = readAll(dir / "stderr.txt");
     return run;

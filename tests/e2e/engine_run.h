@@ -7,7 +7,8 @@
 namespace qm::test {
 
 struct EngineRun {
-    int status = -1;    // exit status, or -1 when the process did not exit normally
+    int status = -1;    // exit status; -1 when it did not exit normally or was killed
+                        // for running too long
     std::string out;    // standard output
     std::string err;    // standard error
     std::string dir;    // the directory the engine ran in (kept for inspecting files)

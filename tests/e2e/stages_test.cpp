@@ -143,6 +143,85 @@ TEST_F(StagesTest, EscapeClosesAMenuAboveTheBottomOnly) {
     EXPECT_EQ(run.out, "init MAIN_MENU\nexit SUB\nreturn MAIN_MENU nil\nexit MAIN_MENU\n");
 }
 
+// A menu that launches itself from INIT would keep one frame's request pass going for ever.
+// Launches made during the pass still join it; the 4097th request of one pass is fatal.
+TEST_F(StagesTest, RunawayLaunchesEndInAFatalReportAfter4096Requests) {
+    struct Case {
+        const char* subInit; // SUB's INIT, after counting its runs
+        const char* counted; // what the counting printed before the fatal report
+    };
+    const Case cases[] = {
+        // Every request launches: the stack grows by one stage per request.
+        {"LaunchMenu('SUB')", "1024\n2048\n3072\n4096\n"},
+        // Close and launch take turns: the stack stays two stages deep.
+        {"CloseSelf() LaunchMenu('SUB')", "1024\n2048\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subInit);
+        start(std::string("[MAIN_MENU]\n"
+                          "    INIT_SCRIPT: LaunchMenu('SUB')\n"
+                          "[SUB]\n"
+                          "    INIT_SCRIPT: runs = (runs or 0) + 1 "
+                          "if runs % 1024 == 0 then print(runs) end ") +
+                  c.subInit + "\n",
+              {"--frames", "3"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, c.counted);
+        EXPECT_EQ(run.err.rfind("ERROR ", 0), 0u) << run.err;
+        std::string message = "\nMore than 4096 stage requests in one frame\n";
+        ASSERT_GE(run.err.size(), message.size()) << run.err;
+        EXPECT_EQ(run.err.substr(run.err.size() - message.size()), message) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - message.size()) << run.err;
+        std::filesystem::remove_all(run.dir);
+        run.dir.clear();
+    }
+}
+
+// --frames N ends the run after frame N even when scripts answer its close-all by launching
+// again: what is still open is closed from the top with EXIT, and what those EXIT triggers
+// queue is dropped, without a RETURN trigger.
+TEST_F(StagesTest, TheLastFrameEndsTheRunEvenWhenExitLaunchesAgain) {
+    struct Case {
+        const char* menus;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"[MAIN_MENU]\n"
+         "    INIT_SCRIPT: print('init')\n"
+         "    RETURN_SCRIPT: print('return')\n"
+         "    EXIT_SCRIPT: print('exit') LaunchMenu('MAIN_MENU')\n",
+         "init\nexit\ninit\nexit\n"},
+        {"[MAIN_MENU]\n"
+         "    INIT_SCRIPT: print('init MAIN') LaunchMenu('SUB')\n"
+         "    RETURN_SCRIPT: print('return MAIN')\n"
+         "    EXIT_SCRIPT: print('exit MAIN')\n"
+         "[SUB]\n"
+         "    INIT_SCRIPT: print('init SUB ' .. tostring(self.args and self.args.n))\n"
+         "    EXIT_SCRIPT: print('exit SUB') LaunchMenu('SUB', { n = 1 }) CloseSelf({ r = 1 })\n",
+         "init MAIN\ninit SUB nil\nexit SUB\nexit MAIN\ninit SUB 1\nexit SUB\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menus);
+        start(c.menus, {"--frames", "3"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, c.out);
+        std::filesystem::remove_all(run.dir);
+        run.dir.clear();
+    }
+}
+
+TEST_F(StagesTest, ClosingTheWindowIsACloseAllThatScriptsMayAnswer) {
+    start("[MAIN_MENU]\n"
+          "    INIT_SCRIPT: print('init')\n"
+          "    ACTIVE_SCRIPT: frame = (frame or 0) + 1 print('tick ' .. frame)\n"
+          "    EXIT_SCRIPT: print('exit') if not again then again = true "
+          "LaunchMenu('MAIN_MENU') end\n",
+          {"--frames", "4", "--input", "in.txt"}, {{"in.txt", "2 quit\n"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "init\ntick 1\ntick 2\nexit\ninit\ntick 3\ntick 4\nexit\n");
+}
+
 TEST_F(StagesTest, UnknownMenuKeyIsAFatalDefinitionError) {
     start("[MAIN_MENU]\n    IS_FULLSCREEN\n    COLOUR: red\n", {"--frames", "1"});
     EXPECT_EQ(run.status, 1);

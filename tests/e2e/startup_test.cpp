@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/engine_run.h"
 
@@ -26,6 +29,35 @@ TEST_F(EngineBinaryTest, BundledContentStartsAndCloses) {
     run = runEngineBinary("../../content", {"--frames", "10", "--unpaced"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
+}
+
+// Games load in the bytewise order of their folder names, whatever order the file system
+// lists them in, so the first of two games with the same name is always the same one.
+TEST_F(EngineBinaryTest, GameFoldersLoadInBytewiseOrder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    // Created neither in sorted nor in reverse sorted order.
+    for (const char* folder : {"b", "\xC3\xA9", "C", ".dot", "aa", "a", "_u"}) {
+        files.emplace_back(std::string("games/") + folder + "/main.txt",
+                           std::string("GAME OBJECT\n[SAME]\n    METADATA:\n        FOLDER: ") +
+                               folder + "\n");
+    }
+    files.emplace_back("common/menus.txt",
+                       "MENU OBJECT\n"
+                       "[MAIN_MENU]\n"
+                       "    INIT_SCRIPT: for _, g in ipairs(SearchObjects(nil, 'GAME OBJECT')) do "
+                       "print(g.name, g.metadata and g.metadata.FOLDER) end "
+                       "print('found', SearchObjects('SAME', 'GAME OBJECT').metadata.FOLDER)\n");
+    run = runEngineBinary("stages", {"--frames", "1", "--unpaced"}, files);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "COMMONS\tnil\n"
+                       "SAME\t.dot\n"
+                       "SAME\tC\n"
+                       "SAME\t_u\n"
+                       "SAME\ta\n"
+                       "SAME\taa\n"
+                       "SAME\tb\n"
+                       "SAME\t\xC3\xA9\n"
+                       "found\t.dot\n");
 }
 
 TEST_F(EngineBinaryTest, InjectedQuitEndsTheEngine) {
@@ -59,16 +91,26 @@ TEST_F(EngineBinaryTest, UnknownOptionPrintsUsageAndExitsWithTwo) {
 }
 
 TEST_F(EngineBinaryTest, ScreenshotIsTheLastPresentedFrame) {
-    run = runEngineBinary("minimal", {"--frames", "2", "--unpaced", "--screenshot", "shot.png"});
+    // The main menu asks for 4 x 3 tiles of 16 pixels at scale 2 before the first frame;
+    // nothing draws over the cleared frame yet, so the shot is 128 x 96, all opaque black.
+    run = runEngineBinary("stages", {"--frames", "2", "--unpaced", "--screenshot", "shot.png"},
+                          {{"common/menus.txt", "MENU OBJECT\n[MAIN_MENU]\n"
+                                                "    INIT_SCRIPT: Window.width = 4 "
+                                                "Window.height = 3 Window.scale = 2\n"}});
     ASSERT_EQ(run.status, 0) << run.err;
     SDL_Surface* shot = IMG_Load((run.dir + "/shot.png").c_str());
     ASSERT_NE(shot, nullptr) << IMG_GetError();
-    EXPECT_EQ(shot->w, 768);
-    EXPECT_EQ(shot->h, 672);
+    EXPECT_EQ(shot->w, 4 * 16 * 2);
+    EXPECT_EQ(shot->h, 3 * 16 * 2);
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
-    const auto* pixels = static_cast<const uint32_t*>(argb->pixels);
-    EXPECT_EQ(pixels[0], 0xFF000000u);
-    EXPECT_EQ(pixels[argb->w * argb->h - 1], 0xFF000000u);
+    ASSERT_NE(argb, nullptr);
+    int other = 0;
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) other += row[x] != 0xFF000000u;
+    }
+    EXPECT_EQ(other, 0);
     SDL_FreeSurface(argb);
     SDL_FreeSurface(shot);
 }

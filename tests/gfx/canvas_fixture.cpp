@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/engine_state.h"
+#include "gfx/window.h"
 #include "core/error.h"
 #include "defs/defs_fixture.h"
 #include "defs/registry.h"
@@ -72,7 +72,7 @@ void CanvasTest::TearDown() {
     if (grid_.built) mapGridDestroy(grid_);
     if (canvas_) canvasFree(canvas_);
     canvas_ = nullptr;
-    engine().gfx.camera = CameraDrawState{};
+    graphicsState().camera = CameraDrawState{};
     ObjectsTest::TearDown();
 }
 
@@ -86,7 +86,7 @@ std::optional<std::string> CanvasTest::readCanvas(int32_t kind, const std::strin
     TextRead trees = readTrees("MAP OBJECT\n[C]\n" + text);
     EXPECT_EQ(trees.records.count(), 1u);
     int cls = tryFrame(0, nullptr, [&] {
-        WalkDefinitionTree(trees.records[0].tree, canvas_, readLeaf);
+        walkDefinitionTree(trees.records[0].tree, canvas_, readLeaf);
         canvasFinish(*canvas_);
     });
     if (cls == 0) return std::nullopt;
@@ -100,8 +100,8 @@ void CanvasTest::buildGrid(int32_t width, int32_t height) {
 void CanvasTest::beginScreen(int32_t cameraX, int32_t cameraY) {
     beginDrawFrame();
     clear();
-    engine().gfx.camera.x = cameraX;
-    engine().gfx.camera.y = cameraY;
+    graphicsState().camera.x = cameraX;
+    graphicsState().camera.y = cameraY;
     pushViewport(this, FrameEdges{0, 0, 16 * kCell, 14 * kCell});
     mapViewUpdate(grid_, 0);
 }
@@ -110,7 +110,7 @@ void CanvasTest::drawMap(const SDL_Rect* actors) {
     auto drawActors = [](void* context) {
         const auto* rect = static_cast<const SDL_Rect*>(context);
         if (!rect) return;
-        SDL_Renderer* renderer = engine().gfx.renderer;
+        SDL_Renderer* renderer = graphicsState().renderer;
         SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
         SDL_RenderFillRect(renderer, rect);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -122,7 +122,7 @@ void CanvasTest::drawMap(const SDL_Rect* actors) {
 int32_t CanvasTest::frameOf(const char* tile) {
     ObjectQuery query;
     query.name = "T";
-    auto* tileset = static_cast<Tileset*>(FindObject(query));
+    auto* tileset = static_cast<Tileset*>(findObject(query));
     EXPECT_NE(tileset, nullptr);
     return tilesetFind(*tileset, tile)->frame;
 }

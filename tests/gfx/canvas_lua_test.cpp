@@ -9,7 +9,7 @@
 
 #include <initializer_list>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "gfx/canvas_fixture.h"
 #include "gfx/screen.h"
 

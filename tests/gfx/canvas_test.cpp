@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "defs/game_definition.h"
+#include "world/game_definition.h"
 #include "defs/registry.h"
 #include "defs/transform.h"
 #include "gfx/canvas_fixture.h"
@@ -207,7 +207,7 @@ TEST_F(CanvasReadTest, CopiesAreDeepAndDetached) {
 TEST_F(CanvasReadTest, TileNamesResolveThroughTilesetsThenGameArt) {
     ObjectQuery tilesetQuery;
     tilesetQuery.name = "T";
-    auto* tileset = static_cast<Tileset*>(FindObject(tilesetQuery));
+    auto* tileset = static_cast<Tileset*>(findObject(tilesetQuery));
     ASSERT_NE(tileset, nullptr);
     GameDefinition* game = findGameDefinition("G");
     ASSERT_NE(game, nullptr);

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "core/engine_state.h"
 #include "gfx/window.h"
 #include "platform/platform.h"
 #include "support/fatal.h"
@@ -24,7 +23,7 @@ void GraphicsTest::SetUp() {
 }
 
 void GraphicsTest::TearDown() {
-    engine().gfx.backend = WindowBackend{};
+    graphicsState().backend = WindowBackend{};
     graphicsShutdown();
     std::filesystem::remove_all(folderPath_);
 }
@@ -43,7 +42,7 @@ std::string GraphicsTest::writePng(const char* name, int w, int h,
 uint32_t GraphicsTest::pixelAt(int x, int y) {
     uint32_t pixel = 0;
     SDL_Rect rect{x, y, 1, 1};
-    SDL_Renderer* renderer = engine().gfx.renderer;
+    SDL_Renderer* renderer = graphicsState().renderer;
     SDL_Rect clip;
     SDL_RenderGetClipRect(renderer, &clip);
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -53,7 +52,7 @@ uint32_t GraphicsTest::pixelAt(int x, int y) {
 }
 
 void GraphicsTest::clear() {
-    SDL_Renderer* renderer = engine().gfx.renderer;
+    SDL_Renderer* renderer = graphicsState().renderer;
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);

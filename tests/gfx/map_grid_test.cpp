@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "core/engine_state.h"
+#include "gfx/window.h"
 #include "defs/transform.h"
 #include "gfx/canvas_fixture.h"
 #include "gfx/screen.h"
@@ -160,7 +160,7 @@ TEST_F(MapGridTest, MenuCanvasDrawsInsideItsViewportFrame) {
     EXPECT_EQ(pixelAt(96 + 600, 48 + 4), kBlack);
 
     // A new scale is a new generation: the lengths are laid out again.
-    GraphicsState& gfx = engine().gfx;
+    GraphicsState& gfx = graphicsState();
     gfx.scale = 2;
     ++gfx.generation;
     drawMenu();

@@ -1,6 +1,6 @@
 #include "gfx/screen.h"
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "gfx/gfx_fixture.h"
 #include "gfx/window.h"
 #include "support/fatal.h"
@@ -12,7 +12,7 @@ using ScreenTest = GraphicsTest;
 
 SDL_Rect rendererClip() {
     SDL_Rect clip;
-    SDL_RenderGetClipRect(engine().gfx.renderer, &clip);
+    SDL_RenderGetClipRect(graphicsState().renderer, &clip);
     return clip;
 }
 
@@ -24,7 +24,7 @@ TEST_F(ScreenTest, NestedViewportsIntersectClipsAndMoveTheOrigin) {
     int outer = 0, inner = 0;
     pushViewport(&outer, FrameEdges{30, 60, 330, 360});
     pushViewport(&inner, FrameEdges{-10, 20, 400, 100});
-    const ScreenState& s = engine().gfx.screen;
+    const ScreenState& s = graphicsState().screen;
     EXPECT_EQ(s.clip.x, 30);
     EXPECT_EQ(s.clip.y, 80);
     EXPECT_EQ(s.clip.w, 300);
@@ -45,7 +45,7 @@ TEST_F(ScreenTest, ViewportOutsideItsParentIsNotDrawableAndKeepsTheRendererClip)
     int outer = 0, inner = 0;
     pushViewport(&outer, FrameEdges{0, 0, 48, 48});
     pushViewport(&inner, FrameEdges{100, 100, 148, 148});
-    const ScreenState& s = engine().gfx.screen;
+    const ScreenState& s = graphicsState().screen;
     EXPECT_FALSE(s.drawable);
     EXPECT_EQ(s.clip.w, 0);
     EXPECT_EQ(s.clip.h, 0);
@@ -53,7 +53,7 @@ TEST_F(ScreenTest, ViewportOutsideItsParentIsNotDrawableAndKeepsTheRendererClip)
 }
 
 TEST_F(ScreenTest, CameraFramesShiftTheViewportsInside) {
-    GraphicsState& g = engine().gfx;
+    GraphicsState& g = graphicsState();
     int screen = 0, world = 0;
     pushViewport(&screen, FrameEdges{0, 0, 768, 672});
     g.camera.x = 100;
@@ -74,7 +74,7 @@ TEST_F(ScreenTest, InfiniteEdgesSaturateInsteadOfWrapping) {
     int outer = 0, inner = 0;
     pushViewport(&outer, FrameEdges{30, 30, 300, 300});
     pushViewport(&inner, FrameEdges{INT32_MIN + 1, INT32_MIN + 1, INT32_MAX, INT32_MAX});
-    const ScreenState& s = engine().gfx.screen;
+    const ScreenState& s = graphicsState().screen;
     EXPECT_EQ(s.clip.x, 30);
     EXPECT_EQ(s.clip.w, 270);
     EXPECT_TRUE(s.drawable);
@@ -154,31 +154,31 @@ class WindowApplyTest : public GraphicsTest {
 protected:
     void SetUp() override {
         GraphicsTest::SetUp();
-        engine().gfx.backend = WindowCalls::backend();
+        graphicsState().backend = WindowCalls::backend();
         applyWindowChanges(); // the start-up re-centring
         WindowCalls::log.clear();
     }
-    WindowSettings& settings() { return engine().gfx.settings; }
+    WindowSettings& settings() { return graphicsState().settings; }
 };
 
 TEST_F(WindowApplyTest, UnchangedValuesCallNoWindowFunction) {
-    uint32_t generation = engine().gfx.generation;
+    uint32_t generation = graphicsState().generation;
     settings().changes |= WINDOW_WIDTH | WINDOW_SCALE;
     applyWindowChanges();
     EXPECT_TRUE(WindowCalls::log.empty());
-    EXPECT_EQ(engine().gfx.generation, generation);
+    EXPECT_EQ(graphicsState().generation, generation);
     EXPECT_EQ(settings().changes, 0);
 }
 
 TEST_F(WindowApplyTest, SizeChangeResizesCentresAndBumpsTheGeneration) {
-    uint32_t generation = engine().gfx.generation;
+    uint32_t generation = graphicsState().generation;
     settings().requested.width = 20;
     settings().requested.title = "Game";
     settings().changes |= WINDOW_WIDTH | WINDOW_TITLE;
     applyWindowChanges();
     EXPECT_EQ(WindowCalls::log, (std::vector<std::string>{"title Game", "size 960x672", "centre"}));
-    EXPECT_EQ(engine().gfx.generation, generation + 1);
-    EXPECT_EQ(engine().gfx.screen.pictureWidth, 960);
+    EXPECT_EQ(graphicsState().generation, generation + 1);
+    EXPECT_EQ(graphicsState().screen.pictureWidth, 960);
     EXPECT_EQ(settings().applied.width, 20);
 }
 
@@ -186,7 +186,7 @@ TEST_F(WindowApplyTest, LetterboxCentresThePictureAndShiftsClips) {
     settings().requested.letterbox = true;
     settings().changes |= WINDOW_LETTERBOX;
     applyWindowChanges();
-    const ScreenState& s = engine().gfx.screen;
+    const ScreenState& s = graphicsState().screen;
     EXPECT_EQ(WindowCalls::log, (std::vector<std::string>{"fullscreen"}));
     EXPECT_TRUE(s.letterboxed);
     EXPECT_EQ(s.letterboxX, 576);

@@ -1,7 +1,11 @@
 #include "gfx/texture.h"
 
-#include "core/engine_state.h"
+#include <SDL_image.h>
+
+#include "core/error.h"
 #include "gfx/gfx_fixture.h"
+#include "gfx/window.h"
+#include "script/paths.h"
 #include "support/fatal.h"
 
 namespace qm::test {
@@ -70,7 +74,7 @@ TEST_F(TextureTest, QuarterTurnsOfWidePicturesKeepTheirTopLeftCorner) {
 }
 
 TEST_F(TextureTest, ParallaxWeighsTheCameraOffset) {
-    engine().gfx.camera.x = 30;
+    graphicsState().camera.x = 30;
     fullViewport();
     // 20 game pixels = 60 window pixels, minus trunc(30 x 0.5) = 45.
     drawTextureFrame(quad(), nullptr, 20, 0, 0.5);
@@ -79,7 +83,7 @@ TEST_F(TextureTest, ParallaxWeighsTheCameraOffset) {
 }
 
 TEST_F(TextureTest, PixelCamerasSnapToTheScaleGrid) {
-    GraphicsState& g = engine().gfx;
+    GraphicsState& g = graphicsState();
     g.camera.x = 31;
     g.camera.resolution = CAMERA_PIXELS;
     fullViewport();
@@ -129,7 +133,7 @@ TEST_F(TextureTest, RepeatCountDrawsTranslucentCopiesOverEachOther) {
 }
 
 TEST_F(TextureTest, FillAreaCoversTheClipAndKeepsTheDrawColor) {
-    SDL_Renderer* renderer = engine().gfx.renderer;
+    SDL_Renderer* renderer = graphicsState().renderer;
     pushViewport(this, FrameEdges{3, 3, 6, 9});
     SDL_SetRenderDrawColor(renderer, 1, 2, 3, 4);
     fillArea(Color{true, 255, 0, 0, 255});
@@ -146,32 +150,35 @@ TEST_F(TextureTest, MisuseIsFatal) {
     struct {
         const char* what;
         std::function<void()> work;
-        const char* message;
+        const char* check;   // the line of texture.cpp that must fire
+        const char* message; // what it reports
     } const cases[] = {
-        {"capacity", [] { textureSetCreate(256); }, ""},
+        {"capacity", [] { textureSetCreate(256); },
+         "if (capacity < 0 || capacity > kMaxTextureFrames) FATAL_BARE();", ""},
         {"zero width", [] { textureSetAdd(*textureSetCreate(1), 0, 4, nullptr); },
-         "Invalid texture width or height\n"},
+         "FATAL(\"Invalid texture width or height\");", "Invalid texture width or height"},
         {"empty without size",
          [] { textureSetAdd(*textureSetCreate(1), kUnspecifiedSize, 4, nullptr); },
-         "Empty texture not provided dimensions\n"},
+         "FATAL(\"Empty texture not provided dimensions\");",
+         "Empty texture not provided dimensions"},
         {"full set",
          [] {
              auto set = textureSetCreate(1);
              textureSetAdd(*set, 1, 1, nullptr);
              textureSetAdd(*set, 1, 1, nullptr);
          },
-         ""},
+         ">= set.capacity) FATAL_BARE();", ""},
         {"frame out of range",
          [] {
              auto set = textureSetCreate(1);
              drawTextureFrame(TextureRef{set.get(), 0, 0}, nullptr, 0, 0, 1.0);
          },
-         ""},
+         "        FATAL_BARE();", ""},
     };
     for (const auto& c : cases) {
         auto report = captureFatal(c.work);
         ASSERT_TRUE(report) << c.what;
-        EXPECT_EQ(report->substr(report->find('\n') + 1), c.message) << c.what;
+        EXPECT_EQ(*report, fatalReportAt("gfx/texture.cpp", c.check, c.message)) << c.what;
     }
 }
 
@@ -181,7 +188,11 @@ TEST_F(TextureTest, UnreadableImageIsFatalWithSdlsMessage) {
         textureSetAdd(*set, kUnspecifiedSize, kUnspecifiedSize, (folderName_ + "/none.png").c_str());
     });
     ASSERT_TRUE(report);
-    EXPECT_NE(report->find("none.png"), std::string::npos) << *report;
+    // SDL_image's own message for the same file, asked for directly.
+    std::string path = resolvePath((folderName_ + "/none.png").c_str());
+    ASSERT_EQ(IMG_Load(path.c_str()), nullptr);
+    EXPECT_EQ(*report, fatalReportAt("gfx/texture.cpp", "if (!surface) FATAL(\"%s\", SDL_GetError());",
+                                     SDL_GetError()));
 }
 
 } // namespace

@@ -7,10 +7,11 @@
 
 #include "platform/platform.h"
 
-#include "core/engine_state.h"
 #include "gfx/gfx_fixture.h"
 #include "gfx/window.h"
 #include "script/lua_fixture.h"
+#include "script/paths.h"
+#include "script/script_state.h"
 
 namespace qm::test {
 namespace {
@@ -35,12 +36,12 @@ protected:
     }
     void TearDown() override {
         LuaTest::TearDown();
-        engine().gfx.backend = WindowBackend{};
+        graphicsState().backend = WindowBackend{};
         graphicsShutdown();
     }
     const LuaSetupPlan& plan() override { return windowPlan(); }
 
-    WindowSettings& settings() { return engine().gfx.settings; }
+    WindowSettings& settings() { return graphicsState().settings; }
 };
 
 TEST_F(WindowLuaTest, ReadsTheRequestedSettings) {
@@ -65,9 +66,9 @@ TEST_F(WindowLuaTest, WritesAreRequestedAndAppliedOncePerFrame) {
     EXPECT_EQ(settings().applied.width, 16); // not before the apply step
     applyWindowChanges();
     EXPECT_EQ(settings().applied.width, 20);
-    EXPECT_EQ(engine().gfx.screen.pictureWidth, 960);
+    EXPECT_EQ(graphicsState().screen.pictureWidth, 960);
     int w = 0, h = 0;
-    SDL_GetWindowSize(engine().gfx.window, &w, &h);
+    SDL_GetWindowSize(graphicsState().window, &w, &h);
     EXPECT_EQ(w, 960);
     EXPECT_EQ(h, 672);
 }
@@ -75,41 +76,51 @@ TEST_F(WindowLuaTest, WritesAreRequestedAndAppliedOncePerFrame) {
 TEST_F(WindowLuaTest, WritingTheSameWidthCallsNoWindowFunction) {
     static int calls;
     calls = 0;
-    WindowBackend& b = engine().gfx.backend;
+    WindowBackend& b = graphicsState().backend;
     b.setSize = [](SDL_Window*, int, int) { ++calls; };
     b.setPosition = [](SDL_Window*, int, int) { ++calls; };
     b.setFullscreen = [](SDL_Window*, Uint32) { return ++calls, 0; };
     applyWindowChanges(); // the start-up centring
     calls = 0;
-    uint32_t generation = engine().gfx.generation;
+    uint32_t generation = graphicsState().generation;
     run("Window.width = Window.width");
     EXPECT_EQ(settings().changes, WINDOW_WIDTH);
     applyWindowChanges();
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(engine().gfx.generation, generation);
+    EXPECT_EQ(graphicsState().generation, generation);
 }
 
 TEST_F(WindowLuaTest, RejectedWritesRaiseAndKeepTheRequestedValue) {
-    struct {
+    // A written value is argument 3 of __newindex, a key argument 2 of either metamethod.
+    const std::string badValue = "bad argument #3 to '__newindex' ";
+    const std::string badKey = "bad argument #2 to '__newindex' ";
+    const std::string badRead = "bad argument #2 to '__index' ";
+    // SDL_image's own message for the missing icon, asked for directly.
+    ASSERT_EQ(IMG_Load(resolvePath("no-such-icon.png").c_str()), nullptr);
+    const std::string missingIcon = std::string("Icon load error: ") + SDL_GetError();
+    const struct {
         const char* statement;
-        const char* message;
-    } const cases[] = {
-        {"Window.scale = 0", "(Window scale can't be less than one)"},
-        {"Window.height = -2", "(Window height can't be less than one)"},
-        {"Window.scale = 4", "(Window with given scale too large for the display)"},
-        {"Window.width = 22", "(Window with given width too large for the display)"},
-        {"Window.width = 2^40", "(Window with given width too large for the display)"},
-        {"Window.width = 'wide'", "number expected, got string"},
-        {"Window.size = 3", "(Invalid index)"},
-        {"local x = Window.Title", "(Invalid index)"},
-        {"local x = Window[1]", "(Invalid index)"},
-        {"Window.icon = 5", "(string or nil)"},
-        {"Window.icon = 'no-such-icon.png'", "Icon load error: "},
-        {"Window.title = {}", "string expected, got table"},
+        std::string message;
+    } cases[] = {
+        {"Window.scale = 0", badValue + "(Window scale can't be less than one)"},
+        {"Window.height = -2", badValue + "(Window height can't be less than one)"},
+        {"Window.scale = 4", badValue + "(Window with given scale too large for the display)"},
+        {"Window.width = 22", badValue + "(Window with given width too large for the display)"},
+        {"Window.width = 2^40", badValue + "(Window with given width too large for the display)"},
+        {"Window.width = 'wide'", badValue + "(number expected, got string)"},
+        {"Window.size = 3", badKey + "(Invalid index)"},
+        {"local x = Window.Title", badRead + "(Invalid index)"},
+        {"local x = Window[1]", badRead + "(Invalid index)"},
+        {"Window.icon = 5", badValue + "(string or nil)"},
+        {"Window.icon = 'no-such-icon.png'", missingIcon},
+        {"Window.title = {}", badValue + "(string expected, got table)"},
     };
     for (const auto& c : cases) {
         std::string message = attempt(c.statement);
-        EXPECT_NE(message.find(c.message), std::string::npos) << c.statement << ": " << message;
+        // Without the chunk's "[string ...]:1: " position.
+        std::size_t position = message.find("]:1: ");
+        ASSERT_NE(position, std::string::npos) << message;
+        EXPECT_EQ(message.substr(position + 5), c.message) << c.statement;
     }
     EXPECT_EQ(settings().requested.scale, 3);
     EXPECT_EQ(settings().requested.width, 16);
@@ -127,7 +138,7 @@ TEST_F(WindowLuaTest, IconLoadsFromTheGameFolderAndClearsWithNil) {
         SDL_CreateRGBSurfaceWithFormatFrom(&pixel, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_EQ(IMG_SavePNG(surface, (dir + "/icon.png").c_str()), 0);
     SDL_FreeSurface(surface);
-    engine().script.folders.commons = dir.substr(exeDir.size());
+    scriptState().folders.commons = dir.substr(exeDir.size());
     run("Window.icon = 'icon.png' got = Window.icon");
     EXPECT_EQ(global("got"), "icon.png");
     ASSERT_TRUE(settings().requested.iconImage);
@@ -137,7 +148,7 @@ TEST_F(WindowLuaTest, IconLoadsFromTheGameFolderAndClearsWithNil) {
     run("Window.icon = nil got = Window.icon");
     EXPECT_EQ(global("got"), "nil");
     EXPECT_FALSE(settings().requested.iconImage);
-    engine().script.folders.commons.reset();
+    scriptState().folders.commons.reset();
     std::filesystem::remove_all(dir);
 }
 

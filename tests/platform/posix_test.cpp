@@ -63,26 +63,47 @@ TEST_F(PlatformTest, FileIdentityTellsLinksToTheSameFileFromCopies) {
 }
 
 TEST_F(PlatformTest, FilesAndDirectoriesAreCreatedAndRemoved) {
-    EXPECT_TRUE(createDirectory(path("d")));
-    EXPECT_FALSE(createDirectory(path("d")));
+    EXPECT_EQ(createDirectory(path("d")), FileResult::Ok);
+    EXPECT_EQ(createDirectory(path("d")), FileResult::Exists);
+    EXPECT_EQ(createDirectory(path("absent/d")), FileResult::Missing);
     EXPECT_TRUE(isDirectory(path("d")));
     std::ofstream(path("d/f")) << "x";
     EXPECT_TRUE(fileExists(path("d/f")));
     int64_t seconds = 0;
     EXPECT_TRUE(modificationTime(path("d/f"), seconds));
     EXPECT_GT(seconds, 0);
-    EXPECT_FALSE(removeDirectory(path("d")));
-    EXPECT_TRUE(deleteFile(path("d/f")));
+    EXPECT_EQ(removeDirectory(path("d")), FileResult::NotEmpty);
+    EXPECT_EQ(deleteFile(path("d/f")), FileResult::Ok);
+    EXPECT_EQ(deleteFile(path("d/f")), FileResult::Missing);
     EXPECT_FALSE(fileExists(path("d/f")));
     EXPECT_FALSE(modificationTime(path("d/f"), seconds));
-    EXPECT_TRUE(removeDirectory(path("d")));
+    EXPECT_EQ(removeDirectory(path("d")), FileResult::Ok);
+    EXPECT_EQ(removeDirectory(path("d")), FileResult::Missing);
+}
+
+// Removing takes only what its name says: rmdir's and unlink's outcomes, never a link's
+// target.
+TEST_F(PlatformTest, RemovingTakesOnlyItsOwnKindOfEntry) {
+    fs::create_directory(path("d"));
+    std::ofstream(path("f")) << "x";
+    fs::create_directory_symlink(path("d"), path("dlink"));
+    EXPECT_EQ(removeDirectory(path("f")), FileResult::Missing);
+    EXPECT_EQ(removeDirectory(path("dlink")), FileResult::Missing);
+    EXPECT_EQ(removeDirectory(path("f/sub")), FileResult::Missing);
+    EXPECT_EQ(deleteFile(path("d")), FileResult::Failed);
+    EXPECT_TRUE(isDirectory(path("d")));
+    EXPECT_TRUE(fileExists(path("f")));
+    EXPECT_EQ(deleteFile(path("dlink")), FileResult::Ok);
+    EXPECT_TRUE(isDirectory(path("d")));
+    EXPECT_EQ(createDirectory(path("f")), FileResult::Exists);
+    EXPECT_EQ(createDirectory(path("f/sub")), FileResult::Missing);
 }
 
 TEST_F(PlatformTest, PathsLongerThan256BytesWork) {
     std::string deep = dir;
     for (int i = 0; i < 12; ++i) {
         deep += "/" + std::string(40, 'a' + i);
-        ASSERT_TRUE(createDirectory(deep));
+        ASSERT_EQ(createDirectory(deep), FileResult::Ok);
     }
     ASSERT_GT(deep.size(), 400u);
     std::ofstream(deep + "/f") << "x";

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "script/lua_fixture.h"
+#include "script/script_state.h"
 #include "support/fatal.h"
 
 namespace qm::test {
@@ -13,7 +14,7 @@ namespace {
 // metatable of actors keeps "actor".
 void addActorMask(lua_State* L, int metatable) {
     lua_newtable(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, engine().script.refs.readOnlyRaiser);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptState().refs.readOnlyRaiser);
     lua_setfield(L, -2, "name");
     lua_setfield(L, metatable, "actor");
 }
@@ -175,7 +176,9 @@ TEST_F(ElementTest, AWriteCanGoThroughAMaskNamedByTheType) {
 
 TEST_F(ElementTest, RegisteringATypeTwiceIsFatal) {
     auto report = captureFatal([&] { registerElementType(L, kTestListType); });
-    EXPECT_TRUE(report);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(*report, fatalReportAt("script/element.cpp",
+                                       "if (!luaL_newmetatable(L, type.name)) FATAL_BARE();"));
 }
 
 } // namespace

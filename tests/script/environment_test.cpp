@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "script/lua_fixture.h"
 #include "support/fatal.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "script/lua_fixture.h"
 #include "support/fatal.h"
 
@@ -65,17 +65,42 @@ TEST_F(GlobalsTest, ETypeNamesElementsObjectsActorsAndPlainValues) {
 TEST_F(GlobalsTest, ALightUserdataThatIsNoActorIsFatal) {
     TestActor notActor{3};
     lua_pushlightuserdata(L, &notActor);
-    EXPECT_TRUE(captureFatal([&] { elementTypeName(L, -1); }));
+    auto report = captureFatal([&] { elementTypeName(L, -1); });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(*report, fatalReportAt("script/globals.cpp", "if (!text) FATAL_BARE();"));
     lua_pop(L, 1);
 }
 
-TEST_F(GlobalsTest, AnyNumberButOneAsTypeFieldIsFatal) {
-    lua_newuserdata(L, 1);
-    lua_newtable(L);
+// Scripts make metatables of their own with newproxy(true): a number there forges nothing.
+TEST_F(GlobalsTest, ANumericTypeOnAScriptMadeMetatableIsAPlainUserdata) {
+    run("local function forged(value)\n"
+        "    local u = newproxy(true)\n"
+        "    getmetatable(u).type = value\n"
+        "    return u\n"
+        "end\n"
+        "local names = {}\n"
+        "for _, value in ipairs({1, 2, 0, -1, 0.5}) do\n"
+        "    local ok, name = pcall(EType, forged(value))\n"
+        "    names[#names + 1] = tostring(ok) .. ' ' .. name\n"
+        "end\n"
+        "names[#names + 1] = EType(forged('made up'))\n"
+        "result = table.concat(names, ',')");
+    EXPECT_EQ(global("result"), "true userdata,true userdata,true userdata,true userdata,"
+                                "true userdata,made up");
+}
+
+TEST_F(GlobalsTest, AnyNumberButOneOnTheRegisteredElementMetatableIsFatal) {
+    luaL_getmetatable(L, "element");
     lua_pushinteger(L, 2);
     lua_setfield(L, -2, "type");
+    lua_pop(L, 1);
+    lua_newuserdata(L, sizeof(TestObject));
+    luaL_getmetatable(L, "element");
     lua_setmetatable(L, -2);
-    EXPECT_TRUE(captureFatal([&] { elementTypeName(L, -1); }));
+    auto report = captureFatal([&] { elementTypeName(L, -1); });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(*report, fatalReportAt("script/globals.cpp",
+                                       "if (numbered && lua_tonumber(L, -1) != 1) FATAL_BARE();"));
     lua_pop(L, 1);
 }
 

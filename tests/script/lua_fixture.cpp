@@ -1,7 +1,8 @@
 #include "script/lua_fixture.h"
 
-#include "core/engine_state.h"
+#include "app/app_state.h"
 #include "script/refs.h"
+#include "script/script_state.h"
 #include "support/fatal.h"
 
 namespace qm::test {
@@ -152,15 +153,15 @@ void pushTestRecord(lua_State* L, TestRecord& record) {
 
 void LuaTest::SetUp() {
     resetErrorState();
-    engine().app.shuttingDown = false;
-    engine().script.folders = FolderSettings{};
+    scriptState().shuttingDown = false;
+    scriptState().folders = FolderSettings{};
     luaStartup(plan());
     L = luaState();
 }
 
 void LuaTest::TearDown() {
     luaShutdown();
-    engine().app.shuttingDown = false;
+    scriptState().shuttingDown = false;
     resetErrorState();
 }
 

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "app/app_state.h"
+#include "app/lua_setup_plan.h"
+#include "core/error.h"
+#include "script/element.h"
 #include "script/lua_fixture.h"
+#include "script/script_state.h"
 #include "support/fatal.h"
 
 namespace qm::test {
@@ -25,7 +29,7 @@ std::vector<Visit>& visits() {
 }
 
 void visit(lua_State* L, const char* step) {
-    const LuaReferences& refs = engine().script.refs;
+    const LuaReferences& refs = scriptState().refs;
     visits().push_back(
         {step, refs.baseEnvironment != -2, refs.traceback != -2, refs.stageFunctions != -2});
     lua_pushstring(L, step);
@@ -102,7 +106,7 @@ TEST_F(LuaStateTest, RegistrarsRunAtTheirStepsAroundTheBaseEnvironment) {
 }
 
 TEST_F(LuaStateTest, BaseEnvironmentHoldsTheEarlyGlobalsAndTheStageTableTheLateOnes) {
-    const LuaReferences& refs = engine().script.refs;
+    const LuaReferences& refs = scriptState().refs;
     for (const char* early : {"StepGlobals", "StepWindow", "StepStorage", "EType", "AbsPath",
                               "ENGINE_VERSION", "print", "pairs"}) {
         EXPECT_NE(entry(refs.baseEnvironment, early), "nil") << early;
@@ -147,7 +151,7 @@ TEST_F(LuaStateTest, HiddenLibrariesAndRegistryTablesAreKept) {
         EXPECT_TRUE(lua_istable(L, -1)) << key;
         lua_pop(L, 1);
     }
-    const LuaReferences& refs = engine().script.refs;
+    const LuaReferences& refs = scriptState().refs;
     lua_rawgeti(L, LUA_REGISTRYINDEX, refs.globals);
     EXPECT_TRUE(lua_rawequal(L, -1, LUA_GLOBALSINDEX));
     lua_getfield(L, LUA_REGISTRYINDEX, kHiddenLibrariesKey);
@@ -190,26 +194,53 @@ TEST_F(LuaStateTest, ASecondStartUpIsFatal) {
 
 TEST(LuaStateShutdown, ShutdownSetsTheFlagAndLeavesNoState) {
     resetErrorState();
-    engine().app.shuttingDown = false;
+    scriptState().shuttingDown = false;
     luaStartup(testPlan());
     luaShutdown();
-    EXPECT_TRUE(engine().app.shuttingDown);
-    EXPECT_EQ(engine().script.lua, nullptr);
-    EXPECT_EQ(engine().script.refs.traceback, -2);
+    EXPECT_TRUE(scriptState().shuttingDown);
+    EXPECT_EQ(scriptState().lua, nullptr);
+    EXPECT_EQ(scriptState().refs.traceback, -2);
     EXPECT_TRUE(captureFatal([] { luaState(); }));
-    engine().app.shuttingDown = false;
+    scriptState().shuttingDown = false;
 }
 
 TEST(LuaStateDefaultPlan, TheEnginePlanStartsAState) {
     resetErrorState();
-    engine().app.shuttingDown = false;
-    luaStartup();
+    scriptState().shuttingDown = false;
+    luaStartup(engineSetupPlan());
     lua_State* L = luaState();
-    lua_getglobal(L, "EType");
-    EXPECT_TRUE(lua_isfunction(L, -1));
-    lua_pop(L, 1);
+    // Every step of the engine's plan left its globals, each of the kind it registers.
+    const struct {
+        const char* name;
+        int type;
+    } globals[] = {
+        {"EType", LUA_TFUNCTION},        {"AbsPath", LUA_TFUNCTION},
+        {"ENGINE_VERSION", LUA_TSTRING}, {"CreateElement", LUA_TFUNCTION},
+        {"Window", LUA_TUSERDATA},       {"Storage", LUA_TUSERDATA},
+        {"LaunchMenu", LUA_TFUNCTION},   {"LaunchGame", LUA_TFUNCTION},
+        {"CloseSelf", LUA_TFUNCTION},    {"CloseUntil", LUA_TFUNCTION},
+        {"CloseAll", LUA_TFUNCTION},     {"SearchObjects", LUA_TFUNCTION},
+        {"CreatePlayer", LUA_TFUNCTION},
+    };
+    for (const auto& g : globals) {
+        lua_getglobal(L, g.name);
+        EXPECT_EQ(lua_type(L, -1), g.type) << g.name;
+        lua_pop(L, 1);
+    }
+    // The element types in the plan's order, the Install reference taken before the last.
+    std::vector<std::string> types;
+    for (const ElementType* type : scriptState().types) types.emplace_back(type->name);
+    EXPECT_EQ(types, (std::vector<std::string>{
+                         "window", "storage", "element", "viewport length", "viewport position",
+                         "viewport dimension", "viewport rectangle", "keymap", "menu instance", "text buffer",
+                         "text appearance", "cursor appearance", "text region container",
+                         "text region", "animation", "canvas", "canvas tile container",
+                         "canvas tile", "canvas layer container", "canvas layer",
+                         "camera instance", "game instance", "world", "player", "ptable", "screens", "material",
+                         "map instance", "stage", "script container"}));
+    EXPECT_NE(scriptState().refs.install, -2);
     luaShutdown();
-    engine().app.shuttingDown = false;
+    scriptState().shuttingDown = false;
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "script/lua_fixture.h"
 #include "script/refs.h"
 #include "support/fatal.h"

@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "platform/platform.h"
 #include "script/lua_fixture.h"
+#include "script/script_state.h"
 #include "support/fatal.h"
 
 namespace qm::test {
@@ -20,7 +21,7 @@ class PathsTest : public LuaTest {
         ASSERT_FALSE(exe.empty());
         ASSERT_EQ(exe.back(), '/');
     }
-    FolderSettings& folders() { return engine().script.folders; }
+    FolderSettings& folders() { return scriptState().folders; }
     std::string exe;
 };
 

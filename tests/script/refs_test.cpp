@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/engine_state.h"
+#include "core/error.h"
 #include "core/report_text.h"
 #include "script/lua_fixture.h"
 #include "support/fatal.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "defs/actor_definition.h"
-#include "defs/actor_instance_definition.h"
+#include "world/actor_definition.h"
+#include "world/actor_instance_definition.h"
 #include "defs/objects_fixture.h"
 
 namespace qm::test {

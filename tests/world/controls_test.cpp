@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/input.h"
-#include "core/engine_state.h"
+#include "defs/stage_kind.h"
 #include "defs/buttons.h"
 #include "defs/defs_fixture.h"
 #include "defs/direction.h"
@@ -205,11 +205,11 @@ class PlayerButtonsTest : public ControlsTest {
   protected:
     void SetUp() override {
         ControlsTest::SetUp();
-        first_.keymap.buttons[4] = ParseKey("Z");
-        second_.keymap.buttons[5] = ParseKey("Z");
+        first_.keymap.buttons[4] = parseKey("Z");
+        second_.keymap.buttons[5] = parseKey("Z");
     }
     void TearDown() override {
-        engine().app.input = InputSnapshot{};
+        frameInput() = InputSnapshot{};
         ControlsTest::TearDown();
     }
     ActorInstance& driven() {
@@ -226,9 +226,9 @@ class PlayerButtonsTest : public ControlsTest {
     }
     // Z went down in this frame (a repeat when fresh is false) and is held.
     void pressZ(bool fresh) {
-        const int slot = static_cast<int>(ParseKey("Z") & KEYCODE_KEY_MASK);
-        engine().app.input.pressed.slots[slot] = fresh ? KEY_DOWN | KEY_FRESH : KEY_DOWN;
-        engine().app.input.held.slots[slot] = KEY_DOWN;
+        const int slot = static_cast<int>(parseKey("Z") & KEYCODE_KEY_MASK);
+        frameInput().pressed.slots[slot] = fresh ? KEY_DOWN | KEY_FRESH : KEY_DOWN;
+        frameInput().held.slots[slot] = KEY_DOWN;
     }
     Player first_;
     Player second_;
@@ -241,7 +241,7 @@ TEST_F(PlayerButtonsTest, AFreshPressGoesToTheFirstPlayerToReadItAndHeldKeysToAl
     EXPECT_EQ(requested(instance), "FIRE");
     // The press is consumed; both players still hold Z, so TA holds FIRE and TB completes
     // only with a press.
-    EXPECT_EQ(engine().app.input.pressed.slots[ParseKey("Z") & KEYCODE_KEY_MASK], 0);
+    EXPECT_EQ(frameInput().pressed.slots[parseKey("Z") & KEYCODE_KEY_MASK], 0);
     controlsReadButtons(instance);
     EXPECT_EQ(requested(instance), "");
     EXPECT_EQ(
@@ -257,10 +257,10 @@ TEST_F(PlayerButtonsTest, AutoRepeatsAndInputBlockedFromAboveAreNoPresses) {
     controlsReadButtons(instance);
     EXPECT_EQ(requested(instance), "");
     pressZ(true);
-    engine().app.input.inputAllowed = false;
+    frameInput().inputAllowed = false;
     controlsReadButtons(instance);
     EXPECT_EQ(requested(instance), "");
-    engine().app.input.inputAllowed = true;
+    frameInput().inputAllowed = true;
     controlsReadButtons(instance);
     EXPECT_EQ(requested(instance), "FIRE");
 }
@@ -274,7 +274,7 @@ TEST_F(PlayerButtonsTest, AnInstanceWithoutPlayersKeepsItsLastIntent) {
     controlsReadButtons(instance);
     EXPECT_EQ(requested(instance), "FIRE");
     // Nobody read the press.
-    EXPECT_NE(engine().app.input.pressed.slots[ParseKey("Z") & KEYCODE_KEY_MASK], 0);
+    EXPECT_NE(frameInput().pressed.slots[parseKey("Z") & KEYCODE_KEY_MASK], 0);
 }
 
 TEST_F(PlayerButtonsTest, AControlledActorNeedsControls) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/input.h"
-#include "core/engine_state.h"
+#include "defs/stage_kind.h"
 #include "defs/buttons.h"
 #include "defs/keys.h"
 #include "defs/object_handlers.h"
@@ -26,27 +26,27 @@ class KeymapTest : public ObjectsTest {
     void SetUp() override {
         ObjectsTest::SetUp();
         registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_KEYMAP, &kKeymapObjectHandlers);
-        engine().app.input = InputSnapshot{};
+        frameInput() = InputSnapshot{};
     }
     void TearDown() override {
-        engine().app.input = InputSnapshot{};
+        frameInput() = InputSnapshot{};
         ObjectsTest::TearDown();
         registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_KEYMAP, nullptr);
     }
     Keymap& keymap(const char* name) { return definition<Keymap>(name); }
-    static KeyCode key(const char* text) { return ParseKey(text); }
+    static KeyCode key(const char* text) { return parseKey(text); }
     // A key-down of this frame in the input snapshot.
     static void press(const char* text, bool fresh = true) {
-        KeyCode code = ParseKey(text);
+        KeyCode code = parseKey(text);
         auto value =
             static_cast<uint8_t>(KEY_DOWN | (fresh ? KEY_FRESH : 0) | ((code >> 13 & 7) << 2));
-        InputSnapshot& input = engine().app.input;
+        InputSnapshot& input = frameInput();
         input.pressed.slots[code & KEYCODE_KEY_MASK] = value;
         input.held.slots[code & KEYCODE_KEY_MASK] = value;
         input.pressed.empty = input.held.empty = false;
     }
     static uint8_t pressedSlot(const char* text) {
-        return engine().app.input.pressed.slots[ParseKey(text) & KEYCODE_KEY_MASK];
+        return frameInput().pressed.slots[parseKey(text) & KEYCODE_KEY_MASK];
     }
     // Pushes a "keymap" element of the keymap into the global k.
     void expose(Keymap& keymap) {
@@ -158,15 +158,15 @@ TEST_F(KeymapTest, SignalsFireOnEveryKeyDownWithTheirModifiersAndConsumeIt) {
     ASSERT_EQ(read(kPad), std::nullopt);
     Keymap& pad = keymap("PAD");
     press("Z");
-    keymapSignals(pad, engine().app.input, nullptr);
+    keymapSignals(pad, frameInput(), nullptr);
     EXPECT_EQ(pressedSlot("Z"), 0);
-    keymapSignals(pad, engine().app.input, nullptr);
+    keymapSignals(pad, frameInput(), nullptr);
     EXPECT_EQ(global("hits"), "1");
     press("Z", false); // an auto-repeat fires too
-    keymapSignals(pad, engine().app.input, nullptr);
+    keymapSignals(pad, frameInput(), nullptr);
     EXPECT_EQ(global("hits"), "2");
     press("SHIFT+Z"); // other modifiers: not this signal, and not consumed
-    keymapSignals(pad, engine().app.input, nullptr);
+    keymapSignals(pad, frameInput(), nullptr);
     EXPECT_EQ(global("hits"), "2");
     EXPECT_NE(pressedSlot("Z"), 0);
 }
@@ -174,7 +174,7 @@ TEST_F(KeymapTest, SignalsFireOnEveryKeyDownWithTheirModifiersAndConsumeIt) {
 TEST_F(KeymapTest, MouseSignalsNeedARegionHoldingTheMouse) {
     ASSERT_EQ(read(kPad), std::nullopt);
     Keymap& pad = keymap("PAD");
-    InputSnapshot& input = engine().app.input;
+    InputSnapshot& input = frameInput();
     input.mouseX = 30;
     input.mouseY = 40;
     input.mouseEvents = MOUSE_LEFT_PRESSED | MOUSE_MOVED;
@@ -196,7 +196,7 @@ TEST_F(KeymapTest, ButtonsArePressedOnlyByFreshKeyDownsAndHeldWhileDown) {
     press("D", false);
     uint32_t pressed = 0;
     uint32_t held = 0;
-    keymapReadButtons(pad, engine().app.input, pressed, held);
+    keymapReadButtons(pad, frameInput(), pressed, held);
     EXPECT_EQ(pressed, uint32_t{BUTTON_SELECT1});
     EXPECT_EQ(held, uint32_t{BUTTON_SELECT1 | BUTTON_RIGHT});
     EXPECT_EQ(pressedSlot("A"), 0);
@@ -235,7 +235,7 @@ TEST_F(KeymapTest, ScriptWritesMoveKeysAndReplaceButtonsWithoutOverwriteErrors) 
     EXPECT_EQ(pad.signals[2].key, key("CTRL+X"));
     press("Q");
     press("CTRL+X");
-    keymapSignals(pad, engine().app.input, nullptr);
+    keymapSignals(pad, frameInput(), nullptr);
     EXPECT_EQ(global("q"), "true");
     EXPECT_EQ(global("went"), "1");
     dropHandle();

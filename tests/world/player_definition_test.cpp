@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/dictionary.h"
-#include "core/engine_state.h"
-#include "defs/game_definition.h"
+#include "world/game_definition.h"
 #include "defs/objects_fixture.h"
 #include "world/player.h"
 
@@ -15,10 +14,6 @@ class PlayerDefinitionTest : public ObjectsTest {
     void SetUp() override {
         ObjectsTest::SetUp();
         registerPlayers();
-    }
-    void TearDown() override {
-        ObjectsTest::TearDown();
-        engine().defs.readPlayerEntry = nullptr;
     }
     const PlayerDefinition* player(const char* game, const char* name) {
         Dictionary* players = definition<GameDefinition>(game).players;
@@ -45,8 +40,8 @@ TEST_F(PlayerDefinitionTest, EachNameHoldsItsControlsAndItsInstance) {
     const PlayerDefinition* one = player("G", "P1");
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->state, PLAYER_DEFINITION);
-    EXPECT_EQ(one->keymap.buttons[0], ParseKey("LEFT"));
-    EXPECT_EQ(one->keymap.buttons[4], ParseKey("SPACE"));
+    EXPECT_EQ(one->keymap.buttons[0], parseKey("LEFT"));
+    EXPECT_EQ(one->keymap.buttons[4], parseKey("SPACE"));
     EXPECT_EQ(one->keymap.parent, "BASE_KEYS");
     EXPECT_EQ(one->instance, "HERO");
     const PlayerDefinition* two = player("G", "P2");

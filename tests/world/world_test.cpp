@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/arc2.h"
-#include "core/engine_state.h"
-#include "defs/actor_instance_definition.h"
-#include "defs/game_definition.h"
+#include "world/world_state.h"
+#include "world/actor_instance_definition.h"
+#include "world/game_definition.h"
 #include "defs/objects_fixture.h"
 #include "defs/registry.h"
-#include "script/script_container.h"
+#include "defs/script_container.h"
 #include "world/game_instance.h"
 #include "world/map_instance.h"
 #include "world/world.h"
@@ -43,6 +43,9 @@ class GameWorldTest : public ObjectsTest {
         registerRead();
     }
     void TearDown() override {
+        // Placed instances belong to the world: let go of the read objects before the
+        // game's close frees what they point at.
+        objects_.reset();
         if (activeGame()) gameClose(*activeGame());
         delete definition_;
         ObjectsTest::TearDown();
@@ -103,7 +106,8 @@ TEST_F(GameWorldTest, DrawingAMapWithoutGridUpdatesItOnceMore) {
     maps("[M]\n    DIMENSIONS: (4x4)\n", true);
     MapInstance& map = *worldMapAt(launch().world, 0);
     int updates = 0;
-    engine().world.actors.update = [](MapInstance&, ActorInstance&) {};
+    const ActorHooks saved = worldState().actors;
+    worldState().actors = ActorHooks{[](MapInstance&, ActorInstance&) {}, nullptr};
     ASSERT_EQ(read("ACTOR OBJECT\n[HERO]\n    AI:\n        TYPE: SIMPLE\n"), std::nullopt);
     registerRead(true);
     ASSERT_EQ(read("ACTOR INSTANCE\n[h]\n    INSTANCE_OF: HERO\n    POSITION: (1,2)\n"
@@ -112,13 +116,13 @@ TEST_F(GameWorldTest, DrawingAMapWithoutGridUpdatesItOnceMore) {
     static int* counter = nullptr;
     counter = &updates;
     // Only the updates are counted: the actor, which never starts an action, is not drawn.
-    engine().world.actors = ActorHooks{[](MapInstance&, ActorInstance&) { ++*counter; }, nullptr};
+    worldState().actors.update = [](MapInstance&, ActorInstance&) { ++*counter; };
     mapDraw(map, 0);
     EXPECT_TRUE(map.grid.built);
     EXPECT_EQ(updates, 1);
     mapDraw(map, 0);
     EXPECT_EQ(updates, 1);
-    engine().world.actors = ActorHooks{};
+    worldState().actors = saved;
 }
 
 TEST_F(GameWorldTest, PlacementDuringPlayWaitsForTheDraw) {

@@ -1,0 +1,32 @@
+#include "app/object_kinds.h"
+
+#include "defs/object_handlers.h"
+#include "gfx/font_definition.h"
+#include "gfx/tileset.h"
+#include "menu/menu_definition.h"
+#include "world/actor_definition.h"
+#include "world/actor_instance_definition.h"
+#include "world/camera_definition.h"
+#include "world/game_definition.h"
+#include "world/instance_groups.h"
+#include "world/keymap.h"
+#include "world/map_definition.h"
+
+namespace qm {
+
+void registerObjectKinds() {
+    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_GAME, &kGameObjectHandlers);
+    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_TILESET, &kTilesetObjectHandlers);
+    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_CAMERA, &kCameraObjectHandlers);
+    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_ACTOR, &kActorObjectHandlers);
+    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_FONT, &kFontObjectHandlers);
+    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_MENU, &kMenuObjectHandlers);
+    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_MAP, &kMapObjectHandlers);
+    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_KEYMAP, &kKeymapObjectHandlers);
+    registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_GAME, &kGameInstanceGroupHandlers);
+    registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_CAMERA, &kCameraInstanceGroupHandlers);
+    registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_ACTOR, &kActorInstanceHandlers);
+    registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_MENU, &kMenuInstanceGroupHandlers);
+}
+
+} // namespace qm

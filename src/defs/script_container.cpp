@@ -1,0 +1,196 @@
+#include "defs/script_container.h"
+
+#include <lua.hpp>
+
+#include <new>
+#include <string_view>
+#include <utility>
+
+#include "core/error.h"
+#include "core/memory.h"
+#include "script/element.h"
+#include "script/lua_state.h"
+#include "script/refs.h"
+#include "script/script_state.h"
+
+namespace qm {
+
+const TriggerNameSet kStageDefinitionNames{"INIT", "ACTIVE", "RETURN", "EXIT"};
+const TriggerNameSet kStageLuaNames{"init", "active", "return", "exit"};
+const TriggerNameSet kMintDefinitionNames{"PRESS", "SELECTION", "DESELECTION", "ACTIVE"};
+const TriggerNameSet kMintLuaNames{"press", "selection", "deselection", "active"};
+
+namespace {
+
+constexpr SourceTag kSourceTag = "01CB1CA98135453";
+
+constexpr std::string_view kScriptsKey = "SCRIPTS";
+constexpr std::string_view kScriptSuffix = "_SCRIPT";
+
+// No installed script carries this serial.
+constexpr uint64_t kNotFound = UINT64_MAX;
+
+ScriptContainer* allocateContainer() {
+    auto* container = new (TRACKED_ALLOC(sizeof(ScriptContainer))) ScriptContainer{};
+    container->triggerCount = kTriggerCount;
+    container->element = LUA_NOREF;
+    arrayCreate(container->installed);
+    return container;
+}
+
+void releaseInstalled(lua_State* L, const InstalledScript& script) {
+    refRelease(L, script.function);
+    luaL_unref(L, LUA_REGISTRYINDEX, script.data);
+}
+
+int findTrigger(const ScriptContainer& container, std::string_view definitionName) {
+    for (int i = 0; i < container.triggerCount; ++i) {
+        if (definitionName == container.triggers[i].definitionName) return i;
+    }
+    return -1;
+}
+
+uint64_t findSerial(const ScriptContainer& container, uint32_t serial) {
+    for (uint64_t i = 0; i < container.installed.count(); ++i) {
+        if (container.installed[i].serial == serial) return i;
+    }
+    return kNotFound;
+}
+
+// Releases a freshly compiled reference when an unwind passes before it was stored.
+class PendingReference {
+  public:
+    PendingReference(lua_State* L, int ref) : L_(L), ref_(ref) {}
+    ~PendingReference() {
+        if (ref_ != LUA_NOREF) refRelease(L_, ref_);
+    }
+    PendingReference(const PendingReference&) = delete;
+    PendingReference& operator=(const PendingReference&) = delete;
+    int keep() { return std::exchange(ref_, LUA_NOREF); }
+
+  private:
+    lua_State* L_;
+    int ref_;
+};
+
+} // namespace
+
+ScriptContainer* containerCreate(const TriggerNameSet& definitionNames,
+                                 const TriggerNameSet& luaNames) {
+    ScriptContainer* container = allocateContainer();
+    for (int i = 0; i < kTriggerCount; ++i)
+        container->triggers[i] = {definitionNames[i], luaNames[i], LUA_NOREF};
+    return container;
+}
+
+ScriptContainer* containerCopy(const ScriptContainer& container) {
+    lua_State* L = luaState();
+    ScriptContainer* copy = allocateContainer();
+    for (int i = 0; i < kTriggerCount; ++i) {
+        copy->triggers[i] = container.triggers[i];
+        if (copy->triggers[i].function != LUA_NOREF) refShare(L, copy->triggers[i].function);
+    }
+    return copy;
+}
+
+void containerDestroy(ScriptContainer* container) {
+    if (lua_State* L = scriptState().lua) {
+        staleCachedElement(L, container->element);
+        for (const Trigger& trigger : container->triggers) {
+            if (trigger.function != LUA_NOREF) refRelease(L, trigger.function);
+        }
+        for (const InstalledScript& script : container->installed)
+            releaseInstalled(L, script);
+    }
+    arrayDestroy(container->installed);
+    TRACKED_FREE(container);
+}
+
+int containerSetFromDefinition(ScriptContainer& container, PropertyPath& path, uint32_t index) {
+    std::string_view key = propertyKey(path, index);
+    const char* nameElement = nullptr; // what an unknown name is reported as
+    std::string_view name;
+    uint32_t textDepth = 0;
+    if (key == kScriptsKey) {
+        if (index + 1 >= path.depth()) return -1;
+        nameElement = readPathEntry(path, index + 1);
+        name = nameElement;
+        textDepth = index + 2;
+    } else if (key.size() > kScriptSuffix.size() && key.ends_with(kScriptSuffix)) {
+        nameElement = key.data();
+        name = key.substr(0, key.size() - kScriptSuffix.size());
+        textDepth = index + 1;
+    } else {
+        return -1;
+    }
+    int trigger = findTrigger(container, name);
+    if (trigger < 0) {
+        RAISE(ERROR_RECOVERABLE, "%s %s", "Failed to interpret", nameElement);
+        return -1;
+    }
+    const char* text = readPathEntry(path, textDepth);
+    lua_State* L = luaState();
+    PendingReference compiled(L, compileScript(L, text));
+    int& function = container.triggers[trigger].function;
+    if (function != LUA_NOREF) {
+        // Unless suppressed, the warning unwinds and the new reference is dropped.
+        RAISE(ERROR_WARNING, "Overwriting existing value");
+        refRelease(L, function);
+    }
+    function = compiled.keep();
+    return trigger;
+}
+
+void containerTick(ScriptContainer& container) {
+    lua_State* L = luaState();
+    uint64_t position = 0;
+    while (position < container.installed.count()) {
+        InstalledScript& script = container.installed[position];
+        if (script.wait > 0) {
+            --script.wait;
+            ++position;
+            continue;
+        }
+        uint32_t serial = script.serial;
+        lua_pushinteger(L, ++script.calls);
+        // The call may install, replace or remove entries: the list is read afresh after it.
+        callFunction(L, script.function, 1);
+        uint64_t now = findSerial(container, serial);
+        // Removed by the script itself: its successor has moved into its place.
+        if (now == kNotFound) continue;
+        const InstalledScript& called = container.installed[now];
+        if (called.calls == called.duration) {
+            containerRemoveInstalled(container, now);
+            position = now;
+        } else {
+            position = now + 1;
+        }
+    }
+}
+
+void callTrigger(ScriptContainer& container, int index) {
+    if (index < 0 || index >= container.triggerCount) FATAL_BARE();
+    int function = container.triggers[index].function;
+    if (function != LUA_NOREF) callFunction(luaState(), function, 0);
+}
+
+void containerAppendInstalled(ScriptContainer& container, InstalledScript script) {
+    script.serial = container.nextSerial++;
+    arrayAppend(container.installed, script);
+}
+
+void containerReplaceInstalled(ScriptContainer& container, uint64_t position,
+                               InstalledScript script) {
+    InstalledScript gone = container.installed[position];
+    script.serial = container.nextSerial++;
+    container.installed[position] = script;
+    releaseInstalled(luaState(), gone);
+}
+
+void containerRemoveInstalled(ScriptContainer& container, uint64_t position) {
+    InstalledScript gone = container.installed[position];
+    arrayErase(container.installed, position, position + 1);
+    releaseInstalled(luaState(), gone);
+}
+
+} // namespace qm

@@ -1,0 +1,90 @@
+#pragma once
+// What a stage kind gives the stage stack, and what a running stage may ask of it.
+//
+// The stack itself (app/stage_stack.h) lives with the frame loop at the top; the kinds
+// that run on it (the menu, the game, map stages) sit below and see only this: the entry
+// the stack keeps for a stage, the handler table a kind registers, the queue calls of
+// launch and close requests, and the frame's input snapshot and number. Requests are only
+// queued while the stages update and draw; the frame loop carries them out after
+// presenting, so the stack never changes under an update or a draw.
+#include <cstdint>
+#include <string>
+
+#include "defs/key_slots.h"
+
+namespace qm {
+
+enum StageKind : int32_t {
+    STAGE_MENU = 1,
+    STAGE_GAME = 2,
+    STAGE_MAP = 3,
+};
+
+struct StageEntry {
+    int32_t kind = 0;
+    void* object = nullptr;   // the menu instance, the game instance or the map stage
+    bool opaque = true;       // covers the whole window
+    bool blocksUpdate = true; // stages below are not updated
+    bool blocksInput = true;  // stages below are updated without input
+};
+
+enum StageRequestType : int32_t {
+    REQUEST_LAUNCH = 0,
+    REQUEST_CLOSE = 1,
+};
+
+enum StageCloseMode : int32_t {
+    CLOSE_SELF = 1,
+    CLOSE_UNTIL = 2,
+    CLOSE_ALL = 3,
+};
+
+struct StageRequest {
+    int32_t type = REQUEST_CLOSE;
+    int32_t kind = 0;           // launch: the stage kind
+    std::string name;           // launch: the object's name (none for a map stage)
+    int argument = -2;          // launch: "0020" reference of the args, -2 for none
+    int32_t mode = CLOSE_ALL;   // close: the mode
+    void* caller = nullptr;     // close: the object of the stage that asked
+    void* target = nullptr;     // close until: the object of the stage that stays
+    int results = -2;           // close: "0020" reference of the results table, or -2
+};
+
+// What a stage kind does. Every kind that can be on the stack provides all of these.
+struct StageKindHandlers {
+    // Carries out a launch: finds the object by name and creates the stage's record; a
+    // name that names nothing is fatal. Sets the entry's object and flags.
+    void (*create)(StageEntry& entry, const StageRequest& request);
+    // After the push: stores the args (a "0020" reference or -2) and runs INIT.
+    void (*start)(StageEntry& entry, int argument);
+    void (*update)(StageEntry& entry);
+    void (*draw)(StageEntry& entry);
+    // Runs EXIT and releases the stage's record.
+    void (*close)(StageEntry& entry);
+    // The stage became the top again: stores the results (a "0020" reference or -2) and
+    // runs RETURN.
+    void (*resume)(StageEntry& entry, int results);
+    // Registry reference of the stage's backing table (for names), or -2.
+    int (*backingTable)(const StageEntry& entry);
+};
+
+void registerStageKind(StageKind kind, const StageKindHandlers* handlers);
+
+// Queues a launch of the named stage (argument: "0020" reference or -2).
+void queueLaunch(int32_t kind, const char* name, int argument);
+// Queues a close made by the stage at the current update depth.
+void queueClose(int32_t mode, void* target, int results);
+
+// Moves the handed-over table of handOverRef ("0020", or -2 for none) into the backing
+// table of backingRef under key ("args" when a stage starts, "results" when it resumes).
+void storeHandedOverTable(int backingRef, const char* key, int handOverRef);
+
+// The object of the stage at the current update depth (null with an empty stack).
+void* callerObject();
+
+// The input snapshot of this frame: stages read it and consume what they act on.
+InputSnapshot& frameInput();
+// The frame counter: incremented after each frame's requests; wraps.
+uint32_t frameCounter();
+
+} // namespace qm

@@ -1,0 +1,32 @@
+#pragma once
+// Storage: the script global that reads and writes a game's saved data as a table of
+// strings, one file per key in the "storage" folder of the running game (of COMMONS while
+// no game runs).
+//
+// What must stay true, because it holds players' saves:
+//  - a key never leaves the storage folder: keys with a separator, "", ".", ".." and keys
+//    with a zero byte are refused with a Lua argument error before any file is touched;
+//  - a write replaces the key's file atomically (see platform::replaceFile), so a crash
+//    leaves the previous save whole, and the bytes are stored verbatim (zero bytes and
+//    line ends included);
+//  - reads are cached per key (its string form, so Storage[1] and Storage["1"] are one
+//    key) and validated by the file's modification time in whole seconds; a write or
+//    delete through Storage drops that key's entry, so a read always returns what was
+//    last written, even within the same second. clearStorageCache() drops every entry:
+//    at every game launch and close and every 2048 frames.
+// The storage folder is created by the first write and removed with its last key.
+// File-system failures are fatal reports.
+#include <lua.hpp>
+
+namespace qm {
+
+struct ElementType;
+extern const ElementType kStorageType;
+
+// Registers the "storage" type, creates the read cache and sets the Storage global.
+void registerStorageGlobal(lua_State* L);
+
+// Empties the read cache (nothing to do before registerStorageGlobal or after shutdown).
+void clearStorageCache();
+
+} // namespace qm

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qm {
+namespace {
+
+// The folders of src/ from the bottom up. A file may include headers of its own folder and
+// of the folders listed before it, never of one listed after it.
+const std::vector<std::string> kLayers = {"platform", "core",  "script", "defs",
+                                          "gfx",      "world", "menu",   "app"};
+
+// Includes allowed to go up, as "file -> header", each with the reason it must. Keep this
+// empty: an entry here is a debt, not a licence.
+const std::map<std::string, std::string> kAllowedUpward = {};
+
+int layerOf(const std::string& folder) {
+    for (std::size_t i = 0; i < kLayers.size(); ++i)
+        if (kLayers[i] == folder) return static_cast<int>(i);
+    return -1;
+}
+
+struct Include {
+    std::string file;   // relative to src/
+    std::string header; // as written between the quotes
+    int line;
+};
+
+std::vector<Include> quotedIncludes(const std::filesystem::path& root) {
+    const std::regex directive(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::vector<Include> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(entry.path());
+        std::string text;
+        int line = 0;
+        while (std::getline(in, text)) {
+            ++line;
+            std::smatch match;
+            if (std::regex_search(text, match, directive))
+                found.push_back({entry.path().lexically_relative(root).generic_string(),
+                                 match[1].str(), line});
+        }
+    }
+    return found;
+}
+
+// The folder a path under src/ starts with ("" for a file at the top).
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.find('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+// One message per include that goes up (or names no known folder), exceptions aside.
+std::vector<std::string> wrongIncludes(const std::filesystem::path& root,
+                                       std::set<std::string>& exceptionsUsed) {
+    std::vector<std::string> wrong;
+    for (const Include& include : quotedIncludes(root)) {
+        int from = layerOf(folderOf(include.file));
+        int to = layerOf(folderOf(include.header));
+        std::string where = include.file + ":" + std::to_string(include.line);
+        if (from < 0 || to < 0) {
+            wrong.push_back(where + " includes \"" + include.header + "\" outside the folders");
+            continue;
+        }
+        if (to <= from) continue;
+        std::string key = include.file + " -> " + include.header;
+        if (kAllowedUpward.count(key)) {
+            exceptionsUsed.insert(key);
+            continue;
+        }
+        wrong.push_back(where + " (" + kLayers[from] + ") includes \"" + include.header + "\" (" +
+                        kLayers[to] + "), a folder above it");
+    }
+    return wrong;
+}
+
+TEST(IncludeDirectionTest, NoFolderOfTheEngineIncludesAFolderAboveIt) {
+    std::set<std::string> exceptionsUsed;
+    EXPECT_EQ(wrongIncludes(QM_SOURCE_DIR, exceptionsUsed), std::vector<std::string>{});
+    // An exception nothing needs any more goes from the table.
+    for (const auto& [key, reason] : kAllowedUpward)
+        EXPECT_TRUE(exceptionsUsed.count(key)) << "unused exception: " << key;
+}
+
+// Every folder of src/ has its place in the order, so no file escapes the check.
+TEST(IncludeDirectionTest, EveryFolderHasItsPlace) {
+    std::set<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(QM_SOURCE_DIR))
+        if (entry.is_directory()) folders.insert(entry.path().filename().string());
+    EXPECT_EQ(folders, std::set<std::string>(kLayers.begin(), kLayers.end()));
+}
+
+// The check on a small tree: sideways and downward includes pass, one going up is named.
+TEST(IncludeDirectionTest, AnIncludeGoingUpIsReported) {
+    std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                 ("qm_include_direction_" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "gfx");
+    std::filesystem::create_directories(root / "menu");
+    std::ofstream(root / "gfx" / "canvas.cpp")
+        << "#include \"gfx/canvas.h\"\n#include \"core/error.h\"\n#include <SDL.h>\n"
+           "#include \"menu/menu_instance.h\"\n";
+    std::ofstream(root / "menu" / "mint.h") << "#pragma once\n#include \"world/camera.h\"\n";
+    std::set<std::string> exceptionsUsed;
+    std::vector<std::string> wrong = wrongIncludes(root, exceptionsUsed);
+    std::filesystem::remove_all(root);
+    EXPECT_EQ(wrong, std::vector<std::string>{"gfx/canvas.cpp:4 (gfx) includes "
+                                              "\"menu/menu_instance.h\" (menu), a folder above it"});
+}
+
+} // namespace
+} // namespace qm

@@ -1,0 +1,178 @@
+#include "script/storage.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "platform/platform.h"
+#include "script/lua_fixture.h"
+#include "script/script_state.h"
+#include "support/fatal.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr LuaRegistrar kStorageRegistrars[] = {registerStorageGlobal};
+const LuaSetupPlan kStoragePlan{.storage = kStorageRegistrars};
+
+constexpr const char* kOutside =
+    "File name used with Storage falls outside of the storage directory";
+
+// Storage of a COMMONS folder of its own beside the test executable (no game runs).
+class StorageTest : public LuaTest {
+  protected:
+    const LuaSetupPlan& plan() override { return kStoragePlan; }
+    void SetUp() override {
+        LuaTest::SetUp();
+        folder = "storage-test-" + std::to_string(getpid());
+        base = platform::executableDirectory() + folder;
+        fs::create_directory(base);
+        scriptState().folders.commons = folder;
+    }
+    void TearDown() override {
+        fs::remove_all(base);
+        LuaTest::TearDown();
+    }
+    // As the engine spells it: the executable's directory keeps its separator.
+    std::string storage() const { return platform::executableDirectory() + "/" + folder + "/storage"; }
+    std::string file(const std::string& key) const { return storage() + "/" + key; }
+    static std::string contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string folder;
+    std::string base; // the COMMONS folder
+};
+
+TEST_F(StorageTest, NeverWrittenKeyReadsNilAndCreatesNothing) {
+    run("value = Storage.score");
+    EXPECT_EQ(global("value"), "nil");
+    EXPECT_FALSE(fs::exists(base + "/storage"));
+}
+
+TEST_F(StorageTest, WriteReadDeleteRemovesTheFolderWithItsLastKey) {
+    run("Storage.a = 'first' Storage.b = 'second' a, b = Storage.a, Storage.b");
+    EXPECT_EQ(global("a"), "first");
+    EXPECT_EQ(global("b"), "second");
+    EXPECT_EQ(contents(file("a")), "first");
+    run("Storage.a = nil a = Storage.a");
+    EXPECT_EQ(global("a"), "nil");
+    EXPECT_FALSE(fs::exists(file("a")));
+    EXPECT_TRUE(fs::exists(base + "/storage")) << "b is still stored";
+    run("Storage.b = nil Storage.never = nil");
+    EXPECT_FALSE(fs::exists(base + "/storage"));
+}
+
+TEST_F(StorageTest, ValuesRoundTripByteForByte) {
+    run("v = 'line one\\nline two\\r\\n\\0after zero\\n' Storage.text = v same = Storage.text == v "
+        "size = #Storage.text");
+    EXPECT_EQ(global("same"), "true");
+    EXPECT_EQ(global("size"), "31");
+    EXPECT_EQ(contents(file("text")), std::string("line one\nline two\r\n\0after zero\n", 31));
+}
+
+TEST_F(StorageTest, NumberKeysAreTheirStringForm) {
+    run("Storage[1] = 'one' a = Storage['1'] Storage['1'] = 'uno' b = Storage[1]");
+    EXPECT_EQ(global("a"), "one");
+    EXPECT_EQ(global("b"), "uno");
+    EXPECT_EQ(contents(file("1")), "uno");
+}
+
+TEST_F(StorageTest, KeysOutsideTheFolderAreRefusedBeforeAnyFileIsTouched) {
+    const char* keys[] = {"'a/b'", "'a\\\\b'", "''", "'.'", "'..'", "'../escape'", "'a\\0b'",
+                          "'/etc/passwd'"};
+    for (const char* key : keys) {
+        for (std::string statement : {std::string("return Storage[") + key + "]",
+                                      std::string("Storage[") + key + "] = 'x'",
+                                      std::string("Storage[") + key + "] = nil"}) {
+            std::string error = attempt(statement);
+            EXPECT_NE(error.find("bad argument #2 to '__"), std::string::npos) << error;
+            EXPECT_NE(error.find(std::string("index' (") + kOutside + ")"), std::string::npos)
+                << statement << ": " << error;
+        }
+    }
+    EXPECT_FALSE(fs::exists(base + "/storage"));
+    EXPECT_FALSE(fs::exists(base + "/escape"));
+}
+
+TEST_F(StorageTest, ValuesMustBeStringsOrNil) {
+    for (const char* value : {"1", "true", "{}", "Storage"}) {
+        std::string error = attempt(std::string("Storage.k = ") + value);
+        EXPECT_NE(error.find("bad argument #3 to '__newindex' (string or nil expected, got "),
+                  std::string::npos)
+            << value << ": " << error;
+    }
+    EXPECT_NE(attempt("return Storage[{}]").find("bad argument #2"), std::string::npos);
+}
+
+TEST_F(StorageTest, CacheIsCheckedByModificationTimeAndDroppedByWritesAndClearing) {
+    run("Storage.k = 'mine' first = Storage.k");
+    EXPECT_EQ(global("first"), "mine");
+    // Another program rewrites the file but keeps its time: the cached text answers.
+    struct stat before;
+    ASSERT_EQ(stat(file("k").c_str(), &before), 0);
+    std::ofstream(file("k"), std::ios::binary | std::ios::trunc) << "theirs";
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, file("k").c_str(), times, 0), 0);
+    run("same_second = Storage.k");
+    EXPECT_EQ(global("same_second"), "mine");
+    // A different time is seen.
+    times[1].tv_sec += 5;
+    ASSERT_EQ(utimensat(AT_FDCWD, file("k").c_str(), times, 0), 0);
+    run("later = Storage.k");
+    EXPECT_EQ(global("later"), "theirs");
+    // Our own writes within the same second are never answered from the cache.
+    run("Storage.k = 'again' a = Storage.k Storage.k = 'and again' b = Storage.k");
+    EXPECT_EQ(global("a"), "again");
+    EXPECT_EQ(global("b"), "and again");
+    // Clearing forgets the cached text even when the time is unchanged.
+    ASSERT_EQ(stat(file("k").c_str(), &before), 0);
+    std::ofstream(file("k"), std::ios::binary | std::ios::trunc) << "outside";
+    timespec kept[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, file("k").c_str(), kept, 0), 0);
+    clearStorageCache();
+    run("cleared = Storage.k");
+    EXPECT_EQ(global("cleared"), "outside");
+}
+
+TEST_F(StorageTest, FileSystemFailuresAreFatalReports) {
+    // A bare report names only where it was raised; the test terminator's exception then
+    // surfaces as the failed script call, a report of its own.
+    const std::regex bare("^ERROR F6F3F94EEBF972C:[0-9]+\nERROR ");
+    // The folder cannot be created where a file of that name stands.
+    std::ofstream(base + "/storage") << "not a folder";
+    auto report = captureFatal([&] { run("Storage.k = 'v'"); });
+    ASSERT_TRUE(report);
+    EXPECT_NE(report->find("\nCould not create storage directory at " + storage() + "\n"),
+              std::string::npos)
+        << *report;
+    fs::remove(base + "/storage");
+    // A key whose file is a folder can be neither replaced nor deleted.
+    fs::create_directories(file("k") + "/inside");
+    report = captureFatal([&] { run("Storage.k = 'v'"); });
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(std::regex_search(*report, bare)) << *report;
+    EXPECT_TRUE(fs::is_directory(file("k") + "/inside"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(storage()), {}), 1) << "temporary file left";
+    report = captureFatal([&] { run("Storage.k = nil"); });
+    ASSERT_TRUE(report);
+    EXPECT_NE(report->find("\nCould not delete file " + file("k") + "\n"), std::string::npos)
+        << *report;
+    // A read that cannot be completed.
+    report = captureFatal([&] { run("return Storage.k"); });
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(std::regex_search(*report, bare)) << *report;
+}
+
+} // namespace
+} // namespace qm::test
