@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "app/app_state.h"
+#include "app/check.h"
 #include "app/frame_loop.h"
 #include "app/input_provider.h"
 #include "app/input_script.h"
@@ -52,7 +53,6 @@ void startup() {
     inputReset(app.input);
     stagesCreate();
     registerStageKind(STAGE_MENU, &kMenuStageHandlers);
-    pushStage(STAGE_MENU, "MAIN_MENU");
 }
 
 void shutdown() {
@@ -88,9 +88,18 @@ int runEngine(int argc, char** argv) {
         control.script = script.get();
         control.provider = &script->state;
     }
+    if (options.check) {
+        // Textures still load on the dummy driver; nothing is shown.
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        startup();
+        int status = checkGames(options.checkGame);
+        shutdown();
+        return status;
+    }
     FrameCapture capture;
     if (!options.screenshot.empty()) control.capture = &capture;
     startup();
+    pushStage(STAGE_MENU, "MAIN_MENU");
     runLoop(control);
     if (control.capture) writeCapture(capture, options.screenshot);
     shutdown();

@@ -38,6 +38,13 @@ bool parseOptions(int argc, const char* const* argv, EngineOptions& options, std
             }
             (arg[2] == 'i' ? options.inputFile : options.screenshot) = value;
             ++i;
+        } else if (std::strcmp(arg, "--check") == 0) {
+            options.check = true;
+            // The game name is optional: an argument that is no option is taken as it.
+            if (value && std::strncmp(value, "--", 2) != 0) {
+                options.checkGame = value;
+                ++i;
+            }
         } else {
             error = std::string("unknown option ") + arg;
             return false;

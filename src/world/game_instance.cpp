@@ -208,8 +208,17 @@ void gameDraw(GameInstance& game) {
 }
 
 void gameClose(GameInstance& game) {
-    lua_State* L = luaState();
     gameRunTrigger(game, STAGE_TRIGGER_EXIT);
+    gameTearDown(game);
+}
+
+void gameBuildAllGrids(GameInstance& game) {
+    for (int32_t i = 0; i < worldMapCount(game.world); ++i)
+        mapBuildGrid(*worldMapAt(game.world, i));
+}
+
+void gameTearDown(GameInstance& game) {
+    lua_State* L = luaState();
     gamePlayersClose(L, game);
     screensDestroy(game.screens);
     staleScreens(L, game.screens);

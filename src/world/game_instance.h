@@ -54,8 +54,13 @@ GameInstance* gameLaunch(GameDefinition& definition, bool shared);
 void gameUpdate(GameInstance& game);
 // Every screen's view of its map, the canvas animations, then the pending moves.
 void gameDraw(GameInstance& game);
-// EXIT, then everything the launch made, then the saved globals.
+// EXIT, then gameTearDown.
 void gameClose(GameInstance& game);
+// Everything the launch made, then the saved globals; no trigger runs.
+void gameTearDown(GameInstance& game);
+// Builds the grid of every map of the world, which resolves every tile name of the maps'
+// canvases.
+void gameBuildAllGrids(GameInstance& game);
 
 // Runs a stage trigger of the game with self set to ActiveGame's value.
 void gameRunTrigger(GameInstance& game, int trigger);

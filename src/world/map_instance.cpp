@@ -95,6 +95,10 @@ void mapInstanceFree(MapInstance* map) {
     delete map;
 }
 
+void mapBuildGrid(MapInstance& map) {
+    if (!map.grid.built) buildGrid(map);
+}
+
 void mapUpdate(MapInstance& map, int32_t activity) {
     if (activity == kMapLookedAt) {
         if (!map.grid.built)

@@ -41,6 +41,9 @@ MapInstance* mapInstanceNew(const GameObject& entry);
 MapInstance* mapInstanceFromDefinition(const MapDefinition& definition);
 void mapInstanceFree(MapInstance* map);
 
+// Builds the map's grid now (attaching its canvas, which resolves every tile name) unless
+// it exists; nothing else of an update runs.
+void mapBuildGrid(MapInstance& map);
 // One update: the grid's lifetime by activity, then every actor of the map.
 void mapUpdate(MapInstance& map, int32_t activity);
 // Draws the map as seen by the screen into the current area: background, the tiles in

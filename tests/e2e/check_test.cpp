@@ -1,0 +1,107 @@
+// `--check [GAME]`: every game read, launched and its maps' grids built, with no stage and
+// no trigger; the first fault is the usual fatal report.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/engine_run.h"
+
+namespace qm::test {
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+class CheckTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
+    }
+    void check(Files files, std::vector<std::string> args) {
+        args.insert(args.begin(), "--check");
+        run = runEngineBinary("world", args, files);
+    }
+    // The report after its first line (the line names the engine's source position).
+    std::string reportBody() const {
+        EXPECT_EQ(run.err.rfind("ERROR ", 0), 0u) << run.err;
+        std::size_t newline = run.err.find('\n');
+        return newline == std::string::npos ? "" : run.err.substr(newline + 1);
+    }
+    EngineRun run;
+};
+
+// Two games whose folder order differs from their names' order; every trigger prints, so
+// output other than the ok lines would show one ran.
+Files twoGames(const std::string& extraMapLines = "") {
+    const std::string menus = "MENU OBJECT\n"
+                              "[MAIN_MENU]\n    INIT_SCRIPT: print('menu init')\n"
+                              "[PAUSE_MENU]\n";
+    auto game = [](const char* name) {
+        return std::string("GAME OBJECT\n[") + name +
+               "]\n    FILES: maps.txt\n    INIT_SCRIPT: print('init')\n"
+               "    EXIT_SCRIPT: print('exit')\n";
+    };
+    const std::string maps = "MAP OBJECT\n[M]\n    DIMENSIONS: (8x8)\n    CANVAS:\n"
+                             "        TILES:\n            T RED: (2,1,0)\n" +
+                             extraMapLines;
+    return {{"common/menus.txt", menus},   {"games/a/main.txt", game("ZED")},
+            {"games/a/maps.txt", maps},     {"games/b/main.txt", game("ALPHA")},
+            {"games/b/maps.txt", maps}};
+}
+
+TEST_F(CheckTest, EveryGameIsOkInFolderOrderWithoutRunningATrigger) {
+    check(twoGames(), {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ok COMMONS\nok ZED\nok ALPHA\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CheckTest, ANamedGameIsTheOnlyOneChecked) {
+    check(twoGames(), {"ALPHA"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ok COMMONS\nok ALPHA\n");
+}
+
+TEST_F(CheckTest, AnUnknownGameIsAUsageFault) {
+    for (const char* name : {"NOPE", "COMMONS"}) {
+        check(twoGames(), {name});
+        EXPECT_EQ(run.status, 2) << name;
+        EXPECT_EQ(run.out, "") << name;
+        EXPECT_EQ(run.err, std::string("quillmere: no game named ") + name + "\n");
+        std::filesystem::remove_all(run.dir);
+        run.dir.clear();
+    }
+}
+
+// A tile name is resolved only when a map's grid is built, which a normal run does when a
+// screen first looks at the map; the check builds every grid.
+TEST_F(CheckTest, AnUnknownTileOfAnyMapIsTheFatalReport) {
+    check(twoGames("            T GREEN: (3,3,0)\n"), {});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "ok COMMONS\n");
+    EXPECT_NE(reportBody().find("No tile with given name in tileset"), std::string::npos)
+        << run.err;
+}
+
+TEST_F(CheckTest, ADefinitionFaultInAGameFileIsReportedWithItsPlace) {
+    Files files = twoGames();
+    files.push_back({"games/b/maps.txt", "MAP OBJECT\n[M]\n    DIMENSIONS: (8x8)\n"
+                                         "    SPEED: 3\n"});
+    check(files, {});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "ok COMMONS\nok ZED\n");
+    EXPECT_NE(reportBody().find("games/b/maps.txt,4: M: Failed to interpret SPEED\n"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(CheckTest, TheCheckTakesNoOtherArgument) {
+    check(twoGames(), {"ALPHA", "ZED"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("quillmere: unknown option ZED\n", 0), 0u) << run.err;
+}
+
+} // namespace
+} // namespace qm::test
