@@ -36,7 +36,7 @@ class CheckTest : public ::testing::Test {
 Files twoGames(const std::string& extraMapLines = "") {
     const std::string menus = "MENU OBJECT\n"
                               "[MAIN_MENU]\n    INIT_SCRIPT: print('menu init')\n"
-                              "[PAUSE_MENU]\n";
+                              "[PAUSE_MENU]\n    IS_FULLSCREEN\n";
     auto game = [](const char* name) {
         return std::string("GAME OBJECT\n[") + name +
                "]\n    FILES: maps.txt\n    INIT_SCRIPT: print('init')\n"
@@ -80,8 +80,7 @@ TEST_F(CheckTest, AnUnknownTileOfAnyMapIsTheFatalReport) {
     check(twoGames("            T GREEN: (3,3,0)\n"), {});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "ok COMMONS\n");
-    EXPECT_NE(reportBody().find("No tile with given name in tileset"), std::string::npos)
-        << run.err;
+    EXPECT_EQ(reportBody(), "Error with tile name T GREEN: No tile with given name in tileset\n");
 }
 
 TEST_F(CheckTest, ADefinitionFaultInAGameFileIsReportedWithItsPlace) {
@@ -91,9 +90,7 @@ TEST_F(CheckTest, ADefinitionFaultInAGameFileIsReportedWithItsPlace) {
     check(files, {});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "ok COMMONS\nok ZED\n");
-    EXPECT_NE(reportBody().find("games/b/maps.txt,4: M: Failed to interpret SPEED\n"),
-              std::string::npos)
-        << run.err;
+    EXPECT_EQ(reportBody(), "maps.txt,4: M: Failed to interpret SPEED\n");
 }
 
 TEST_F(CheckTest, TheCheckTakesNoOtherArgument) {
