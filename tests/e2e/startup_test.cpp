@@ -87,7 +87,8 @@ TEST_F(EngineBinaryTest, UnknownOptionPrintsUsageAndExitsWithTwo) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "quillmere: unknown option --fullscreen\n"
                        "usage: quillmere [--frames N] [--unpaced] [--input FILE] "
-                       "[--screenshot FILE]\n");
+                       "[--screenshot FILE]\n"
+                       "       quillmere --check [GAME]\n");
 }
 
 TEST_F(EngineBinaryTest, ScreenshotIsTheLastPresentedFrame) {
