@@ -12,6 +12,7 @@
 #include "app/frame_loop.h"
 #include "app/input_provider.h"
 #include "app/input_script.h"
+#include "app/memory_log.h"
 #include "app/lua_setup_plan.h"
 #include "app/object_kinds.h"
 #include "app/options.h"
@@ -98,10 +99,19 @@ int runEngine(int argc, char** argv) {
     }
     FrameCapture capture;
     if (!options.screenshot.empty()) control.capture = &capture;
+    MemoryLog memoryLog;
+    if (!options.memoryLog.empty()) {
+        if (!memoryLogOpen(memoryLog, options.memoryLog)) {
+            std::fprintf(stderr, "quillmere: cannot write %s\n", options.memoryLog.c_str());
+            return 2;
+        }
+        control.memoryLog = &memoryLog;
+    }
     startup();
     pushStage(STAGE_MENU, "MAIN_MENU");
     runLoop(control);
     if (control.capture) writeCapture(capture, options.screenshot);
+    memoryLogClose(memoryLog);
     shutdown();
     return 0;
 }

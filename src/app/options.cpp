@@ -17,6 +17,14 @@ bool parseFrameCount(const char* text, uint32_t& frames) {
     return true;
 }
 
+// The options that take a file name, and where each keeps it.
+std::string* fileOption(const char* arg, EngineOptions& options) {
+    if (std::strcmp(arg, "--input") == 0) return &options.inputFile;
+    if (std::strcmp(arg, "--screenshot") == 0) return &options.screenshot;
+    if (std::strcmp(arg, "--memory-log") == 0) return &options.memoryLog;
+    return nullptr;
+}
+
 } // namespace
 
 bool parseOptions(int argc, const char* const* argv, EngineOptions& options, std::string& error) {
@@ -31,12 +39,12 @@ bool parseOptions(int argc, const char* const* argv, EngineOptions& options, std
                 return false;
             }
             ++i;
-        } else if (std::strcmp(arg, "--input") == 0 || std::strcmp(arg, "--screenshot") == 0) {
+        } else if (std::string* file = fileOption(arg, options)) {
             if (!value || !*value) {
                 error = std::string(arg) + " needs a file name";
                 return false;
             }
-            (arg[2] == 'i' ? options.inputFile : options.screenshot) = value;
+            *file = value;
             ++i;
         } else if (std::strcmp(arg, "--check") == 0) {
             options.check = true;

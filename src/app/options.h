@@ -11,12 +11,14 @@ struct EngineOptions {
     bool unpaced = false;  // no sleep between frames
     std::string inputFile; // timed input events to inject; empty for none
     std::string screenshot; // PNG of the last presented frame, written at a normal end
+    std::string memoryLog;  // figures after each game close are written here; empty: none
     bool check = false;     // validate the content instead of running it
     std::string checkGame;  // with check: only the game of this name; empty for all
 };
 
 constexpr const char* kUsage =
-    "usage: quillmere [--frames N] [--unpaced] [--input FILE] [--screenshot FILE]\n"
+    "usage: quillmere [--frames N] [--unpaced] [--input FILE] [--screenshot FILE]"
+    " [--memory-log FILE]\n"
     "       quillmere --check [GAME]";
 
 // False (with the offending argument described in error) for an unknown option or a bad

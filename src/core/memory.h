@@ -17,6 +17,9 @@ void trackedFree(void* block, SourceTag tag, unsigned line);
 void trackedResize(void** block, std::size_t count, std::size_t elementSize, SourceTag tag,
                    unsigned line);
 
+// Bytes held by tracked blocks right now (their usable sizes), for leak figures.
+std::size_t trackedLiveBytes();
+
 // Routes an allocation failure of operator new through the fatal report.
 void installNewHandler();
 

@@ -4,6 +4,7 @@
 // removal, and a monotonic clock. Paths use '/' and may be as long as the system allows.
 // Listing, existence, times, creating and removing go through std::filesystem; the rest
 // is plain POSIX; the results are the same either way.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,6 +65,11 @@ bool replaceFile(const std::string& dir, const std::string& path, const std::str
 // is flushed, just before the rename, so a test can simulate a crash at the worst moment.
 using ReplaceInterruption = void (*)(const std::string& temporary);
 void setReplaceInterruption(ReplaceInterruption hook);
+
+// The usable size of a block the C allocator returned (at least what was asked for).
+std::size_t allocationSize(void* block);
+// The process's resident set size in bytes; 0 when the system does not say.
+uint64_t residentBytes();
 
 // Monotonic nanoseconds: frame pacing must not jump with the wall clock.
 int64_t monotonicNanoseconds();

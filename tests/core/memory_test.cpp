@@ -74,4 +74,19 @@ TEST(TrackedMemory, ResizeKeepsContentsAndResizeToZeroReleases) {
     EXPECT_EQ(block, nullptr);
 }
 
+// The live count follows every allocation, resize and release, whatever the allocator
+// rounds sizes up to.
+TEST(TrackedMemory, LiveBytesReturnToTheirLevelWhenBlocksAreReleased) {
+    const std::size_t before = qm::trackedLiveBytes();
+    char* a = static_cast<char*>(TRACKED_ALLOC(100));
+    EXPECT_GE(qm::trackedLiveBytes(), before + 100);
+    char* b = static_cast<char*>(TRACKED_ALLOC(7));
+    TRACKED_RESIZE(&a, 5000, 2);
+    EXPECT_GE(qm::trackedLiveBytes(), before + 10000 + 7);
+    TRACKED_RESIZE(&a, 3, 1);
+    TRACKED_FREE(a);
+    TRACKED_FREE(b);
+    EXPECT_EQ(qm::trackedLiveBytes(), before);
+}
+
 } // namespace

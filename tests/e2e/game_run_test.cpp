@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,35 @@ TEST_F(GameRunTest, TheGameSeesNoCommonsGlobalsAndClosingRestoresThem) {
     EXPECT_EQ(run.out, "init\tgame instance\tG\tnil\ttrue\t3\n"
                        "exit\t1\n"
                        "return\tc\tnil\tnil\t9\n");
+}
+
+// Three identical launches, each closed by its first update: the log has a line per close,
+// and the tracked bytes after the third close are those after the second.
+TEST_F(GameRunTest, TheMemoryLogHasALinePerGameClose) {
+    start({menus("[MAIN_MENU]\n"
+                 "    INIT_SCRIPT: launches = 1 LaunchGame('G')\n"
+                 "    RETURN_SCRIPT: if launches < 3 then launches = launches + 1 "
+                 "LaunchGame('G') end\n"),
+           game("    ACTIVE_SCRIPT: CloseSelf()\n"), gameMaps(kOneMap)},
+          {"--frames", "20", "--memory-log", "memory.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ifstream file(run.dir + "/memory.txt");
+    std::string line;
+    std::vector<unsigned long long> tracked;
+    const std::regex form("close (\\d+) frame (\\d+) tracked (\\d+) lua (\\d+) rss (\\d+)");
+    unsigned long long lastFrame = 0;
+    while (std::getline(file, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, form)) << line;
+        EXPECT_EQ(std::stoull(m[1]), tracked.size() + 1) << line;
+        EXPECT_GT(std::stoull(m[2]), lastFrame) << line;
+        EXPECT_GT(std::stoull(m[4]), 0u) << line;
+        EXPECT_GT(std::stoull(m[5]), 0u) << line;
+        lastFrame = std::stoull(m[2]);
+        tracked.push_back(std::stoull(m[3]));
+    }
+    ASSERT_EQ(tracked.size(), 3u);
+    EXPECT_EQ(tracked[2], tracked[1]);
 }
 
 TEST_F(GameRunTest, AGameWithoutAnyMapStops) {

@@ -87,7 +87,7 @@ TEST_F(EngineBinaryTest, UnknownOptionPrintsUsageAndExitsWithTwo) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "quillmere: unknown option --fullscreen\n"
                        "usage: quillmere [--frames N] [--unpaced] [--input FILE] "
-                       "[--screenshot FILE]\n"
+                       "[--screenshot FILE] [--memory-log FILE]\n"
                        "       quillmere --check [GAME]\n");
 }
 
