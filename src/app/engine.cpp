@@ -99,19 +99,15 @@ int runEngine(int argc, char** argv) {
     }
     FrameCapture capture;
     if (!options.screenshot.empty()) control.capture = &capture;
-    MemoryLog memoryLog;
-    if (!options.memoryLog.empty()) {
-        if (!memoryLogOpen(memoryLog, options.memoryLog)) {
-            std::fprintf(stderr, "quillmere: cannot write %s\n", options.memoryLog.c_str());
-            return 2;
-        }
-        control.memoryLog = &memoryLog;
+    if (!options.memoryLog.empty() && !memoryLogOpen(options.memoryLog)) {
+        std::fprintf(stderr, "quillmere: cannot write %s\n", options.memoryLog.c_str());
+        return 2;
     }
     startup();
     pushStage(STAGE_MENU, "MAIN_MENU");
     runLoop(control);
     if (control.capture) writeCapture(capture, options.screenshot);
-    memoryLogClose(memoryLog);
+    memoryLogClose();
     shutdown();
     return 0;
 }

@@ -3,7 +3,6 @@
 #include "app/app_state.h"
 #include "app/input_provider.h"
 #include "app/input_script.h"
-#include "app/memory_log.h"
 #include "gfx/screen.h"
 #include "gfx/screenshot.h"
 #include "gfx/window.h"
@@ -39,7 +38,6 @@ void runFrame(const LoopControl& control) {
     // A script may answer the close-all (an EXIT that launches again); the automation
     // contract is still that the run ends after this frame.
     if (lastFrame) closeRemainingStages();
-    if (control.memoryLog) memoryLogFrame(*control.memoryLog, frameNumber);
     if (storageCacheDropDue(app.frameCounter) && app.dropStorageCache) app.dropStorageCache();
     ++app.frameCounter;
     if (!control.unpaced) {

@@ -7,7 +7,6 @@ namespace qm {
 struct FrameCapture;
 struct InputProvider;
 struct InputScript;
-struct MemoryLog;
 
 // What the automation options change about the loop; default is the player's loop.
 struct LoopControl {
@@ -17,7 +16,6 @@ struct LoopControl {
                                              // whatever is still open; 0 = never
     bool unpaced = false;                    // no sleep between frames
     FrameCapture* capture = nullptr;         // receives each frame before it is presented
-    MemoryLog* memoryLog = nullptr;          // figures after each game close, or null
 };
 
 // How long to sleep after a frame that ended elapsedNs after the previous frame mark.

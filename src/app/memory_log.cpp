@@ -2,13 +2,20 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
+#include <cstdio>
+
 #include "core/memory.h"
+#include "defs/stage_kind.h"
 #include "platform/platform.h"
 #include "script/script_state.h"
-#include "world/world.h"
+#include "world/world_state.h"
 
 namespace qm {
 namespace {
+
+std::FILE* logFile = nullptr; // open while the option is in force
+uint32_t closes = 0;          // lines written
 
 uint64_t luaBytesAfterCollection() {
     lua_State* L = scriptState().lua;
@@ -18,29 +25,29 @@ uint64_t luaBytesAfterCollection() {
            static_cast<uint64_t>(lua_gc(L, LUA_GCCOUNTB, 0));
 }
 
+void writeLine() {
+    ++closes;
+    uint64_t lua = luaBytesAfterCollection();
+    std::fprintf(logFile, "close %u frame %u tracked %zu lua %llu rss %llu\n", closes,
+                 frameCounter() + 1, trackedLiveBytes(), static_cast<unsigned long long>(lua),
+                 static_cast<unsigned long long>(platform::residentBytes()));
+    std::fflush(logFile);
+}
+
 } // namespace
 
-bool memoryLogOpen(MemoryLog& log, const std::string& path) {
-    log.file = std::fopen(path.c_str(), "w");
-    return log.file != nullptr;
+bool memoryLogOpen(const std::string& path) {
+    logFile = std::fopen(path.c_str(), "w");
+    if (!logFile) return false;
+    worldState().gameClosed = writeLine;
+    return true;
 }
 
-void memoryLogFrame(MemoryLog& log, uint32_t frameNumber) {
-    bool running = activeGame() != nullptr;
-    if (log.gameRunning && !running) {
-        ++log.closes;
-        uint64_t lua = luaBytesAfterCollection();
-        std::fprintf(log.file, "close %u frame %u tracked %zu lua %llu rss %llu\n", log.closes,
-                     frameNumber, trackedLiveBytes(), static_cast<unsigned long long>(lua),
-                     static_cast<unsigned long long>(platform::residentBytes()));
-        std::fflush(log.file);
-    }
-    log.gameRunning = running;
-}
-
-void memoryLogClose(MemoryLog& log) {
-    if (log.file) std::fclose(log.file);
-    log.file = nullptr;
+void memoryLogClose() {
+    if (!logFile) return;
+    worldState().gameClosed = nullptr;
+    std::fclose(logFile);
+    logFile = nullptr;
 }
 
 } // namespace qm

@@ -234,6 +234,7 @@ void gameTearDown(GameInstance& game) {
     delete worldState().game;
     worldState().game = nullptr;
     restoreEnvironment(L, saved);
+    if (worldState().gameClosed) worldState().gameClosed();
 }
 
 } // namespace qm

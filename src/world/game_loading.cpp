@@ -30,7 +30,7 @@ void classifyFiles(GameDefinition& game) {
         loadDefinitionFile(name.c_str(), ReadTypes, &abstractType, &concreteType, {});
         loading().files[abstractType][concreteType].push_back(name);
     }
-    game.files.clear();
+    // The FILES list stays: a game closed back to its menu is launched again from it.
 }
 
 void gatherFile(const std::string& name) {

@@ -35,6 +35,7 @@ struct WorldState {
     int32_t nextScreenId = 0;                            // screen ids only grow
     ActorHooks actors;                                   // null hooks do nothing
     PlayerHooks players;                                 // null hooks do nothing
+    void (*gameClosed)() = nullptr;                      // after each game's tear-down
 };
 
 // The game world's part of the engine record.

@@ -71,6 +71,20 @@ TEST_F(GameRunTest, TheGameSeesNoCommonsGlobalsAndClosingRestoresThem) {
                        "return\tc\tnil\tnil\t9\n");
 }
 
+// Quitting to the menu and playing again reads the game's files again.
+TEST_F(GameRunTest, AGameLaunchesAgainAfterItClosed) {
+    start({menus("[MAIN_MENU]\n"
+                 "    INIT_SCRIPT: launches = 1 LaunchGame('G')\n"
+                 "    RETURN_SCRIPT: if launches < 3 then launches = launches + 1 "
+                 "LaunchGame('G') end\n"),
+           game("    INIT_SCRIPT: print('init', ActiveGame.world.M.width)\n"
+                "    ACTIVE_SCRIPT: CloseSelf()\n"),
+           gameMaps(kOneMap)},
+          {"--frames", "20"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "init\t20\ninit\t20\ninit\t20\n");
+}
+
 // Three identical launches, each closed by its first update: the log has a line per close,
 // and the tracked bytes after the third close are those after the second.
 TEST_F(GameRunTest, TheMemoryLogHasALinePerGameClose) {
