@@ -11,7 +11,7 @@ PREFIX     ?= $(HOME)/.local
 
 HEADLESS_ENV = SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-.PHONY: all deps build run test test-normal test-asan bench fuzz install clean
+.PHONY: all deps build run test test-normal test-asan bench fuzz soak install clean
 
 all: build
 
@@ -48,6 +48,13 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	cd $(BENCH_BUILD) && $(HEADLESS_ENV) ./bench/quillmere_bench
+
+# The demo for 100,000 frames with random input and repeated launches and closes; passes
+# when memory returns to its level after every close. Not part of `make test`.
+SOAK_FRAMES ?= 100000
+SOAK_SEED ?= 1
+soak: build
+	python3 scripts/soak.py --binary $(BUILD)/quillmere --frames $(SOAK_FRAMES) --seed $(SOAK_SEED)
 
 # The definition reader under libFuzzer (needs clang); not part of `make test`.
 fuzz: deps
