@@ -11,7 +11,7 @@ PREFIX     ?= $(HOME)/.local
 
 HEADLESS_ENV = SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-.PHONY: all deps build run test test-normal test-asan bench fuzz soak install clean
+.PHONY: all deps build run test test-normal test-asan bench fuzz fuzz-build fuzz-smoke api-fuzz soak install clean
 
 all: build
 
@@ -56,13 +56,41 @@ SOAK_SEED ?= 1
 soak: build
 	python3 scripts/soak.py --binary $(BUILD)/quillmere --frames $(SOAK_FRAMES) --seed $(SOAK_SEED)
 
-# The definition reader under libFuzzer (needs clang); not part of `make test`.
-fuzz: deps
+# The libFuzzer targets (need clang: `scripts/install-deps --fuzz`); not part of `make test`.
+# Each target runs FUZZ_SECONDS from the seeds of scripts/fuzz-seeds.py and keeps what it
+# finds new in $(FUZZ_BUILD)/corpus/<target>; a crash leaves its input in $(FUZZ_BUILD).
+FUZZ_TARGETS = reader values lua_definitions
+FUZZ_FLAGS ?= -rss_limit_mb=2048 -timeout=20 -print_final_stats=1
+fuzz-build:
+	@./scripts/install-deps --fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target quillmere_fuzz_reader
-	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/fuzz/quillmere_fuzz_reader -max_total_time=$(FUZZ_SECONDS) \
-		-dict=fuzz/definitions.dict $(FUZZ_BUILD)/corpus fuzz/corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS:%=quillmere_fuzz_%)
+	python3 scripts/fuzz-seeds.py --out $(FUZZ_BUILD)/seeds
+
+fuzz: fuzz-build
+	@for target in $(FUZZ_TARGETS); do \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
+		echo "fuzz: $$target for $(FUZZ_SECONDS) s"; \
+		$(FUZZ_BUILD)/fuzz/quillmere_fuzz_$$target -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) \
+			-artifact_prefix=$(FUZZ_BUILD)/$$target- -dict=fuzz/definitions.dict \
+			$(FUZZ_BUILD)/corpus/$$target $(FUZZ_BUILD)/seeds/$$target || exit 1; \
+	done
+
+# The script-API fuzzer in the sanitizer build: API_FUZZ_BATCHES engine runs of the fixture
+# tree fuzz/api/tree, each with its own seed (scripts/api-fuzz.py).
+API_FUZZ_BATCHES ?= 200
+API_FUZZ_SEED ?= 1
+api-fuzz: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR=ON -DQM_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target quillmere quillmere_api_surface
+	python3 scripts/api-fuzz.py --binary $(ASAN_BUILD)/quillmere \
+		--surface-tool $(ASAN_BUILD)/fuzz/api/quillmere_api_surface \
+		--batches $(API_FUZZ_BATCHES) --seed $(API_FUZZ_SEED) --out $(ASAN_BUILD)/api-fuzz
+
+# For CI: every fuzz target for 40 seconds, then the script-API fuzzer for a few batches.
+fuzz-smoke:
+	$(MAKE) fuzz FUZZ_SECONDS=40
+	$(MAKE) api-fuzz API_FUZZ_BATCHES=20
 
 # The engine finds common/ and games/ beside its own executable, and each game keeps its
 # saves in its own folder: install them together where the player may write, and link the

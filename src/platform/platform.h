@@ -65,6 +65,12 @@ bool replaceFile(const std::string& dir, const std::string& path, const std::str
 // is flushed, just before the rename, so a test can simulate a crash at the worst moment.
 using ReplaceInterruption = void (*)(const std::string& temporary);
 void setReplaceInterruption(ReplaceInterruption hook);
+// Test seam for storage faults: when set, asked before each step of replaceFile whether
+// that step fails, and with which errno (0: the step runs for real). A failed write step
+// has already written half of the bytes, as a disk that fills up mid-write would.
+enum class ReplaceStep { Create, Write, Sync, Rename };
+using ReplaceFault = int (*)(ReplaceStep step);
+void setReplaceFault(ReplaceFault fault);
 
 // The usable size of a block the C allocator returned (at least what was asked for).
 std::size_t allocationSize(void* block);

@@ -15,6 +15,14 @@ namespace {
 namespace fs = std::filesystem;
 
 ReplaceInterruption replaceInterruption = nullptr;
+ReplaceFault replaceFault = nullptr;
+
+// Whether the seam makes this step fail; sets errno as the real failure would.
+bool injectedFailure(ReplaceStep step) {
+    int error = replaceFault ? replaceFault(step) : 0;
+    if (error != 0) errno = error;
+    return error != 0;
+}
 
 FileResult resultOf(const std::error_code& error) {
     switch (error.value()) {
@@ -35,14 +43,17 @@ mode_t currentUmask() {
 }
 
 bool writeAll(int fd, const std::string& bytes) {
+    size_t end = bytes.size();
+    bool fault = injectedFailure(ReplaceStep::Write);
+    if (fault) end /= 2;
     size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    while (written < end) {
+        ssize_t n = write(fd, bytes.data() + written, end - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         written += static_cast<size_t>(n);
     }
-    return true;
+    return !fault;
 }
 
 // Removes an empty directory (directory) or a file or link (otherwise), never what a link
@@ -88,15 +99,18 @@ bool readFile(const std::string& path, std::string& contents) {
 }
 
 void setReplaceInterruption(ReplaceInterruption hook) { replaceInterruption = hook; }
+void setReplaceFault(ReplaceFault fault) { replaceFault = fault; }
 
 bool replaceFile(const std::string& dir, const std::string& path, const std::string& bytes) {
+    if (injectedFailure(ReplaceStep::Create)) return false;
     std::string temporary = dir + kPathSeparator + ".storage-XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) return false;
-    bool ok = fchmod(fd, 0666 & ~currentUmask()) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
+    bool ok = fchmod(fd, 0666 & ~currentUmask()) == 0 && writeAll(fd, bytes) &&
+              !injectedFailure(ReplaceStep::Sync) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok && replaceInterruption) replaceInterruption(temporary);
-    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+    ok = ok && !injectedFailure(ReplaceStep::Rename) && rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) unlink(temporary.c_str());
     return ok;
 }

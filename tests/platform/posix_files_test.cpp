@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,6 +74,33 @@ TEST_F(PlatformFilesTest, CrashBeforeTheRenameLeavesThePreviousFileWhole) {
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the child reached the rename";
     EXPECT_EQ(contents(path("save")), "old save");
     EXPECT_EQ(entries(), 2u) << "the crashed write leaves only its own temporary file";
+}
+
+// The step the injected fault hits and its errno; a plain global because the seam takes a
+// function pointer.
+struct InjectedFault {
+    ReplaceStep step;
+    int error;
+};
+InjectedFault injected{ReplaceStep::Create, 0};
+
+TEST_F(PlatformFilesTest, InjectedFaultsFailTheReplaceAndLeaveTheTargetWhole) {
+    const std::string old("old\0save\r\n", 11);
+    ASSERT_TRUE(replaceFile(dir, path("save"), old));
+    setReplaceFault([](ReplaceStep step) { return step == injected.step ? injected.error : 0; });
+    for (InjectedFault fault : {InjectedFault{ReplaceStep::Create, EACCES},
+                                InjectedFault{ReplaceStep::Write, ENOSPC},
+                                InjectedFault{ReplaceStep::Sync, EIO},
+                                InjectedFault{ReplaceStep::Rename, EISDIR}}) {
+        SCOPED_TRACE(static_cast<int>(fault.step));
+        injected = fault;
+        EXPECT_FALSE(replaceFile(dir, path("save"), std::string(4096, 'n')));
+        EXPECT_EQ(contents(path("save")), old);
+        EXPECT_EQ(entries(), 1u) << "no temporary file stays behind";
+    }
+    setReplaceFault(nullptr);
+    EXPECT_TRUE(replaceFile(dir, path("save"), "new"));
+    EXPECT_EQ(contents(path("save")), "new");
 }
 
 } // namespace

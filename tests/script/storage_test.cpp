@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -172,6 +173,47 @@ TEST_F(StorageTest, FileSystemFailuresAreFatalReports) {
     report = captureFatal([&] { run("return Storage.k"); });
     ASSERT_TRUE(report);
     EXPECT_TRUE(std::regex_search(*report, bare)) << *report;
+}
+
+// Which step of the file writer fails, and how; read by the fault seam.
+struct StorageFault {
+    const char* name;
+    platform::ReplaceStep step;
+    int error;
+};
+StorageFault activeFault{};
+
+TEST_F(StorageTest, StorageFaultsAreFatalAndKeepThePreviousSaveByteIdentical) {
+    const std::regex bare("^ERROR F6F3F94EEBF972C:[0-9]+\nERROR ");
+    const std::string save("level=3\r\nname=\0x\n", 17);
+    run("Storage.save = 'level=3\\r\\nname=\\0x\\n'");
+    ASSERT_EQ(contents(file("save")), save);
+    platform::setReplaceFault([](platform::ReplaceStep step) {
+        return step == activeFault.step ? activeFault.error : 0;
+    });
+    for (StorageFault fault : {StorageFault{"no space", platform::ReplaceStep::Write, ENOSPC},
+                               StorageFault{"permission denied", platform::ReplaceStep::Create,
+                                            EACCES},
+                               StorageFault{"flush fails", platform::ReplaceStep::Sync, EIO},
+                               StorageFault{"rename refused", platform::ReplaceStep::Rename,
+                                            EACCES}}) {
+        SCOPED_TRACE(fault.name);
+        activeFault = fault;
+        auto report = captureFatal([&] { run("Storage.save = string.rep('new', 5000)"); });
+        ASSERT_TRUE(report);
+        EXPECT_TRUE(std::regex_search(*report, bare)) << *report;
+        EXPECT_EQ(contents(file("save")), save);
+        EXPECT_EQ(std::distance(fs::directory_iterator(storage()), {}), 1) << "temporary left";
+    }
+    platform::setReplaceFault(nullptr);
+    // A folder standing where the key's file should be: the real failure, no seam.
+    fs::create_directories(file("taken") + "/inside");
+    auto report = captureFatal([&] { run("Storage.taken = 'v'"); });
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(std::regex_search(*report, bare)) << *report;
+    EXPECT_EQ(contents(file("save")), save);
+    run("same = Storage.save == 'level=3\\r\\nname=\\0x\\n'");
+    EXPECT_EQ(global("same"), "true");
 }
 
 } // namespace
