@@ -27,7 +27,9 @@ bool injectedFailure(ReplaceStep step) {
 FileResult resultOf(const std::error_code& error) {
     switch (error.value()) {
     case ENOENT:
-    case ENOTDIR: return FileResult::Missing;
+    case ENOTDIR:
+    // A name longer than the file system allows names nothing that could exist.
+    case ENAMETOOLONG: return FileResult::Missing;
     case EEXIST: return FileResult::Exists;
     case ENOTEMPTY: return FileResult::NotEmpty;
     default: return FileResult::Failed;

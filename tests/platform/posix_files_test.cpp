@@ -55,6 +55,8 @@ TEST_F(PlatformFilesTest, FailedReplaceLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_TRUE(fs::is_directory(path("taken")));
     EXPECT_EQ(entries(), 1u);
     EXPECT_FALSE(replaceFile(path("absent"), path("absent/key"), "new"));
+    // A name too long to exist is missing, as deleting it must not fail.
+    EXPECT_EQ(deleteFile(path(std::string(300, 'w'))), FileResult::Missing);
     std::string read;
     EXPECT_FALSE(readFile(path("absent/key"), read));
 }

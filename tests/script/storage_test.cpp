@@ -82,6 +82,14 @@ TEST_F(StorageTest, ValuesRoundTripByteForByte) {
     EXPECT_EQ(contents(file("text")), std::string("line one\nline two\r\n\0after zero\n", 31));
 }
 
+// A key longer than a file name may be can never have been stored: it reads nil and
+// deleting it is harmless.
+TEST_F(StorageTest, AKeyTooLongForAFileNameReadsNilAndDeletesHarmlessly) {
+    run("Storage.kept = 'v' long = string.rep('w', 300) value = Storage[long] Storage[long] = nil");
+    EXPECT_EQ(global("value"), "nil");
+    EXPECT_EQ(contents(file("kept")), "v");
+}
+
 TEST_F(StorageTest, NumberKeysAreTheirStringForm) {
     run("Storage[1] = 'one' a = Storage['1'] Storage['1'] = 'uno' b = Storage[1]");
     EXPECT_EQ(global("a"), "one");
