@@ -139,14 +139,14 @@ class CamerasTest : public ::testing::Test {
             "cameras",
             {"--frames", std::to_string(frames), "--unpaced", "--screenshot", "shot.png"}, extra);
     }
-    // The run ended well, and its last frame, after the given number of updates, shows r
-    // and b on the screens as the rules place them.
-    void expectShot(int updates, const std::vector<Screen>& screens) {
+    // The run ended well, and its last frame shows r (at the pixel x given) and b on the
+    // screens as the rules place them.
+    void expectShot(int redPixelX, const std::vector<Screen>& screens) {
         ASSERT_EQ(run.status, 0) << run.err;
         Shot shot(run.dir + "/shot.png");
         ASSERT_NE(shot.surface, nullptr);
         expectPicture(shot, screens,
-                      {Sprite{redX(updates), kRedY, kRed}, Sprite{kBlueX, kBlueY, kBlue}});
+                      {Sprite{redPixelX, kRedY, kRed}, Sprite{kBlueX, kBlueY, kBlue}});
     }
     EngineRun run;
 };
@@ -167,7 +167,7 @@ TEST_F(CamerasTest, TwoScreensFollowTheirPlayersSideBySideOrStacked) {
                           Case{"HORIZONTAL", slices(0, 0, 360, 180), slices(0, 180, 360, 180)}}) {
         SCOPED_TRACE(c.split);
         start(std::string(kPlayers) + twoScreens(c.split), "", 4);
-        expectShot(3, {Screen{c.first, redX(3), kRedY}, Screen{c.second, kBlueX, kBlueY}});
+        expectShot(redX(3), {Screen{c.first, redX(3), kRedY}, Screen{c.second, kBlueX, kBlueY}});
     }
 }
 
@@ -185,10 +185,10 @@ TEST_F(CamerasTest, FourScreensFollowPlayersAnInstanceAndAPosition) {
           3);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "4\tVERTICAL\tplayer\tuserdata\tnil\n");
-    expectShot(2, {Screen{slices(0, 0, 180, 180), redX(2), kRedY},
-                   Screen{slices(180, 0, 180, 180), kBlueX, kBlueY},
-                   Screen{slices(0, 180, 180, 180), kBlueX, kBlueY},
-                   Screen{slices(180, 180, 180, 180), 60, 50}});
+    expectShot(redX(2), {Screen{slices(0, 0, 180, 180), redX(2), kRedY},
+                         Screen{slices(180, 0, 180, 180), kBlueX, kBlueY},
+                         Screen{slices(0, 180, 180, 180), kBlueX, kBlueY},
+                         Screen{slices(180, 180, 180, 180), 60, 50}});
 }
 
 // The player named r controls b; the instance r exists too. The screen follows the player.
@@ -200,7 +200,7 @@ TEST_F(CamerasTest, ATracksNameOfAPlayerAndAnInstanceAttachesToThePlayer) {
           3);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "player\ttrue\n");
-    expectShot(2, {Screen{slices(0, 0, 360, 360), kBlueX, kBlueY}});
+    expectShot(redX(2), {Screen{slices(0, 0, 360, 360), kBlueX, kBlueY}});
 }
 
 TEST_F(CamerasTest, ATracksNameOfNothingEndsTheLaunch) {
@@ -227,8 +227,8 @@ TEST_F(CamerasTest, AThirdScreenAddedByAScriptTakesTheLayout) {
           4);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "3\t3\tcamera instance\tnil\ttrue\n");
-    expectShot(3, {Screen{slices(0, 0, 120, 360), redX(3), kRedY},
-                   Screen{slices(120, 0, 120, 360), kBlueX, kBlueY}});
+    expectShot(redX(3), {Screen{slices(0, 0, 120, 360), redX(3), kRedY},
+                         Screen{slices(120, 0, 120, 360), kBlueX, kBlueY}});
 }
 
 TEST_F(CamerasTest, CountAndSplitWritesAndTheirMessages) {
@@ -296,11 +296,11 @@ TEST_F(CamerasTest, CamerasOfAPlayerLeavingTheGameFollowItsInstance) {
           4);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "true\tnil\tnil\n");
-    expectShot(3, {Screen{slices(0, 0, 180, 360), redX(3), kRedY}});
+    expectShot(redX(3), {Screen{slices(0, 0, 180, 360), redX(3), kRedY}});
 }
 
 // LOOK puts an actor facing left at a quarter of its screen's width, any other at three
-// quarters: r faces left, b right.
+// quarters: r faces left (so it walks left), b right.
 TEST_F(CamerasTest, TrackerConditionsTestTheFollowedActorsFacing) {
     start(std::string(kPlayers) +
               "    FILES: look.txt\n"
@@ -321,7 +321,8 @@ TEST_F(CamerasTest, TrackerConditionsTestTheFollowedActorsFacing) {
     ASSERT_EQ(run.status, 0) << run.err;
     Area top = slices(0, 0, 360, 180);
     Area bottom = slices(0, 180, 360, 180);
-    expectShot(2, {Screen{top, redX(2), kRedY, top.w / 4, top.h / 2},
+    int x = 40 - 2 * 2; // two updates walking left
+    expectShot(x, {Screen{top, x, kRedY, top.w / 4, top.h / 2},
                    Screen{bottom, kBlueX, kBlueY, bottom.w * 3 / 4, bottom.h / 2}});
 }
 

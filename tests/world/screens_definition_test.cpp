@@ -23,7 +23,8 @@ TEST_F(ScreensDefinitionTest, CountSplitAndEachScreensTargetAndCamera) {
                    "            TRACKS: hero\n"
                    "[H]\n"
                    "    SCREENS:\n"
-                   "        SCREEN2:\n"),
+                   "        SCREEN2:\n"
+                   "            CAMERA: WIDE\n"),
               std::nullopt);
     const ScreenSettings& g = definition<GameDefinition>("G").screens;
     EXPECT_EQ(g.count, 3);
@@ -36,6 +37,7 @@ TEST_F(ScreensDefinitionTest, CountSplitAndEachScreensTargetAndCamera) {
     const ScreenSettings& h = definition<GameDefinition>("H").screens;
     EXPECT_EQ(h.count, INT32_MIN);
     EXPECT_EQ(h.split, 0u);
+    EXPECT_EQ(h.entries[1].camera, "WIDE");
 }
 
 TEST_F(ScreensDefinitionTest, ScreensLinesReportTheirFaults) {
@@ -59,7 +61,7 @@ TEST_F(ScreensDefinitionTest, ScreensLinesReportTheirFaults) {
         {"        SCREEN4:\n            CAMERA: A\n            CAMERA: B\n",
          "t.txt,6: G: Overwriting existing value\n"},
         {"        SCREEN1:\n            FOLLOWS: A\n", "t.txt,5: G: Failed to interpret FOLLOWS\n"},
-        {"        SCREEN5:\n            TRACKS: A\n", "t.txt,4: G: Failed to interpret SCREEN5\n"},
+        {"        SCREEN5:\n            TRACKS: A\n", "t.txt,5: G: Failed to interpret SCREEN5\n"},
         {"        SIZE: 2\n", "t.txt,4: G: Failed to interpret SIZE\n"},
     };
     for (const Case& c : cases) {
