@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,16 @@ class MenusTest : public ::testing::Test {
                         Files files = {}) {
         files.emplace_back("input.txt", input);
         start(menus, {"--frames", std::to_string(frames), "--input", "input.txt"}, files);
+    }
+    // Runs the menus for frames (after removing the previous run) and reads the screenshot
+    // of the last frame; null when the run failed or wrote none.
+    std::unique_ptr<Pixels> screenshot(const std::string& menus, int frames) {
+        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
+        start(menus, {"--frames", std::to_string(frames), "--screenshot", "shot.png"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        auto shot = std::make_unique<Pixels>(run.dir + "/shot.png");
+        if (!shot->surface) shot.reset();
+        return shot;
     }
     EngineRun run;
 };
@@ -294,47 +305,44 @@ uint32_t redOf(uint32_t argb) {
 }
 
 TEST_F(MenusTest, AMintMadeByAScriptJoinsTheMenuInTheMenusAppearance) {
-    start("[MAIN_MENU]\n"
-          "    APPEARANCE:\n"
-          "        MINTS:\n"
-          "            ACTIVE_COLOR: GREEN\n"
-          "            INACTIVE_COLOR: RED\n"
-          "    INIT_SCRIPT: self.mints.NEW = CreateMint({ TYPE = 'BUTTON', "
-          "POSITION = '(0 PIXELS, 0 PIXELS)', DIMENSIONS = '(10 PIXELS x 10 PIXELS)', "
-          "SELECTION_SCRIPT = 'print(1)' })\n",
-          {"--frames", "2", "--screenshot", "shot.png"});
-    ASSERT_EQ(run.status, 0) << run.err;
+    auto shot =
+        screenshot("[MAIN_MENU]\n"
+                   "    APPEARANCE:\n"
+                   "        MINTS:\n"
+                   "            ACTIVE_COLOR: GREEN\n"
+                   "            INACTIVE_COLOR: RED\n"
+                   "    INIT_SCRIPT: self.mints.NEW = CreateMint({ TYPE = 'BUTTON', "
+                   "POSITION = '(0 PIXELS, 0 PIXELS)', DIMENSIONS = '(10 PIXELS x 10 PIXELS)', "
+                   "SELECTION_SCRIPT = 'print(1)' })\n",
+                   2);
+    ASSERT_TRUE(shot);
     EXPECT_EQ(run.out, "1\n"); // selected when the menu started
-    Pixels shot(run.dir + "/shot.png");
-    ASSERT_NE(shot.surface, nullptr);
-    EXPECT_EQ(at(shot, 5, 5), kGreen);
-    EXPECT_EQ(at(shot, 12, 5), kBlack);
+
+    EXPECT_EQ(at(*shot, 5, 5), kGreen);
+    EXPECT_EQ(at(*shot, 12, 5), kBlack);
 }
 
 TEST_F(MenusTest, AnOpaqueMenuHidesTheStagesBelowAndAnAlmostOpaqueOneDoesNot) {
     for (int alpha : {255, 254}) {
         SCOPED_TRACE(alpha);
-        start("[MAIN_MENU]\n"
-              "    APPEARANCE:\n"
-              "        BACKGROUND_COLOR: RED\n"
-              "    INIT_SCRIPT: LaunchMenu('TOP')\n"
-              "[TOP]\n"
-              "    APPEARANCE:\n"
-              "        BACKGROUND_COLOR: (0,0,255," +
-                  std::to_string(alpha) + ")\n",
-              {"--frames", "3", "--screenshot", "shot.png"});
-        ASSERT_EQ(run.status, 0) << run.err;
-        Pixels shot(run.dir + "/shot.png");
-        ASSERT_NE(shot.surface, nullptr);
+        auto shot = screenshot("[MAIN_MENU]\n"
+                               "    APPEARANCE:\n"
+                               "        BACKGROUND_COLOR: RED\n"
+                               "    INIT_SCRIPT: LaunchMenu('TOP')\n"
+                               "[TOP]\n"
+                               "    APPEARANCE:\n"
+                               "        BACKGROUND_COLOR: (0,0,255," +
+                                   std::to_string(alpha) + ")\n",
+                               3);
+        ASSERT_TRUE(shot);
+
         // Blue over the cleared black, or over MAIN_MENU's red showing through by 1/255.
         if (alpha == 255) {
-            EXPECT_EQ(at(shot, 100, 100), kBlue);
+            EXPECT_EQ(at(*shot, 100, 100), kBlue);
         } else {
-            EXPECT_GT(redOf(at(shot, 100, 100)), 0u);
-            EXPECT_LE(redOf(at(shot, 100, 100)), 2u);
+            EXPECT_GT(redOf(at(*shot, 100, 100)), 0u);
+            EXPECT_LE(redOf(at(*shot, 100, 100)), 2u);
         }
-        std::filesystem::remove_all(run.dir);
-        run.dir.clear();
     }
 }
 
@@ -343,20 +351,18 @@ TEST_F(MenusTest, AnOpaqueMenuHidesTheStagesBelowAndAnAlmostOpaqueOneDoesNot) {
 TEST_F(MenusTest, AMenuThatHidesWhenInactiveIsNotDrawnWhileNotUpdated) {
     for (bool hides : {true, false}) {
         SCOPED_TRACE(hides);
-        start(std::string("[MAIN_MENU]\n") + (hides ? "    HIDES_WHEN_INACTIVE\n" : "") +
-                  "    APPEARANCE:\n"
-                  "        BACKGROUND_COLOR: RED\n"
-                  "    INIT_SCRIPT: LaunchMenu('TOP')\n"
-                  "[TOP]\n"
-                  "    APPEARANCE:\n"
-                  "        BACKGROUND_COLOR: (0,0,0,0)\n",
-              {"--frames", "3", "--screenshot", "shot.png"});
-        ASSERT_EQ(run.status, 0) << run.err;
-        Pixels shot(run.dir + "/shot.png");
-        ASSERT_NE(shot.surface, nullptr);
-        EXPECT_EQ(at(shot, 100, 100), hides ? kBlack : kRed);
-        std::filesystem::remove_all(run.dir);
-        run.dir.clear();
+        auto shot =
+            screenshot(std::string("[MAIN_MENU]\n") + (hides ? "    HIDES_WHEN_INACTIVE\n" : "") +
+                           "    APPEARANCE:\n"
+                           "        BACKGROUND_COLOR: RED\n"
+                           "    INIT_SCRIPT: LaunchMenu('TOP')\n"
+                           "[TOP]\n"
+                           "    APPEARANCE:\n"
+                           "        BACKGROUND_COLOR: (0,0,0,0)\n",
+                       3);
+        ASSERT_TRUE(shot);
+
+        EXPECT_EQ(at(*shot, 100, 100), hides ? kBlack : kRed);
     }
 }
 
@@ -366,11 +372,10 @@ TEST_F(MenusTest, ABorderWithOnlyAnActiveColorIsDrawnWhileItsMintIsSelected) {
                                "                BORDER:\n"
                                "                    WIDTH: 2 PIXELS\n"
                                "                    ACTIVE_COLOR: GREEN\n";
-    start("[MAIN_MENU]\n    MINTS:\n" + button("A", 10, 10, border) + button("B", 10, 50, border),
-          {"--frames", "2", "--screenshot", "shot.png"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    Pixels shot(run.dir + "/shot.png");
-    ASSERT_NE(shot.surface, nullptr);
+    auto shot = screenshot(
+        "[MAIN_MENU]\n    MINTS:\n" + button("A", 10, 10, border) + button("B", 10, 50, border), 2);
+    ASSERT_TRUE(shot);
+
     struct Probe {
         int x, y;
         uint32_t color;
@@ -385,55 +390,53 @@ TEST_F(MenusTest, ABorderWithOnlyAnActiveColorIsDrawnWhileItsMintIsSelected) {
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
-        EXPECT_EQ(at(shot, p.x, p.y), p.color);
+        EXPECT_EQ(at(*shot, p.x, p.y), p.color);
     }
 }
 
 TEST_F(MenusTest, CanvasTilesAtZeroAndAboveLieBehindMintsAndNegativeOnesInFront) {
-    start("[MAIN_MENU]\n"
-          "    CANVAS:\n"
-          "        TILES:\n"
-          "            T RED: (0 PIXELS, 0 PIXELS, 0)\n"
-          "            T BLUE: (16 PIXELS, 0 PIXELS, -1)\n"
-          "            T RED: (48 PIXELS, 0 PIXELS, 2)\n"
-          "    MINTS:\n"
-          "        L:\n"
-          "            TYPE: LABEL\n"
-          "            POSITION: (0 PIXELS, 0 PIXELS)\n"
-          "            DIMENSIONS: (32 PIXELS x 16 PIXELS)\n"
-          "            APPEARANCE:\n"
-          "                INACTIVE_COLOR: GREEN\n",
-          {"--frames", "2", "--screenshot", "shot.png"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    Pixels shot(run.dir + "/shot.png");
-    ASSERT_NE(shot.surface, nullptr);
-    EXPECT_EQ(at(shot, 8, 8), kGreen);  // the red tile behind the label
-    EXPECT_EQ(at(shot, 24, 8), kBlue);  // the blue tile in front of it
-    EXPECT_EQ(at(shot, 56, 8), kRed);   // a tile beside it
-    EXPECT_EQ(at(shot, 8, 20), kBlack); // below everything
+    auto shot = screenshot("[MAIN_MENU]\n"
+                           "    CANVAS:\n"
+                           "        TILES:\n"
+                           "            T RED: (0 PIXELS, 0 PIXELS, 0)\n"
+                           "            T BLUE: (16 PIXELS, 0 PIXELS, -1)\n"
+                           "            T RED: (48 PIXELS, 0 PIXELS, 2)\n"
+                           "    MINTS:\n"
+                           "        L:\n"
+                           "            TYPE: LABEL\n"
+                           "            POSITION: (0 PIXELS, 0 PIXELS)\n"
+                           "            DIMENSIONS: (32 PIXELS x 16 PIXELS)\n"
+                           "            APPEARANCE:\n"
+                           "                INACTIVE_COLOR: GREEN\n",
+                           2);
+    ASSERT_TRUE(shot);
+
+    EXPECT_EQ(at(*shot, 8, 8), kGreen);  // the red tile behind the label
+    EXPECT_EQ(at(*shot, 24, 8), kBlue);  // the blue tile in front of it
+    EXPECT_EQ(at(*shot, 56, 8), kRed);   // a tile beside it
+    EXPECT_EQ(at(*shot, 8, 20), kBlack); // below everything
 }
 
 TEST_F(MenusTest, APositionedMenuDrawsItsMintsAndCanvasInsideItsArea) {
     // The menu's area starts at (32, 16); its camera bounds keep the view on the area.
-    start("[MAIN_MENU]\n"
-          "    POSITION: (32 PIXELS, 16 PIXELS)\n"
-          "    DIMENSIONS: (64 PIXELS x 48 PIXELS)\n"
-          "    APPEARANCE:\n"
-          "        BACKGROUND_COLOR: BLUE\n"
-          "        BORDER:\n"
-          "            WIDTH: 4 PIXELS\n"
-          "            ACTIVE_COLOR: GREEN\n"
-          "    CANVAS:\n"
-          "        TILES:\n"
-          "            T RED: (16 PIXELS, 16 PIXELS, 0)\n",
-          {"--frames", "2", "--screenshot", "shot.png"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    Pixels shot(run.dir + "/shot.png");
-    ASSERT_NE(shot.surface, nullptr);
-    EXPECT_EQ(at(shot, 40, 20), kBlue);
-    EXPECT_EQ(at(shot, 32 + 16 + 4, 16 + 16 + 4), kRed);
-    EXPECT_EQ(at(shot, 30, 20), kGreen); // the border, the menu being active
-    EXPECT_EQ(at(shot, 20, 20), kBlack);
+    auto shot = screenshot("[MAIN_MENU]\n"
+                           "    POSITION: (32 PIXELS, 16 PIXELS)\n"
+                           "    DIMENSIONS: (64 PIXELS x 48 PIXELS)\n"
+                           "    APPEARANCE:\n"
+                           "        BACKGROUND_COLOR: BLUE\n"
+                           "        BORDER:\n"
+                           "            WIDTH: 4 PIXELS\n"
+                           "            ACTIVE_COLOR: GREEN\n"
+                           "    CANVAS:\n"
+                           "        TILES:\n"
+                           "            T RED: (16 PIXELS, 16 PIXELS, 0)\n",
+                           2);
+    ASSERT_TRUE(shot);
+
+    EXPECT_EQ(at(*shot, 40, 20), kBlue);
+    EXPECT_EQ(at(*shot, 32 + 16 + 4, 16 + 16 + 4), kRed);
+    EXPECT_EQ(at(*shot, 30, 20), kGreen); // the border, the menu being active
+    EXPECT_EQ(at(*shot, 20, 20), kBlack);
 }
 
 // DEFAULT_CAMERA puts the menu's top-left at the window's centre point (8 tiles, 7 tiles),
@@ -451,25 +454,22 @@ TEST_F(MenusTest, TheCameraBoundsLimitTheMenuCameraOnEachAxis) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bounds);
-        start(std::string("[MAIN_MENU]\n"
-                          "    CAMERA:\n"
-                          "        BOUNDS: ") +
-                  c.bounds +
-                  "\n"
-                  "    CANVAS:\n"
-                  "        TILES:\n"
-                  "            T RED: (0 PIXELS, 0 PIXELS, 0)\n",
-              {"--frames", "2", "--screenshot", "shot.png"});
-        ASSERT_EQ(run.status, 0) << run.err;
-        Pixels shot(run.dir + "/shot.png");
-        ASSERT_NE(shot.surface, nullptr);
+        auto shot = screenshot(std::string("[MAIN_MENU]\n"
+                                           "    CAMERA:\n"
+                                           "        BOUNDS: ") +
+                                   c.bounds +
+                                   "\n"
+                                   "    CANVAS:\n"
+                                   "        TILES:\n"
+                                   "            T RED: (0 PIXELS, 0 PIXELS, 0)\n",
+                               2);
+        ASSERT_TRUE(shot);
+
         int right = c.tileX + 16, bottom = c.tileY + 16; // one past the tile
-        EXPECT_EQ(at(shot, std::max(c.tileX, 0), std::max(c.tileY, 0)), kRed);
-        EXPECT_EQ(at(shot, right - 1, bottom - 1), kRed);
-        EXPECT_EQ(at(shot, right, bottom - 1), kBlack);
-        EXPECT_EQ(at(shot, right - 1, bottom), kBlack);
-        std::filesystem::remove_all(run.dir);
-        run.dir.clear();
+        EXPECT_EQ(at(*shot, std::max(c.tileX, 0), std::max(c.tileY, 0)), kRed);
+        EXPECT_EQ(at(*shot, right - 1, bottom - 1), kRed);
+        EXPECT_EQ(at(*shot, right, bottom - 1), kBlack);
+        EXPECT_EQ(at(*shot, right - 1, bottom), kBlack);
     }
 }
 
