@@ -259,6 +259,29 @@ TEST_F(MenusTest, ScriptsSeeMintsAndAppearances) {
                        "Menu has no mints table\n");
 }
 
+// A value a script clears on a mint is taken from its menu again at once; a change of the
+// menu's default reaches the mint's inherited values.
+TEST_F(MenusTest, MintsTakeTheirMenusAppearanceAgainAfterScriptChanges) {
+    start("[MAIN_MENU]\n"
+          "    APPEARANCE:\n"
+          "        MINTS:\n"
+          "            ACTIVE_COLOR: RED\n"
+          "            TEXT:\n"
+          "                FONT: F\n"
+          "    MINTS:\n" +
+              button("B", 0, 40,
+                     "            APPEARANCE:\n"
+                     "                ACTIVE_COLOR: GREEN\n"
+                     "                TEXT:\n"
+                     "                    FONT: OWN\n") +
+              "    INIT_SCRIPT: local a = self.mints.B.appearance "
+              "a.activeColor = nil a.text.font = nil print(a.activeColor, a.text.font) "
+              "self.appearance.mints.text.font = 'G' print(a.text.font)\n",
+          {"--frames", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "(255,0,0)\tF\nG\nsel B\n");
+}
+
 TEST_F(MenusTest, ScriptsChangeBordersSideBySide) {
     start(std::string("[MAIN_MENU]\n"
                       "    INIT_SCRIPT: ") +
