@@ -462,6 +462,32 @@ TEST_F(MenusTest, APositionedMenuDrawsItsMintsAndCanvasInsideItsArea) {
     EXPECT_EQ(at(*shot, 20, 20), kBlack);
 }
 
+// The selected INPUT shows a block cursor after its text: the font's glyphs are 8 x 8, so
+// with a 2-pixel margin the text ab ends at x = 18 and the block covers (18,2) to (26,10).
+TEST_F(MenusTest, ASelectedInputDrawsItsBlockCursorAfterItsText) {
+    auto shot = screenshot("[MAIN_MENU]\n"
+                           "    MINTS:\n"
+                           "        I:\n"
+                           "            TYPE: INPUT\n"
+                           "            POSITION: (0 PIXELS, 0 PIXELS)\n"
+                           "            DIMENSIONS: (40 PIXELS x 16 PIXELS)\n"
+                           "            TEXT: ab\n"
+                           "            APPEARANCE:\n"
+                           "                ACTIVE_COLOR: GREEN\n"
+                           "                TEXT:\n"
+                           "                    FONT: F\n"
+                           "                    MARGIN: 2 PIXELS\n"
+                           "                    CURSOR:\n"
+                           "                        TYPE: BLOCK\n"
+                           "                        COLOR: BLUE\n",
+                           2);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(at(*shot, 18, 2), kBlue);
+    EXPECT_EQ(at(*shot, 25, 9), kBlue);
+    for (auto [x, y] : {std::pair{17, 5}, {26, 5}, {20, 1}, {20, 10}})
+        EXPECT_EQ(at(*shot, x, y), kGreen) << x << "," << y;
+}
+
 // DEFAULT_CAMERA puts the menu's top-left at the window's centre point (8 tiles, 7 tiles),
 // a view of (-128, -112) game pixels; the camera bounds keep the view within them, and
 // bounds narrower than the view put its top-left on theirs.
