@@ -5,8 +5,9 @@
 // A menu instance is made from a MENU object when a launch request for it is carried out
 // and lives until its stage closes. It owns copies of the definition's bounds, camera
 // bounds, canvas, keymap, scripts and appearance, a camera made from the named CAMERA
-// object and attached to the menu, and the running copies of the definition's mints, which live in the "mints"
-// table of its backing table (scripts may add and remove mints there). Scripts reach it
+// object and attached to the menu, and the running copies of the definition's mints,
+// which live in the "mints" table of its backing table (scripts may add and remove mints
+// there). Cameras following the menu stand where it was once it closes. Scripts reach it
 // through one cached element whose fields live in the backing table; "selectedMint" is
 // brought up to date before every read. When the menu closes its element and every handle
 // of its parts go stale; its mints live on as long as scripts hold them.

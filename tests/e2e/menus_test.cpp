@@ -522,5 +522,92 @@ TEST_F(MenusTest, TheCameraBoundsLimitTheMenuCameraOnEachAxis) {
     }
 }
 
+// ---------------------------------------------------------------------------------------
+// Cameras following menus. DEFAULT_CAMERA's point is (8 tiles, 7 tiles) = (384, 336) window
+// pixels, so a camera following a menu at (x, y) game pixels has the view
+// (3x - 384, 3y - 336) and GetPos (x - 128, y - 112); with unlimited camera bounds the view
+// is not limited.
+
+constexpr const char* kUnlimitedCamera = "    CAMERA:\n"
+                                         "        BOUNDS: ((-INF,-INF),(+INF,+INF))\n";
+
+TEST_F(MenusTest, AMenusCameraFollowsTheMenuUntilAScriptMovesIt) {
+    // The menu moves in frames 3 and 5; the camera is moved away in frame 5, after which
+    // it stands where it was put ((7, 9) world pixels: view (21 - 384, 27 - 336)).
+    start(std::string("[MAIN_MENU]\n") + kUnlimitedCamera +
+              "    INIT_SCRIPT: n = 0 cam = self.camera "
+              "print(cam.attachment == self, rawequal(cam, self.camera))\n"
+              "    ACTIVE_SCRIPT: n = n + 1 "
+              "if n > 1 then print(n, cam.GetPos(cam)) end "
+              "if n == 3 then self.position = '(16 PIXELS, 8 PIXELS)' end "
+              "if n == 5 then cam.Move(cam, nil, 7, 9) print(cam.attachment) "
+              "self.position = '(40 PIXELS, 40 PIXELS)' end\n",
+          {"--frames", "7"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "true\ttrue\n"
+                       "2\t-128\t-112\n"
+                       "3\t-128\t-112\n"
+                       "4\t-112\t-104\n"
+                       "5\t-112\t-104\n"
+                       "nil\n"
+                       "6\t-121\t-103\n"
+                       "7\t-121\t-103\n");
+}
+
+// MAIN_MENU's camera follows SUB (above it, at (0, 0) until SUB moves to (16, 8) in its
+// frame 3); when SUB closes, the camera stands where SUB was, attached to nothing, and
+// MAIN_MENU (still at (0, 0)) does not take it back. A closed menu is no target.
+TEST_F(MenusTest, AScriptAttachesAnotherMenusCameraToAMenuThatMovesAndCloses) {
+    start(std::string("[MAIN_MENU]\n") + kUnlimitedCamera +
+              "    INIT_SCRIPT: main = self n = 0 LaunchMenu('SUB') "
+              "function why(...) local _, m = pcall(...) return string.match(m, '%((.*)%)') end\n"
+              "    RETURN_SCRIPT: print('return', cam.attachment, cam.GetPos(cam)) "
+              "print(why(cam.Attach, cam, sub)) n = 0\n"
+              "    ACTIVE_SCRIPT: n = n + 1 if n == 2 then print(n, cam.GetPos(cam)) end\n"
+              "[SUB]\n"
+              "    INIT_SCRIPT: sub = self m = 0 cam = main.camera cam.Attach(cam, self) "
+              "print(cam.attachment == self, main.camera.attachment == self)\n"
+              "    ACTIVE_SCRIPT: m = m + 1 if m > 1 then print(m, cam.GetPos(cam)) end "
+              "if m == 3 then self.position = '(16 PIXELS, 8 PIXELS)' end "
+              "if m == 5 then CloseSelf() end\n",
+          {"--frames", "10"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "true\ttrue\n"
+                       "2\t-128\t-112\n"
+                       "3\t-128\t-112\n"
+                       "4\t-112\t-104\n"
+                       "5\t-112\t-104\n"
+                       "return\tnil\t-112\t-104\n"
+                       "player, menu instance, or actor instance expected, got userdata\n"
+                       "2\t-112\t-104\n");
+}
+
+// The menu moves from (0, 0) to (16, 8) in frame 2. Its camera follows, so the canvas tile
+// at (0, 0) stays on the camera's point, (128, 112) on the screen, while the blue area
+// moves: had the camera stayed, the tile would be drawn at (144, 120).
+TEST_F(MenusTest, AMovedMenusCanvasStaysOnItsCamerasPoint) {
+    auto shot = screenshot(std::string("[MAIN_MENU]\n") + kUnlimitedCamera +
+                               "    POSITION: (0 PIXELS, 0 PIXELS)\n"
+                               "    DIMENSIONS: (200 PIXELS x 200 PIXELS)\n"
+                               "    APPEARANCE:\n"
+                               "        BACKGROUND_COLOR: BLUE\n"
+                               "    INIT_SCRIPT: n = 0\n"
+                               "    ACTIVE_SCRIPT: n = n + 1 "
+                               "if n == 2 then self.position = '(16 PIXELS, 8 PIXELS)' end\n"
+                               "    CANVAS:\n"
+                               "        TILES:\n"
+                               "            T RED: (0 PIXELS, 0 PIXELS, 0)\n",
+                           4);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(at(*shot, 128, 112), kRed);
+    EXPECT_EQ(at(*shot, 143, 127), kRed);
+    EXPECT_EQ(at(*shot, 144, 127), kBlue);
+    EXPECT_EQ(at(*shot, 143, 128), kBlue);
+    EXPECT_EQ(at(*shot, 15, 100), kBlack); // left of the moved area
+    EXPECT_EQ(at(*shot, 16, 7), kBlack);   // above it
+    EXPECT_EQ(at(*shot, 16, 8), kBlue);
+    EXPECT_EQ(at(*shot, 215, 207), kBlue);
+}
+
 } // namespace
 } // namespace qm::test
