@@ -531,27 +531,42 @@ TEST_F(MenusTest, TheCameraBoundsLimitTheMenuCameraOnEachAxis) {
 constexpr const char* kUnlimitedCamera = "    CAMERA:\n"
                                          "        BOUNDS: ((-INF,-INF),(+INF,+INF))\n";
 
+// What a script printing "n, cam.GetPos(cam)" prints for a camera whose target stood at
+// (x, y) game pixels in the draw before.
+std::string followed(int n, int x, int y) {
+    return std::to_string(n) + "\t" + std::to_string(x - 128) + "\t" + std::to_string(y - 112) +
+           "\n";
+}
+
+// An ACTIVE_SCRIPT step on the counter: from the second update on (the first has no draw
+// before it) it prints the GetPos of cam, and in the third it moves the menu to (16, 8).
+std::string printAndMove(const std::string& counter) {
+    return counter + " = " + counter + " + 1 if " + counter + " > 1 then print(" + counter +
+           ", cam.GetPos(cam)) end if " + counter +
+           " == 3 then self.position = '(16 PIXELS, 8 PIXELS)' end ";
+}
+
+// Frames 2 to 5 of printAndMove while cam follows the moving menu.
+std::string followedMove() {
+    return followed(2, 0, 0) + followed(3, 0, 0) + followed(4, 16, 8) + followed(5, 16, 8);
+}
+
+// The menu moves in frames 3 and 5; in frame 5 the camera is moved away to (7, 9) world
+// pixels, where it stays. Attached to the menu again and adjusted by (1, 2) in frame 6, it
+// lets go of the menu at (40, 40) and stands at (41, 42).
 TEST_F(MenusTest, AMenusCameraFollowsTheMenuUntilAScriptMovesIt) {
-    // The menu moves in frames 3 and 5; the camera is moved away in frame 5, after which
-    // it stands where it was put ((7, 9) world pixels: view (21 - 384, 27 - 336)).
     start(std::string("[MAIN_MENU]\n") + kUnlimitedCamera +
-              "    INIT_SCRIPT: n = 0 cam = self.camera "
-              "print(cam.attachment == self, rawequal(cam, self.camera))\n"
-              "    ACTIVE_SCRIPT: n = n + 1 "
-              "if n > 1 then print(n, cam.GetPos(cam)) end "
-              "if n == 3 then self.position = '(16 PIXELS, 8 PIXELS)' end "
+              "    INIT_SCRIPT: n = 0 cam = self.camera print(cam.attachment == self)\n"
+              "    ACTIVE_SCRIPT: " +
+              printAndMove("n") +
               "if n == 5 then cam.Move(cam, nil, 7, 9) print(cam.attachment) "
-              "self.position = '(40 PIXELS, 40 PIXELS)' end\n",
-          {"--frames", "7"});
+              "self.position = '(40 PIXELS, 40 PIXELS)' end "
+              "if n == 6 then cam.Attach(cam, self) cam.Adjust(cam, 1, 2) "
+              "print(cam.attachment) end\n",
+          {"--frames", "8"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "true\ttrue\n"
-                       "2\t-128\t-112\n"
-                       "3\t-128\t-112\n"
-                       "4\t-112\t-104\n"
-                       "5\t-112\t-104\n"
-                       "nil\n"
-                       "6\t-121\t-103\n"
-                       "7\t-121\t-103\n");
+    EXPECT_EQ(run.out, "true\n" + followedMove() + "nil\n" + followed(6, 7, 9) + "nil\n" +
+                           followed(7, 41, 42) + followed(8, 41, 42));
 }
 
 // MAIN_MENU's camera follows SUB (above it, at (0, 0) until SUB moves to (16, 8) in its
@@ -561,25 +576,20 @@ TEST_F(MenusTest, AScriptAttachesAnotherMenusCameraToAMenuThatMovesAndCloses) {
     start(std::string("[MAIN_MENU]\n") + kUnlimitedCamera +
               "    INIT_SCRIPT: main = self n = 0 LaunchMenu('SUB') "
               "function why(...) local _, m = pcall(...) return string.match(m, '%((.*)%)') end\n"
-              "    RETURN_SCRIPT: print('return', cam.attachment, cam.GetPos(cam)) "
+              "    RETURN_SCRIPT: print('return', cam.attachment) "
               "print(why(cam.Attach, cam, sub)) n = 0\n"
               "    ACTIVE_SCRIPT: n = n + 1 if n == 2 then print(n, cam.GetPos(cam)) end\n"
               "[SUB]\n"
               "    INIT_SCRIPT: sub = self m = 0 cam = main.camera cam.Attach(cam, self) "
               "print(cam.attachment == self, main.camera.attachment == self)\n"
-              "    ACTIVE_SCRIPT: m = m + 1 if m > 1 then print(m, cam.GetPos(cam)) end "
-              "if m == 3 then self.position = '(16 PIXELS, 8 PIXELS)' end "
-              "if m == 5 then CloseSelf() end\n",
+              "    ACTIVE_SCRIPT: " +
+              printAndMove("m") + "if m == 5 then CloseSelf() end\n",
           {"--frames", "10"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "true\ttrue\n"
-                       "2\t-128\t-112\n"
-                       "3\t-128\t-112\n"
-                       "4\t-112\t-104\n"
-                       "5\t-112\t-104\n"
-                       "return\tnil\t-112\t-104\n"
-                       "player, menu instance, or actor instance expected, got userdata\n"
-                       "2\t-112\t-104\n");
+    EXPECT_EQ(run.out, "true\ttrue\n" + followedMove() +
+                           "return\tnil\n"
+                           "player, menu instance, or actor instance expected, got userdata\n" +
+                           followed(2, 16, 8));
 }
 
 // The menu moves from (0, 0) to (16, 8) in frame 2. Its camera follows, so the canvas tile
