@@ -1,12 +1,14 @@
 #pragma once
 // One frame of the engine and the loop around it.
 #include <cstdint>
+#include <vector>
 
 namespace qm {
 
 struct FrameCapture;
 struct InputProvider;
 struct InputScript;
+struct WorldTrace;
 
 // What the automation options change about the loop; default is the player's loop.
 struct LoopControl {
@@ -16,6 +18,9 @@ struct LoopControl {
                                              // whatever is still open; 0 = never
     bool unpaced = false;                    // no sleep between frames
     FrameCapture* capture = nullptr;         // receives each frame before it is presented
+    std::vector<int64_t>* frameTimes = nullptr; // receives each frame's ns from the input
+                                                // snapshot through present, or null
+    WorldTrace* trace = nullptr;             // receives what each drawn frame shows, or null
 };
 
 // How long to sleep after a frame that ended elapsedNs after the previous frame mark.
