@@ -6,7 +6,9 @@ picture of its last frame, a second run the picture of a frame half-way; the bas
 replays the trace and must draw both pictures byte for byte. Then engine and baseline runs
 alternate; each run's figure is the median of its frame times after the warm-up frames
 (the engine times each frame from its input snapshot through present; the baseline from
-its event poll through present). p99 is reported beside the medians.
+its event poll through present). The figure compares processor time, which load from
+other programs on a shared machine does not inflate; the wall-clock ratio and p99 are
+reported beside it.
 """
 import argparse
 import os
@@ -22,8 +24,9 @@ SCENE = os.path.join(HERE, "scenes", "stress")
 
 
 def read_times(path):
+    """Per frame: (wall-clock ns, processor ns)."""
     with open(path) as f:
-        return [int(line) for line in f if line.strip()]
+        return [tuple(int(v) for v in line.split()) for line in f if line.strip()]
 
 
 def p99(values):
@@ -48,6 +51,7 @@ class FrameFigure:
         self.baseline_binary = os.path.abspath(args.baseline)
         self.trace = os.path.join(self.dir, "trace.txt")
         self.engine_p99, self.baseline_p99 = [], []
+        self.engine_wall, self.baseline_wall = [], []
         self.check_pictures()
 
     def path(self, name):
@@ -83,8 +87,9 @@ class FrameFigure:
         out = self.path("engine-times.txt")
         self.run_engine("--frames", str(self.frames), "--frame-times", out)
         kept = self.timed(read_times(out), 1)
-        self.engine_p99.append(p99(kept))
-        return statistics.median(kept)
+        self.engine_p99.append(p99([cpu for _, cpu in kept]))
+        self.engine_wall.append(statistics.median(wall for wall, _ in kept))
+        return statistics.median(cpu for _, cpu in kept)
 
     def baseline(self):
         out = self.path("baseline-times.txt")
@@ -92,23 +97,33 @@ class FrameFigure:
         if result.returncode != 0:
             sys.exit(f"baseline failed:\n{result.stderr}")
         kept = self.timed(read_times(out), 2)  # the trace starts with the game's first frame
-        self.baseline_p99.append(p99(kept))
-        return statistics.median(kept)
+        self.baseline_p99.append(p99([cpu for _, cpu in kept]))
+        self.baseline_wall.append(statistics.median(wall for wall, _ in kept))
+        return statistics.median(cpu for _, cpu in kept)
 
     def own_share(self, frames=30):
         """Instructions of the engine's frames (input snapshot through present) under
         callgrind, and the part of them not spent inside calls from the engine into SDL."""
         out = self.path("callgrind.out")
+        # The timed span: the input snapshot, the stages' update and drawing, clear and
+        # present (the requests after present, such as the game's launch, are not in it).
+        spans = ["qm::inputTakeSnapshot*", "qm::updateStages*", "qm::applyWindowChanges*",
+                 "SDL_RenderClear", "qm::drawStages*", "SDL_RenderPresent"]
         result = subprocess.run(
             ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
-             "--toggle-collect=qm::runFrame*", self.engine_binary, "--unpaced",
-             "--frames", str(frames)], cwd=self.dir, capture_output=True, text=True)
+             *[f"--toggle-collect={span}" for span in spans], self.engine_binary,
+             "--unpaced", "--frames", str(frames)], cwd=self.dir, capture_output=True,
+            text=True)
         if result.returncode != 0:
             return None
         return sdl_calls(out, os.path.basename(self.engine_binary))
 
     def report(self, engine_median):
-        print(f"P1 frame p99: engine {statistics.median(self.engine_p99) / 1e3:.1f} us, "
+        wall = [e / b for e, b in zip(self.engine_wall, self.baseline_wall)]
+        print(f"P1 frame wall-clock: median engine {statistics.median(self.engine_wall) / 1e3:.1f} us, "
+              f"baseline {statistics.median(self.baseline_wall) / 1e3:.1f} us; ratio "
+              f"{statistics.median(wall):.2f} (" + " ".join(f"{r:.3f}" for r in wall) + ")")
+        print(f"P1 frame p99 (processor time): engine {statistics.median(self.engine_p99) / 1e3:.1f} us, "
               f"baseline {statistics.median(self.baseline_p99) / 1e3:.1f} us")
         share = self.own_share() if shutil.which("valgrind") else None
         if share:

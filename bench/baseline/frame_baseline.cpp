@@ -13,8 +13,8 @@
 //
 //   frame_baseline --trace FILE [--frame-times FILE] [--compare FRAME PNG]...
 //
-// --frame-times writes each frame's nanoseconds from the event poll through present, one
-// per line. --compare checks that the picture of that frame (read back before presenting)
+// --frame-times writes each frame's wall-clock and processor nanoseconds from the event
+// poll through present, one frame per line, as the engine's --frame-times does. --compare checks that the picture of that frame (read back before presenting)
 // equals the PNG byte for byte, and makes the exit status 1 when it does not.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -358,10 +359,11 @@ int main(int argc, char** argv) {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = openWindow(trace, &window);
     loadTextures(renderer, trace);
-    std::vector<long long> times;
+    std::vector<std::pair<long long, long long>> times; // wall-clock and processor ns
     bool identical = true;
     for (const Frame& frame : trace.frames) {
         auto start = std::chrono::steady_clock::now();
+        std::clock_t startCpu = std::clock();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }
@@ -373,15 +375,18 @@ int main(int argc, char** argv) {
         if (shot != options.compare.end())
             identical = samePicture(renderer, trace, shot->second, frame.number) && identical;
         SDL_RenderPresent(renderer);
-        times.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count());
+        long long wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+        long long cpu = static_cast<long long>(std::clock() - startCpu) *
+                        (1000000000LL / CLOCKS_PER_SEC);
+        times.emplace_back(wall, cpu);
     }
     if (options.times) {
         std::FILE* out = std::fopen(options.times, "w");
         if (!out) fail(std::string("cannot write ") + options.times);
-        for (long long ns : times)
-            std::fprintf(out, "%lld\n", ns);
+        for (const auto& [wall, cpu] : times)
+            std::fprintf(out, "%lld %lld\n", wall, cpu);
         std::fclose(out);
     }
     for (TextureInfo& t : trace.textures)

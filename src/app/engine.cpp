@@ -35,15 +35,17 @@
 namespace qm {
 namespace {
 
-// The benchmark's files: frame times and the world trace, each null when not asked for.
+// The benchmark's files: frame times (wall-clock and processor nanoseconds per line) and
+// the world trace, each null when not asked for.
 struct BenchFiles {
-    std::vector<int64_t> frameTimes;
+    std::vector<FrameTime> frameTimes;
     WorldTrace trace;
     std::FILE* timesFile = nullptr;
 
     ~BenchFiles() {
-        for (int64_t ns : frameTimes)
-            std::fprintf(timesFile, "%lld\n", static_cast<long long>(ns));
+        for (const FrameTime& t : frameTimes)
+            std::fprintf(timesFile, "%lld %lld\n", static_cast<long long>(t.wallNs),
+                         static_cast<long long>(t.cpuNs));
         if (timesFile) std::fclose(timesFile);
         if (trace.file) std::fclose(trace.file);
     }

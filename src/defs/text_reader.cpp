@@ -167,6 +167,8 @@ void TextReader::beginGroup() {
             lineFault(headerLine_,
                       [] { RAISE(ERROR_RECOVERABLE, "Trailing characters after group name"); });
     }
+    // An empty name is copyRange's fault, reported with the line.
+    if (close <= 1) lineFault(headerLine_, [&] { copyRange(text, 1, close); });
     pendingName_ = copyRange(text, 1, close);
     restoreColons(pendingName_);
     state_ = GroupState::Header;

@@ -51,10 +51,18 @@ TEST_F(BenchOptionsTest, FrameTimesAndTraceFollowTheFrames) {
                           {{"games/g/actors.txt", kHero}, {"games/g/heroes.txt", kHeroAt10x20}});
     ASSERT_EQ(run.status, 0) << run.err;
 
+    // One line per frame: wall-clock and processor nanoseconds.
     std::vector<std::string> times = linesOf(run.dir + "/times.txt");
     ASSERT_EQ(times.size(), 4u);
-    for (const std::string& ns : times)
-        EXPECT_GT(std::stoll(ns), 0) << ns;
+    for (const std::string& line : times) {
+        std::istringstream fields(line);
+        long long wall = -1, cpu = -1;
+        std::string rest;
+        fields >> wall >> cpu >> rest;
+        EXPECT_GT(wall, 0) << line;
+        EXPECT_GE(cpu, 0) << line;
+        EXPECT_TRUE(rest.empty()) << line;
+    }
 
     // The game launches at the end of frame 1 and is drawn from frame 2 on, after one
     // update per frame: 90 and -30 sixtieths per update from (600, 1200), RED for two
