@@ -1,12 +1,13 @@
 #include "world/actor_handle.h"
 
 #include "core/error.h"
-#include "script/script_state.h"
-#include "world/world_state.h"
-#include "world/actor_instance_definition.h"
 #include "defs/object_types.h"
 #include "script/element.h"
+#include "script/script_state.h"
+#include "world/actor_instance_definition.h"
+#include "world/camera_attachment.h"
 #include "world/player.h"
+#include "world/world_state.h"
 
 namespace qm {
 namespace {
@@ -89,6 +90,8 @@ void actorInstanceAdopt(lua_State* L, ActorInstance& instance) {
 void actorInstanceRelease(lua_State* L, ActorInstance* instance) {
     liveActors().erase(instance);
     actorInstanceDetachPlayers(*instance);
+    // Its cameras stay where it was last.
+    camerasLoseTarget(L, instance->cameras);
     if (instance->tableReference != -2) luaL_unref(L, LUA_REGISTRYINDEX, instance->tableReference);
     delete instance;
 }

@@ -18,7 +18,8 @@ extern const ElementType kMaterialType;
 
 // The placed record joins the live set; its table {name = ...} is made on first placement.
 void actorInstanceAdopt(lua_State* L, ActorInstance& instance);
-// Leaves the live set and releases the record with its table and metadata references.
+// Leaves the live set and releases the record with its table and metadata references; its
+// players control nothing and its cameras stand where it was last.
 void actorInstanceRelease(lua_State* L, ActorInstance* instance);
 
 bool actorInstanceLive(const void* pointer);

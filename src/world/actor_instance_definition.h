@@ -22,6 +22,7 @@
 namespace qm {
 
 struct ActorObject;
+struct CameraInstance;
 struct Player;
 
 // How far a control's button sequence has been matched.
@@ -54,6 +55,7 @@ struct ActorInstance {
     bool placed = false;                    // the map owns the record
     std::vector<Player*> controllers;       // players controlling it, in joining order
     Player* controllingPlayer = nullptr;    // the one that joined last, or null
+    std::vector<CameraInstance*> cameras;   // cameras attached to it
     int metadata = -2;                      // registry reference of METADATA, or -2
 };
 

@@ -3,11 +3,13 @@
 #include <lua.hpp>
 
 #include "core/error.h"
-#include "gfx/window.h"
-#include "world/camera_definition.h"
 #include "defs/registry.h"
 #include "gfx/screen.h"
+#include "gfx/window.h"
 #include "script/element.h"
+#include "world/actor_instance_definition.h"
+#include "world/camera_attachment.h"
+#include "world/camera_definition.h"
 
 namespace qm {
 namespace {
@@ -41,9 +43,25 @@ void convertPoints(CameraInstance& camera) {
     camera.windowStamp = generation + 1;
 }
 
-// Conditions test the state of an attached actor; a camera standing on its own has none,
-// so no condition holds and it keeps its point (the first until one is chosen).
+// A point without a condition holds for any actor.
+bool trackerHolds(const PointTracker& tracker, const ActorInstance& subject) {
+    if (tracker.condition.kind == CONDITION_UNSET) return true;
+    return evaluateCondition(tracker.condition, subject.stateFlags, subject.facing);
+}
+
+// Conditions test the state and facing of the followed actor. Without one (a camera on its
+// own, one following a menu or a player controlling nothing) no condition holds; then, as
+// when none holds, the camera keeps its point (the first until one is chosen).
 void chooseTracker(CameraInstance& camera) {
+    if (const ActorInstance* subject = cameraSubject(camera)) {
+        const std::vector<PointTracker>& trackers = camera.definition->trackers;
+        for (size_t i = 0; i < trackers.size(); ++i) {
+            if (trackerHolds(trackers[i], *subject)) {
+                camera.tracker = static_cast<int32_t>(i);
+                return;
+            }
+        }
+    }
     if (camera.tracker == kLengthUncached) camera.tracker = 0;
 }
 
@@ -70,7 +88,7 @@ CameraInstance* cameraInstanceNew(const CameraDefinition& definition) {
 void cameraInstanceFree(lua_State* L, CameraInstance* camera) {
     if (!camera) return;
     if (graphicsState().camera.camera == camera) FATAL_BARE();
-    if (camera->attachmentRef >= 0) luaL_unref(L, LUA_REGISTRYINDEX, camera->attachmentRef);
+    cameraDetach(L, *camera, DETACH_LEAVE);
     if (camera->handle != -2) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, camera->handle);
         static_cast<ElementUserdata*>(lua_touserdata(L, -1))->stale = true;
@@ -102,14 +120,15 @@ void cameraUpdate(CameraInstance& camera) {
     convertPoints(camera);
     chooseTracker(camera);
     const ViewportPosition& point = camera.points[static_cast<size_t>(camera.tracker)];
-    camera.pointX = easeToward(definition.definitionEasing, camera.easing[EASE_POINT_X], camera.pointX,
-                         point.x.absolute);
-    camera.pointY = easeToward(definition.definitionEasing, camera.easing[EASE_POINT_Y], camera.pointY,
-                         point.y.absolute);
+    camera.pointX = easeToward(definition.definitionEasing, camera.easing[EASE_POINT_X],
+                               camera.pointX, point.x.absolute);
+    camera.pointY = easeToward(definition.definitionEasing, camera.easing[EASE_POINT_Y],
+                               camera.pointY, point.y.absolute);
+    IntPair target = cameraTargetPosition(camera);
     camera.viewX = easeToward(definition.positionEasing, camera.easing[EASE_VIEW_X], camera.viewX,
-                        goal(camera.ownX, g.scale, camera.pointX));
+                              goal(target.x, g.scale, camera.pointX));
     camera.viewY = easeToward(definition.positionEasing, camera.easing[EASE_VIEW_Y], camera.viewY,
-                        goal(camera.ownY, g.scale, camera.pointY));
+                              goal(target.y, g.scale, camera.pointY));
     g.camera = CameraDrawState{camera.viewX, camera.viewY, definition.resolution, &camera};
     pushCamera();
 }
@@ -119,11 +138,6 @@ void cameraEnd(CameraInstance& camera) {
     if (g.camera.camera != &camera) FATAL_BARE();
     g.camera = CameraDrawState{};
     popCamera();
-}
-
-const char* cameraMap(const CameraInstance& camera) {
-    if (camera.attachment != ATTACHED_NONE) return nullptr;
-    return camera.ownMap ? camera.ownMap->c_str() : nullptr;
 }
 
 } // namespace qm

@@ -2,14 +2,15 @@
 // Camera instances: where a screen, a map stage or a menu looks from.
 //
 // A camera made from a CAMERA object either follows a target (an actor instance, a player
-// or a menu instance, attached by the cameras' Attach) or stands at a position of its own
-// in a map of its own (attachment kind 0). Each drawn frame cameraUpdate picks the
-// definition's tracker point, eases the definition point toward it and the view toward the
-// goal (target x scale - definition point), publishes the view as the camera drawing state
-// and opens the camera frame; cameraEnd closes it. Only one camera is current at a time.
+// or a menu instance; camera_attachment.h) or stands at a position of its own in a map of
+// its own (attachment kind 0). Each drawn frame cameraUpdate picks the first tracker point
+// whose condition holds for the target's actor (keeping its choice when none does),
+// eases the definition point toward it and the view toward the goal (target x scale -
+// definition point), publishes the view as the camera drawing state and opens the camera
+// frame; cameraEnd closes it. Only one camera is current at a time.
 //
 // Scripts see a camera through one cached "camera instance" element; releasing the camera
-// makes it stale.
+// takes it out of its target's list and makes the element stale.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,7 +46,7 @@ struct CameraInstance {
     int32_t viewY = kLengthUncached;
     int32_t attachment = ATTACHED_NONE; // CameraAttachment
     int attachmentRef = -1;             // keeps the target's handle alive, -1: none
-    void* target = nullptr;             // the attached target
+    void* target = nullptr;             // ActorInstance, Player or MenuCameraTarget
     int32_t ownX = 0;                   // own position in world pixels (kind 0)
     int32_t ownY = 0;
     std::optional<std::string> ownMap; // the map it stands in when unattached
@@ -61,7 +62,7 @@ struct CameraInstance {
 // A camera of a CAMERA definition that must be a point tracker with points (fatal
 // otherwise); unattached at (0, 0) in no map.
 CameraInstance* cameraInstanceNew(const CameraDefinition& definition);
-// Makes the element stale and frees the camera.
+// Leaves the target's list, makes the element stale and frees the camera.
 void cameraInstanceFree(lua_State* L, CameraInstance* camera);
 // Takes the definition (a point tracker with points, fatal otherwise) and starts tracking
 // afresh; attachment and position stay.
@@ -71,8 +72,6 @@ CameraInstance* cameraFromObject(const char* name);
 
 void cameraUpdate(CameraInstance& camera);
 void cameraEnd(CameraInstance& camera);
-// The name of the map the camera looks at, or null.
-const char* cameraMap(const CameraInstance& camera);
 
 void pushCameraInstance(lua_State* L, CameraInstance& camera);
 

@@ -1,13 +1,17 @@
 // The "camera instance" element: the camera methods scripts call.
 #include <lua.hpp>
 
-#include "gfx/window.h"
 #include "core/error.h"
 #include "defs/object_element.h"
 #include "defs/object_types.h"
+#include "gfx/window.h"
 #include "script/element.h"
+#include "world/actor_handle.h"
+#include "world/camera_attachment.h"
 #include "world/camera_instance.h"
+#include "world/player.h"
 #include "world/world.h"
+#include "world/world_state.h"
 
 namespace qm {
 namespace {
@@ -22,10 +26,33 @@ int32_t checkInt32(lua_State* L, int arg) {
     return static_cast<int32_t>(luaL_checkinteger(L, arg));
 }
 
-// Moving or adjusting a camera makes it stand on its own. Attached targets come with the
-// cameras' Attach; an unattached camera has nothing to leave.
-void standAlone(CameraInstance& camera) {
-    if (camera.attachment != ATTACHED_NONE) FATAL_BARE();
+// Moving or adjusting a camera makes it stand on its own, where its target was.
+void standAlone(lua_State* L, CameraInstance& camera) {
+    cameraDetach(L, camera, DETACH_LEAVE_RESET);
+}
+
+// Attach(camera, target): an actor instance, a player or a menu instance.
+int cameraAttachTo(lua_State* L) {
+    CameraInstance& camera = checkCamera(L);
+    if (lua_type(L, 2) == LUA_TLIGHTUSERDATA) {
+        cameraAttach(L, camera, ATTACHED_ACTOR, &checkActorInstance(L, 2), 2);
+        return 0;
+    }
+    if (Player* player = toPlayer(L, 2)) {
+        cameraAttach(L, camera, ATTACHED_PLAYER, player, 2);
+        return 0;
+    }
+    auto menuTarget = worldState().menus.cameraTarget;
+    if (MenuCameraTarget* menu = menuTarget ? menuTarget(L, 2) : nullptr) {
+        cameraAttach(L, camera, ATTACHED_MENU, menu, 2);
+        return 0;
+    }
+    return luaL_typerror(L, 2, "player, menu instance, or actor instance");
+}
+
+int cameraDetachFrom(lua_State* L) {
+    standAlone(L, checkCamera(L));
+    return 0;
 }
 
 int cameraMove(lua_State* L) {
@@ -35,7 +62,7 @@ int cameraMove(lua_State* L) {
     int32_t y = checkInt32(L, 4);
     const char* name = lua_tostring(L, 2);
     if (name && !worldFindMap(name)) luaL_argerror(L, 2, "map not found");
-    standAlone(camera);
+    standAlone(L, camera);
     camera.ownMap = name ? std::optional<std::string>(name) : std::nullopt;
     camera.ownX = x;
     camera.ownY = y;
@@ -46,7 +73,7 @@ int cameraAdjust(lua_State* L) {
     CameraInstance& camera = checkCamera(L);
     int32_t dx = checkInt32(L, 2);
     int32_t dy = checkInt32(L, 3);
-    standAlone(camera);
+    standAlone(L, camera);
     camera.ownX =
         static_cast<int32_t>(static_cast<uint32_t>(camera.ownX) + static_cast<uint32_t>(dx));
     camera.ownY =
@@ -83,10 +110,8 @@ int attachmentField(lua_State* L, void* record) {
 constexpr const char* kCameraFields[] = {"attachment"};
 constexpr FieldGetter kCameraGetters[] = {attachmentField};
 constexpr luaL_Reg kCameraMethods[] = {
-    {"Move", cameraMove},
-    {"Adjust", cameraAdjust},
-    {"Change", cameraChange},
-    {"GetPos", cameraGetPos},
+    {"Attach", cameraAttachTo}, {"Detach", cameraDetachFrom}, {"Move", cameraMove},
+    {"Adjust", cameraAdjust},   {"Change", cameraChange},     {"GetPos", cameraGetPos},
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "defs/script_container.h"
 #include "script/script_state.h"
 #include "world/player.h"
+#include "world/screens.h"
 
 namespace qm {
 namespace {
@@ -65,9 +66,14 @@ void readPlayers(GameDefinition& game, PropertyPath& path, uint32_t depth) {
     readPlayerEntry(*game.players, propertyValue(path, depth), path, depth + 2);
 }
 
-// SCREENS waits for the screens reader.
+// SCREENS: COUNT, SPLIT and SCREENn blocks, which the screens reader reads.
+void readScreens(GameDefinition& game, PropertyPath& path, uint32_t depth) {
+    propertyKey(path, depth);
+    if (path.depth() > depth + 1) screensRead(game.screens, path, depth + 1, false);
+}
+
 constexpr KeyReader<GameDefinition> kGameKeys[] = {
-    {"FILES", readFiles}, {"SCREENS", nullptr},           {"PLAYERS", readPlayers},
+    {"FILES", readFiles}, {"SCREENS", readScreens},       {"PLAYERS", readPlayers},
     {"ART", readArt},     {"METADATA", readGameMetadata},
 };
 

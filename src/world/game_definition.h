@@ -1,7 +1,6 @@
 #pragma once
 // The data of a GAME object: the game's name, the directory its files are relative to, its
-// FILES list, its players, its art tileset, its scripts and its metadata. The screens join
-// it with their reader.
+// FILES list, its screens, its players, its art tileset, its scripts and its metadata.
 //
 // The directory is the base folder in force when the object is created (the folder being
 // loaded, else the running game's, else the COMMONS folder) joined with "/" to the
@@ -35,7 +34,8 @@ struct ScreenSettings {
 };
 
 // Releasing a game releases its players, its scripts, its art (whose element goes stale)
-// and its metadata table. The game world reads the PLAYERS entries (definition_state.h).
+// and its metadata table. The players and screens modules read the PLAYERS and SCREENS
+// entries.
 struct GameDefinition {
     GameDefinition() = default;
     ~GameDefinition();

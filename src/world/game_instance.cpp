@@ -2,25 +2,26 @@
 
 #include <lua.hpp>
 
-#include "core/error.h"
 #include "core/arc2.h"
+#include "core/error.h"
 #include "core/nvar.h"
 #include "defs/definition_state.h"
-#include "script/script_state.h"
-#include "world/world_state.h"
-#include "script/storage.h"
-#include "world/actor_instance_definition.h"
-#include "world/game_definition.h"
 #include "defs/registry.h"
+#include "defs/script_container.h"
 #include "gfx/screen.h"
 #include "script/element.h"
 #include "script/lua_state.h"
-#include "defs/script_container.h"
+#include "script/script_state.h"
+#include "script/storage.h"
 #include "world/actor_handle.h"
+#include "world/actor_instance_definition.h"
+#include "world/camera_attachment.h"
 #include "world/camera_instance.h"
+#include "world/game_definition.h"
 #include "world/game_loading.h"
 #include "world/map_instance.h"
 #include "world/player.h"
+#include "world/world_state.h"
 
 namespace qm {
 namespace {

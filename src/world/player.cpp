@@ -6,15 +6,15 @@
 #include <cstring>
 #include <memory>
 
+#include "core/dictionary.h"
 #include "core/error.h"
 #include "core/nvar.h"
-#include "core/dictionary.h"
-#include "world/world_state.h"
-#include "world/actor_instance_definition.h"
 #include "defs/property_path.h"
 #include "defs/value_messages.h"
 #include "script/element.h"
 #include "world/actor_handle.h"
+#include "world/actor_instance_definition.h"
+#include "world/camera_attachment.h"
 
 namespace qm {
 namespace {
@@ -124,7 +124,7 @@ void playerDetach(lua_State* L, Player& player) {
 
 void playerDeactivate(lua_State* L, Player& player) {
     if (player.state != PLAYER_ACTIVE) FATAL_BARE();
-    if (auto reattach = worldState().players.reattachCameras) reattach(player);
+    playerReattachCameras(player);
     if (ActorInstance* instance = player.instance) {
         pushPlayerTable(L, player);
         lua_pushlstring(L, instance->name.data(), instance->name.size());
@@ -136,6 +136,7 @@ void playerDeactivate(lua_State* L, Player& player) {
 }
 
 void playerFree(lua_State* L, Player* player) {
+    camerasLoseTarget(L, player->cameras);
     leaveInstance(*player);
     if (L) {
         staleCachedElement(L, player->keymapHandle);

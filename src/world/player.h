@@ -74,9 +74,12 @@ void playerDeactivate(lua_State* L, Player& player);
 // the table's "instance"; playerDetach controls nothing, "instance" becoming nil.
 void playerAttach(lua_State* L, Player& player, ActorInstance& instance);
 void playerDetach(lua_State* L, Player& player);
-// Releases the record; L is null while the Lua state closes (its references die with it).
+// Releases the record, its cameras standing where its instance was; L is null while the
+// Lua state closes (its references die with it).
 void playerFree(lua_State* L, Player* player);
 void pushPlayerTable(lua_State* L, const Player& player);
+// The player whose live element is at index, or null for any other value.
+Player* toPlayer(lua_State* L, int index);
 
 // The buttons the player's keymap drives this frame (keymapReadButtons).
 void playerReadButtons(const Player& player, InputSnapshot& input, uint32_t& pressed,

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "script/script_state.h"
-#include "world/actor_instance_definition.h"
 #include "defs/definition_tree.h"
 #include "defs/lua_definitions.h"
 #include "script/element.h"
+#include "script/script_state.h"
 #include "world/actor_handle.h"
+#include "world/actor_instance_definition.h"
 #include "world/game_instance.h"
 #include "world/player.h"
 #include "world/world.h"
@@ -185,6 +185,11 @@ const ElementType kPlayerType = [] {
     };
     return type;
 }();
+
+Player* toPlayer(lua_State* L, int index) {
+    auto* element = static_cast<ElementUserdata*>(luaL_testudata(L, index, kPlayerType.name));
+    return element && !element->stale ? static_cast<Player*>(element->record) : nullptr;
+}
 
 void registerCreatePlayer(lua_State* L) {
     lua_register(L, "CreatePlayer", createPlayer);

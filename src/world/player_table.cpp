@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "core/error.h"
 #include "core/dictionary.h"
+#include "core/error.h"
 #include "defs/stage_kind.h"
-#include "world/actor_instance_definition.h"
-#include "world/game_definition.h"
 #include "script/element.h"
 #include "world/actor_handle.h"
+#include "world/actor_instance_definition.h"
+#include "world/game_definition.h"
 #include "world/game_instance.h"
 #include "world/player.h"
 #include "world/world.h"
@@ -61,11 +61,6 @@ void activate(lua_State* L, Player& player) {
     lua_setfield(L, -2, "name");
     lua_pop(L, 1);
     player.state = PLAYER_ACTIVE;
-}
-
-Player* toPlayer(lua_State* L, int index) {
-    auto* element = static_cast<ElementUserdata*>(luaL_testudata(L, index, kPlayerType.name));
-    return element && !element->stale ? static_cast<Player*>(element->record) : nullptr;
 }
 
 // players[key] = player or nil: the player stored there before (if any) is deactivated.

@@ -3,16 +3,25 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <string>
 
 #include "core/error.h"
-#include "world/world_state.h"
 #include "defs/direction.h"
-#include "world/game_definition.h"
+#include "defs/key_table.h"
+#include "defs/property_path.h"
 #include "defs/scalars.h"
+#include "defs/value_messages.h"
 #include "gfx/viewport.h"
 #include "script/element.h"
 #include "script/lua_state.h"
+#include "world/actor_handle.h"
+#include "world/camera_attachment.h"
 #include "world/camera_instance.h"
+#include "world/game_definition.h"
+#include "world/game_instance.h"
+#include "world/player.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace qm {
 namespace {
@@ -51,15 +60,35 @@ void layOut(ViewportRectangle& rect, const SliceRect& area) {
     markChanged(rect);
 }
 
+// A TRACKS name is a player's key in the game's player table before it is an instance's
+// name.
+void track(lua_State* L, CameraInstance& camera, const std::string& name) {
+    GameInstance* game = activeGame();
+    if (game && game->playerTable != -2) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, game->playerTable);
+        lua_pushlstring(L, name.data(), name.size());
+        lua_rawget(L, -2);
+        Player* player = toPlayer(L, -1);
+        if (player) cameraAttach(L, camera, ATTACHED_PLAYER, player, -1);
+        lua_pop(L, 2);
+        if (player) return;
+    }
+    ActorInstance* instance = worldFindInstance(0, name.c_str());
+    if (!instance) FATAL("Failed to find %s as player or instance in the game world", name.c_str());
+    pushActorInstance(L, *instance);
+    cameraAttach(L, camera, ATTACHED_ACTOR, instance, -1);
+    lua_pop(L, 1);
+}
+
 void giveCamera(ScreenSlot& slot, const ScreenSettings* settings, int32_t i) {
-    const char* name = kDefaultCamera;
-    if (settings && !settings->entries[i].camera.empty())
-        name = settings->entries[i].camera.c_str();
+    const ScreenSettings::Entry* entry = settings ? &settings->entries[i] : nullptr;
+    const char* name = entry && !entry->camera.empty() ? entry->camera.c_str() : kDefaultCamera;
     slot.camera = cameraFromObject(name);
     if (!slot.camera) FATAL("Camera %s not found", name);
     lua_State* L = luaState();
     pushCameraInstance(L, *slot.camera);
     slot.cameraRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    if (entry && !entry->tracks.empty()) track(L, *slot.camera, entry->tracks);
 }
 
 void releaseSlot(ScreenSlot& slot) {
@@ -70,12 +99,69 @@ void releaseSlot(ScreenSlot& slot) {
     slot = ScreenSlot{};
 }
 
+// ---------------------------------------------------------------------------------------
+// The SCREENS reader
+
+void readCount(ScreenSettings& settings, PropertyPath& path, uint32_t depth) {
+    int32_t count = kUnsetInteger;
+    interpretInteger(propertyValue(path, depth), count);
+    if (count < 1 || count > kMaxScreens) RAISE(ERROR_RECOVERABLE, "Invalid game screen count");
+    if (settings.count != kUnsetInteger) warnOverwrite();
+    settings.count = count;
+}
+
+void readSplit(ScreenSettings& settings, PropertyPath& path, uint32_t depth) {
+    uint32_t split = 0;
+    interpretDirection(propertyValue(path, depth), split);
+    if (split != DIRECTION_HORIZONTAL && split != DIRECTION_VERTICAL)
+        RAISE(ERROR_RECOVERABLE, "Invalid game screen split direction");
+    if (settings.split != 0) warnOverwrite();
+    settings.split = split;
+}
+
+void readName(std::string& name, PropertyPath& path, uint32_t depth) {
+    const char* value = propertyValue(path, depth);
+    if (!name.empty()) warnOverwrite();
+    name = value;
+}
+
+constexpr KeyReader<ScreenSettings::Entry> kScreenKeys[] = {
+    {"TRACKS",
+     [](ScreenSettings::Entry& e, PropertyPath& p, uint32_t d) { readName(e.tracks, p, d); }},
+    {"CAMERA",
+     [](ScreenSettings::Entry& e, PropertyPath& p, uint32_t d) { readName(e.camera, p, d); }},
+};
+
+// SCREENn: a block of TRACKS and CAMERA lines for screen n.
+template <int N> void readScreen(ScreenSettings& settings, PropertyPath& path, uint32_t depth) {
+    if (path.depth() > depth + 1)
+        readKeyTable<ScreenSettings::Entry>(kScreenKeys, settings.entries[N], path, depth + 1);
+}
+
+constexpr KeyReader<ScreenSettings> kDefinitionKeys[] = {
+    {"COUNT", readCount},       {"SPLIT", readSplit},       {"SCREEN1", readScreen<0>},
+    {"SCREEN2", readScreen<1>}, {"SCREEN3", readScreen<2>}, {"SCREEN4", readScreen<3>},
+};
+
+// Scripts change the layout only.
+constexpr KeyReader<ScreenSettings> kRunTimeKeys[] = {
+    {"COUNT", readCount},
+    {"SPLIT", readSplit},
+};
+
 bool validLayout(const ScreenSet& screens) {
     bool split = screens.split == DIRECTION_HORIZONTAL || screens.split == DIRECTION_VERTICAL;
     return split && screens.count >= 1 && screens.count <= kMaxScreens;
 }
 
 } // namespace
+
+void screensRead(ScreenSettings& settings, PropertyPath& path, uint32_t depth, bool runTime) {
+    if (runTime)
+        readKeyTable<ScreenSettings>(kRunTimeKeys, settings, path, depth);
+    else
+        readKeyTable<ScreenSettings>(kDefinitionKeys, settings, path, depth);
+}
 
 void screensFromSettings(ScreenSet& screens, const ScreenSettings& settings) {
     screens.split = settings.split != 0 ? settings.split : DIRECTION_VERTICAL;

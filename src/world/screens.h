@@ -12,6 +12,7 @@ struct lua_State;
 
 namespace qm {
 
+class PropertyPath;
 struct CameraInstance;
 struct ElementType;
 struct ScreenSettings;
@@ -33,11 +34,18 @@ struct ScreenSet {
     int handle = -2; // the cached "screens" element
 };
 
+// One line of a SCREENS block, its key at depth: COUNT (1 to 4, else "Invalid game screen
+// count"), SPLIT (HORIZONTAL or VERTICAL, else "Invalid game screen split direction"), or
+// SCREEN1 to SCREEN4 with TRACKS and CAMERA lines below. At run time (the script writes
+// of count and split, read into fresh settings) SCREENn is an unknown key.
+void screensRead(ScreenSettings& settings, PropertyPath& path, uint32_t depth, bool runTime);
 // The count and split a game starts with: the settings', else one screen per highest
 // SCREENn entry that names something (1 when none does), split VERTICAL.
 void screensFromSettings(ScreenSet& screens, const ScreenSettings& settings);
 // Creates, lays out and releases slots; settings name the cameras of new slots (null:
-// DEFAULT_CAMERA). A missing camera object is the fatal "Camera %s not found".
+// DEFAULT_CAMERA) and what they track: a player of the game's player table, else the
+// first instance of that name. A missing camera object is the fatal "Camera %s not
+// found", a missing target "Failed to find %s as player or instance in the game world".
 void screensBuild(ScreenSet& screens, const ScreenSettings* settings);
 void screensDestroy(ScreenSet& screens);
 

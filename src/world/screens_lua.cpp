@@ -3,12 +3,14 @@
 
 #include <string>
 
-#include "gfx/window.h"
 #include "core/error.h"
 #include "defs/direction.h"
+#include "defs/property_path.h"
 #include "defs/scalars.h"
+#include "gfx/window.h"
 #include "script/element.h"
 #include "world/camera_instance.h"
+#include "world/game_definition.h"
 #include "world/screens.h"
 
 namespace qm {
@@ -60,16 +62,21 @@ int screensNewIndex(lua_State* L) {
     return 0;
 }
 
-// Reads the written value the way the SCREENS reader reads its line; a failure becomes a
-// script error with the reader's message.
-template <class Read> void readWritten(lua_State* L, Read read) {
+// Reads the written value as the SCREENS line "key: value" into fresh settings; a failure
+// becomes a script error with the reader's message.
+ScreenSettings readWritten(lua_State* L, const char* key) {
     const char* text = lua_type(L, 3) == LUA_TSTRING || lua_type(L, 3) == LUA_TNUMBER
                            ? lua_tostring(L, 3)
                            : nullptr;
-    bool failed = false;
+    ScreenSettings settings;
     std::string message = "Invalid input";
+    bool failed = !text;
     if (text) {
-        int cls = tryFrame(0, nullptr, [&] { read(text); });
+        PropertyPath path;
+        int cls = tryFrame(0, nullptr, [&] {
+            raisePathFault(path, path.push(0, key, text, PropertyForm::KeyValue));
+            screensRead(settings, path, 0, true);
+        });
         if (cls == ERROR_RECOVERABLE) {
             failed = true;
             if (latestMessage()[0]) message = latestMessage();
@@ -77,39 +84,28 @@ template <class Read> void readWritten(lua_State* L, Read read) {
             FRAME_FATAL();
         }
     }
-    if (!text || failed) luaL_error(L, "%s", message.c_str());
+    if (failed) luaL_error(L, "%s", message.c_str());
+    return settings;
 }
 
 // A changed layout lays every viewport, menu and canvas out again.
-void rebuild(ScreenSet& screens) {
+void relayOut(ScreenSet& screens, int32_t count, uint32_t split) {
+    if (count == screens.count && split == screens.split) return;
+    screens.count = count;
+    screens.split = split;
     screensBuild(screens, nullptr);
     ++graphicsState().generation;
 }
 
 int setCount(lua_State* L) {
     ScreenSet& screens = checkScreens(L);
-    int32_t count = kUnsetInteger;
-    readWritten(L, [&](const char* text) {
-        interpretInteger(text, count);
-        if (count < 1 || count > kMaxScreens) RAISE(ERROR_RECOVERABLE, "Invalid game screen count");
-    });
-    if (count == screens.count) return 0;
-    screens.count = count;
-    rebuild(screens);
+    relayOut(screens, readWritten(L, "COUNT").count, screens.split);
     return 0;
 }
 
 int setSplit(lua_State* L) {
     ScreenSet& screens = checkScreens(L);
-    uint32_t split = 0;
-    readWritten(L, [&](const char* text) {
-        interpretDirection(text, split);
-        if (split != DIRECTION_HORIZONTAL && split != DIRECTION_VERTICAL)
-            RAISE(ERROR_RECOVERABLE, "Invalid game screen split direction");
-    });
-    if (split == screens.split) return 0;
-    screens.split = split;
-    rebuild(screens);
+    relayOut(screens, screens.count, readWritten(L, "SPLIT").split);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "script/paths.h"
 #include "world/actor_definition.h"
 #include "world/actor_instance_definition.h"
+#include "world/camera_attachment.h"
 #include "world/camera_definition.h"
 #include "world/camera_instance.h"
 #include "world/game_instance.h"

@@ -244,8 +244,8 @@ TEST_F(ObjectDefinitionTest, GameArtLoadsRelativeToTheGameDirectory) {
 
 TEST_F(ObjectDefinitionTest, GameFaults) {
     expectFaults({
-        {"screens wait for their reader", "GAME OBJECT\n[G]\n    SCREENS:\n        COUNT: 2\n",
-         "t.txt,4: G: Failed to interpret SCREENS\n"},
+        {"screens go to their reader", "GAME OBJECT\n[G]\n    SCREENS:\n        COUNT: 7\n",
+         "t.txt,4: G: Invalid game screen count\n"},
         {"players need the game world's reader",
          "GAME OBJECT\n[G]\n    PLAYERS:\n        P1:\n"
          "            KEYMAP: K\n",

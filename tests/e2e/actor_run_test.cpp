@@ -3,9 +3,6 @@
 // pixels follow from the motion and animation rules, computed here step by step.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "e2e/engine_run.h"
+#include "e2e/screenshot.h"
 
 namespace qm::test {
 namespace {
@@ -24,21 +22,6 @@ constexpr int kSprite = 16 * kScale; // the fixture's images are 16 x 16
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kBlack = 0xFF000000;
-
-struct Shot {
-    SDL_Surface* surface = nullptr;
-    explicit Shot(const std::string& path) {
-        if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
-            surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Shot() { SDL_FreeSurface(surface); }
-    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < surface->w && y < surface->h; }
-    uint32_t at(int x, int y) const {
-        return static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
-    }
-};
 
 // HERO shows RED for two updates and BLUE for two, in a loop, while it idles.
 std::string heroActor(const std::string& idleMotion) {

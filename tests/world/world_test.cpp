@@ -6,16 +6,20 @@
 #include <vector>
 
 #include "core/arc2.h"
-#include "world/world_state.h"
-#include "world/actor_instance_definition.h"
-#include "world/game_definition.h"
 #include "defs/objects_fixture.h"
 #include "defs/registry.h"
 #include "defs/script_container.h"
+#include "gfx/window.h"
+#include "world/actor_handle.h"
+#include "world/actor_instance_definition.h"
+#include "world/camera_attachment.h"
+#include "world/camera_instance.h"
+#include "world/game_definition.h"
 #include "world/game_instance.h"
 #include "world/map_instance.h"
 #include "world/world.h"
 #include "world/world_setup.h"
+#include "world/world_state.h"
 
 namespace qm::test {
 namespace {
@@ -198,6 +202,114 @@ TEST_F(GameWorldTest, FinishingConvertsBoundsToPixelsAndDefaultsTheBackground) {
     EXPECT_EQ(map.movementBounds.height, 96);
     EXPECT_TRUE(map.background.present);
     EXPECT_EQ(colorText(map.background), "(255,255,255)");
+}
+
+// ---------------------------------------------------------------------------------------
+// Screens and cameras
+
+TEST_F(GameWorldTest, ScreenIdsOnlyGrowAndALayoutChangeBumpsTheGeneration) {
+    maps("[M]\n    DIMENSIONS: (4x4)\n", true);
+    GameInstance& game = launch();
+    ScreenSet& screens = game.screens;
+    ASSERT_EQ(screens.count, 1);
+    int32_t first = screens.slots[0].id;
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(screens.slots[1].id, -1);
+    uint32_t generation = graphicsState().generation;
+    run("ActiveGame.screens.count = 3");
+    EXPECT_EQ(graphicsState().generation, generation + 1);
+    EXPECT_EQ(screens.slots[0].id, first);
+    EXPECT_GT(screens.slots[1].id, first);
+    EXPECT_GT(screens.slots[2].id, screens.slots[1].id);
+    ASSERT_NE(screens.slots[2].camera, nullptr);
+    EXPECT_EQ(screens.slots[2].camera->definition, screens.slots[0].camera->definition);
+    int32_t third = screens.slots[2].id;
+    run("ActiveGame.screens.count = 2");
+    EXPECT_EQ(screens.slots[2].id, -1);
+    EXPECT_EQ(screens.slots[2].camera, nullptr);
+    EXPECT_EQ(screens.slots[2].cameraRef, -2);
+    EXPECT_EQ(screens.slots[2].viewport, nullptr);
+    run("ActiveGame.screens.count = 3");
+    EXPECT_GT(screens.slots[2].id, third);
+    // Writing the value the screens have already changes nothing.
+    generation = graphicsState().generation;
+    run("ActiveGame.screens.count = 3 ActiveGame.screens.split = 'VERTICAL'");
+    EXPECT_EQ(graphicsState().generation, generation);
+}
+
+// The actor's release (its game closing) leaves the camera where the actor was last.
+TEST_F(GameWorldTest, ACameraLeftByAReleasedActorKeepsItsLastPositionAndMap) {
+    maps("[M]\n    DIMENSIONS: (4x4)\n[N]\n    DIMENSIONS: (4x4)\n", true);
+    GameInstance& game = launch();
+    ASSERT_EQ(read("ACTOR OBJECT\n[HERO]\n    AI:\n        TYPE: SIMPLE\n"), std::nullopt);
+    registerRead(true);
+    ASSERT_EQ(read("ACTOR INSTANCE\n[h]\n    INSTANCE_OF: HERO\n    POSITION: (3,4)\n"
+                   "    IN_MAP: N\n"),
+              std::nullopt);
+    ActorInstance* hero = worldFindInstance(CONCRETE_ACTOR, "h");
+    ASSERT_NE(hero, nullptr);
+    CameraInstance* camera = cameraFromObject("DEFAULT_CAMERA");
+    ASSERT_NE(camera, nullptr);
+    pushActorInstance(L, *hero);
+    cameraAttach(L, *camera, ATTACHED_ACTOR, hero, -1);
+    lua_pop(L, 1);
+    EXPECT_STREQ(cameraMap(*camera), "N");
+    ASSERT_EQ(hero->cameras.size(), 1u);
+    EXPECT_GE(camera->attachmentRef, 0);
+    objects_.reset();
+    gameClose(game);
+    EXPECT_EQ(camera->attachment, ATTACHED_NONE);
+    EXPECT_EQ(camera->attachmentRef, -1);
+    EXPECT_EQ(camera->ownX, 3);
+    EXPECT_EQ(camera->ownY, 4);
+    EXPECT_STREQ(cameraMap(*camera), "N");
+    cameraInstanceFree(L, camera);
+}
+
+MenuCameraTarget* testMenuTarget = nullptr;
+void* testMenuValue = nullptr;
+
+// Menus hand cameras their position and camera list; a camera attached to one looks at no
+// map of the game and, let go, stands at the menu's position.
+TEST_F(GameWorldTest, ACameraAttachedToAMenuFollowsItsPosition) {
+    MenuCameraTarget menu;
+    ViewportPosition position;
+    position.x.absolute = 90;
+    position.y.absolute = 15;
+    menu.position = &position;
+    testMenuTarget = &menu;
+    worldState().menus.cameraTarget = [](lua_State* state, int index) {
+        return lua_touserdata(state, index) == testMenuValue ? testMenuTarget : nullptr;
+    };
+    CameraInstance* camera = cameraFromObject("DEFAULT_CAMERA");
+    ASSERT_NE(camera, nullptr);
+    camera->ownMap = "M";
+    pushCameraInstance(L, *camera);
+    lua_setglobal(L, "cam");
+    testMenuValue = lua_newuserdata(L, 1);
+    lua_setglobal(L, "menu");
+    run("cam.Attach(cam, menu) attached = cam.attachment == menu "
+        "ok, message = pcall(cam.Attach, cam, {})");
+    EXPECT_EQ(global("attached"), "true");
+    EXPECT_NE(error("message").find("(player, menu instance, or actor instance expected, got "
+                                    "table)"),
+              std::string::npos)
+        << error("message");
+    EXPECT_EQ(camera->attachment, ATTACHED_MENU);
+    ASSERT_EQ(menu.cameras.size(), 1u);
+    EXPECT_EQ(cameraMap(*camera), nullptr);
+    EXPECT_EQ(cameraSubject(*camera), nullptr);
+    EXPECT_EQ(cameraTargetPosition(*camera).x, 90);
+    EXPECT_EQ(cameraTargetPosition(*camera).y, 15);
+    camerasLoseTarget(L, menu.cameras);
+    EXPECT_TRUE(menu.cameras.empty());
+    EXPECT_EQ(camera->attachment, ATTACHED_NONE);
+    EXPECT_EQ(camera->ownX, 90);
+    EXPECT_EQ(camera->ownY, 15);
+    EXPECT_EQ(cameraMap(*camera), nullptr);
+    worldState().menus.cameraTarget = nullptr;
+    run("cam = nil menu = nil");
+    cameraInstanceFree(L, camera);
 }
 
 } // namespace
