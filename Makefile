@@ -44,10 +44,16 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(HEADLESS_ENV) ctest --output-on-failure -j $(JOBS)
 
+# Every micro-benchmark once, then the four figures as ratios against their baselines,
+# each the median of BENCH_REPS interleaved A/B repetitions, ending with one line per
+# figure ("P1 frame engine/baseline = 1.08 (goal <= 1.15)").
+BENCH_REPS ?= 5
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	cd $(BENCH_BUILD) && $(HEADLESS_ENV) ./bench/quillmere_bench
+	cd $(BENCH_BUILD) && $(HEADLESS_ENV) python3 $(CURDIR)/bench/summary.py --reps $(BENCH_REPS) \
+		--bench bench/quillmere_bench --engine quillmere --baseline bench/quillmere_frame_baseline
 
 # The demo for 100,000 frames with random input and repeated launches and closes; passes
 # when memory returns to its level after every close. Not part of `make test`.

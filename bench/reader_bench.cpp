@@ -1,14 +1,12 @@
-// Reading definitions: the text reader in tree mode on a file of 20,000 groups, beside
-// LuaJIT loading the same objects written as one Lua table literal. The reader should be
-// at least as fast as the table literal.
+// Reading definitions from memory: the text reader in tree mode on 20,000 groups (about
+// 5 MB), beside LuaJIT loading and running the same objects written as one Lua table
+// literal. Both build their whole result and free it inside the timed loop. The reader
+// should take at most half the time of the table literal.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "defs/records.h"
@@ -54,39 +52,24 @@ std::string luaDefinitions() {
     return lua + "return t\n";
 }
 
-// The text file, written once for the whole run and removed at exit.
-struct TextFile {
-    std::string path;
-    std::size_t bytes = 0;
-    TextFile() {
-        path = (std::filesystem::temp_directory_path() / "qm-reader-bench.txt").string();
-        std::string text = textDefinitions();
-        bytes = text.size();
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    ~TextFile() { std::filesystem::remove(path); }
-};
-
-const TextFile& textFile() {
-    static TextFile file;
-    return file;
-}
-
 void BM_TextReaderTrees(benchmark::State& state) {
-    const TextFile& file = textFile();
+    std::string text = textDefinitions();
     for (auto _ : state) {
+        std::FILE* memory = fmemopen(text.data(), text.size(), "rb");
+        if (!memory) {
+            state.SkipWithError("fmemopen failed");
+            break;
+        }
         qm::RecordArray<qm::GroupRecord> records;
         uint32_t abstractType = 0;
         uint32_t concreteType = 0;
-        qm::readTextDefinitions(file.path.c_str(), "bench.txt", qm::ReadTrees, &abstractType,
-                                &concreteType, {.trees = &records});
+        qm::readTextDefinitionStream(memory, "bench.txt", qm::ReadTrees, &abstractType,
+                                     &concreteType, {.trees = &records});
         if (records.count() != kGroups) state.SkipWithError("wrong group count");
-        state.PauseTiming();
         records.reset();
-        state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
-    state.counters["file_bytes"] = static_cast<double>(file.bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["text_bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_TextReaderTrees)->Unit(benchmark::kMillisecond);
 
@@ -99,10 +82,8 @@ void BM_LuaJitTableLiteral(benchmark::State& state) {
             state.SkipWithError(lua_tostring(L, -1));
             break;
         }
-        state.PauseTiming();
         lua_settop(L, 0);
         lua_gc(L, LUA_GCCOLLECT, 0);
-        state.ResumeTiming();
     }
     lua_close(L);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));

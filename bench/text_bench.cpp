@@ -7,9 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "defs/object_handlers.h"
+#include "bench_objects.h"
 #include "defs/object_types.h"
-#include "defs/registry.h"
 #include "gfx/editable_text.h"
 #include "gfx/text_font.h"
 #include "gfx/text_layout.h"
@@ -49,12 +48,7 @@ void registerBenchFont() {
         glyph.frame = static_cast<int32_t>(i);
         font->glyphIndex.try_emplace(glyph.key, static_cast<int32_t>(i));
     }
-    qm::GameObject object;
-    object.abstractType = qm::ABSTRACT_OBJECT;
-    object.concreteType = qm::CONCRETE_FONT;
-    object.name = qm::copyObjectName("BENCH");
-    object.definition = font;
-    qm::registerObjects(qm::globalObjects(qm::CONCRETE_FONT), &object, 1, 0);
+    qm::bench::registerGlobalObject(qm::CONCRETE_FONT, "BENCH", font);
 }
 
 // 250 lines of words, each line 40 characters and a newline, in a box 40 glyphs wide.

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -29,10 +30,40 @@
 #include "script/storage.h"
 #include "world/game_loading.h"
 #include "world/world_setup.h"
+#include "world/world_trace.h"
 
 namespace qm {
 namespace {
 
+// The benchmark's files: frame times (wall-clock and processor nanoseconds per line) and
+// the world trace, each null when not asked for.
+struct BenchFiles {
+    std::vector<FrameTime> frameTimes;
+    WorldTrace trace;
+    std::FILE* timesFile = nullptr;
+
+    ~BenchFiles() {
+        for (const FrameTime& t : frameTimes)
+            std::fprintf(timesFile, "%lld %lld\n", static_cast<long long>(t.wallNs),
+                         static_cast<long long>(t.cpuNs));
+        if (timesFile) std::fclose(timesFile);
+        if (trace.file) std::fclose(trace.file);
+    }
+    // False (with the file named in error) when a file cannot be created.
+    bool open(const EngineOptions& options, LoopControl& control, std::string& error) {
+        if (!options.frameTimes.empty()) {
+            timesFile = std::fopen(options.frameTimes.c_str(), "w");
+            if (!timesFile) error = options.frameTimes;
+            control.frameTimes = &frameTimes;
+        }
+        if (!options.trace.empty()) {
+            trace.file = std::fopen(options.trace.c_str(), "w");
+            if (!trace.file) error = options.trace;
+            control.trace = &trace;
+        }
+        return error.empty();
+    }
+};
 
 // Start-up in its fixed order: the window exists before the Lua state, and both before
 // any definition is read.
@@ -101,6 +132,11 @@ int runEngine(int argc, char** argv) {
     if (!options.screenshot.empty()) control.capture = &capture;
     if (!options.memoryLog.empty() && !memoryLogOpen(options.memoryLog)) {
         std::fprintf(stderr, "quillmere: cannot write %s\n", options.memoryLog.c_str());
+        return 2;
+    }
+    BenchFiles bench;
+    if (!bench.open(options, control, error)) {
+        std::fprintf(stderr, "quillmere: cannot write %s\n", error.c_str());
         return 2;
     }
     startup();

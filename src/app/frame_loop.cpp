@@ -1,5 +1,7 @@
 #include "app/frame_loop.h"
 
+#include <ctime>
+
 #include "app/app_state.h"
 #include "app/input_provider.h"
 #include "app/input_script.h"
@@ -7,6 +9,7 @@
 #include "gfx/screenshot.h"
 #include "gfx/window.h"
 #include "platform/platform.h"
+#include "world/world_trace.h"
 
 namespace qm {
 
@@ -23,6 +26,8 @@ void runFrame(const LoopControl& control) {
     // Frames are numbered from 1 for automation; the counter starts at 0.
     uint32_t frameNumber = app.frameCounter + 1;
     if (control.script) inputScriptPush(*control.script, frameNumber);
+    const int64_t start = control.frameTimes ? platform::monotonicNanoseconds() : 0;
+    const std::clock_t startCpu = control.frameTimes ? std::clock() : 0;
     inputTakeSnapshot(app.input, *control.provider, queueCloseAll);
     bool lastFrame = control.closeAtFrame != 0 && frameNumber == control.closeAtFrame;
     if (lastFrame) queueCloseAll();
@@ -31,8 +36,14 @@ void runFrame(const LoopControl& control) {
     beginDrawFrame();
     SDL_RenderClear(graphicsState().renderer);
     drawStages();
+    if (control.trace) traceWorldFrame(*control.trace, frameNumber);
     if (control.capture) captureFrame(*control.capture);
     SDL_RenderPresent(graphicsState().renderer);
+    if (control.frameTimes) {
+        const int64_t cpuNs = static_cast<int64_t>(std::clock() - startCpu) *
+                              (1000000000 / CLOCKS_PER_SEC);
+        control.frameTimes->push_back({platform::monotonicNanoseconds() - start, cpuNs});
+    }
     app.stages.updateDepth = 0;
     runRequests();
     // A script may answer the close-all (an EXIT that launches again); the automation

@@ -1,12 +1,21 @@
 #pragma once
 // One frame of the engine and the loop around it.
 #include <cstdint>
+#include <vector>
 
 namespace qm {
 
 struct FrameCapture;
 struct InputProvider;
 struct InputScript;
+struct WorldTrace;
+
+// How long one frame took: wall-clock time, and the processor time the engine used in it
+// (which time taken by other programs on a shared machine does not inflate).
+struct FrameTime {
+    int64_t wallNs;
+    int64_t cpuNs;
+};
 
 // What the automation options change about the loop; default is the player's loop.
 struct LoopControl {
@@ -16,6 +25,9 @@ struct LoopControl {
                                              // whatever is still open; 0 = never
     bool unpaced = false;                    // no sleep between frames
     FrameCapture* capture = nullptr;         // receives each frame before it is presented
+    std::vector<FrameTime>* frameTimes = nullptr; // receives each frame's time from the
+                                                  // input snapshot through present, or null
+    WorldTrace* trace = nullptr;             // receives what each drawn frame shows, or null
 };
 
 // How long to sleep after a frame that ended elapsedNs after the previous frame mark.

@@ -22,6 +22,8 @@ std::string* fileOption(const char* arg, EngineOptions& options) {
     if (std::strcmp(arg, "--input") == 0) return &options.inputFile;
     if (std::strcmp(arg, "--screenshot") == 0) return &options.screenshot;
     if (std::strcmp(arg, "--memory-log") == 0) return &options.memoryLog;
+    if (std::strcmp(arg, "--frame-times") == 0) return &options.frameTimes;
+    if (std::strcmp(arg, "--trace") == 0) return &options.trace;
     return nullptr;
 }
 

@@ -12,6 +12,8 @@ struct EngineOptions {
     std::string inputFile; // timed input events to inject; empty for none
     std::string screenshot; // PNG of the last presented frame, written at a normal end
     std::string memoryLog;  // figures after each game close are written here; empty: none
+    std::string frameTimes; // each frame's wall and processor ns, input snapshot to present
+    std::string trace;      // what each frame of a running game shows (world_trace.h)
     bool check = false;     // validate the content instead of running it
     std::string checkGame;  // with check: only the game of this name; empty for all
 };
@@ -19,6 +21,7 @@ struct EngineOptions {
 constexpr const char* kUsage =
     "usage: quillmere [--frames N] [--unpaced] [--input FILE] [--screenshot FILE]"
     " [--memory-log FILE]\n"
+    "                [--frame-times FILE] [--trace FILE]\n"
     "       quillmere --check [GAME]";
 
 // False (with the offending argument described in error) for an unknown option or a bad

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 
@@ -104,8 +105,10 @@ void frameOpen(uint32_t mask, const char* context) {
     if (s.depth >= kMaxFrames) FATAL("Handler context error");
     ErrorFrame& frame = s.frames[s.depth];
     frame.mask = mask;
-    frame.context[0] = '\0';
-    if (context) std::snprintf(frame.context, sizeof frame.context, "%s", context);
+    // The context is cut to the frame's room, as a bounded print would cut it.
+    std::size_t length = context ? strnlen(context, sizeof frame.context - 1) : 0;
+    std::memcpy(frame.context, context ? context : "", length);
+    frame.context[length] = '\0';
     ++s.depth;
 }
 

@@ -85,7 +85,7 @@ int findAnyOf(const char* text, std::size_t start, std::size_t end, const char* 
 // ---------------------------------------------------------------------------------------
 // Brackets
 
-std::size_t findClosing(const char* text, std::size_t open, std::size_t end, char closing) {
+std::size_t scanClosing(const char* text, std::size_t open, std::size_t end, char closing) {
     char opening = text[open];
     std::size_t depth = 1;
     // The closing character is tested first so that a pair of equal characters (quotes)
@@ -97,7 +97,13 @@ std::size_t findClosing(const char* text, std::size_t open, std::size_t end, cha
             ++depth;
         }
     }
-    const char pair[3] = {opening, closing, '\0'};
+    return kNoPosition;
+}
+
+std::size_t findClosing(const char* text, std::size_t open, std::size_t end, char closing) {
+    std::size_t at = scanClosing(text, open, end, closing);
+    if (at != kNoPosition) return at;
+    const char pair[3] = {text[open], closing, '\0'};
     RAISE(ERROR_RECOVERABLE, "Range made of characters \"%s\" unterminated", pair);
     return kNoPosition;
 }

@@ -17,8 +17,9 @@ namespace qm {
 constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
 
 inline bool isWhitespace(char c) {
-    // isspace is undefined for negative values other than EOF.
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
+    // What isspace answers in the C locale (the engine never changes the locale), without
+    // the call: space, tab, line feed, vertical tab, form feed and carriage return.
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // Skips whitespace from position and copies the next word into output (at most
@@ -47,7 +48,9 @@ int findAnyOf(const char* text, std::size_t start, std::size_t end, const char* 
               std::size_t* position);
 
 // The position of the closing character that matches the opening one at open, counting
-// nested pairs. Recoverable error when the range ends first.
+// nested pairs; kNoPosition when the range ends first.
+std::size_t scanClosing(const char* text, std::size_t open, std::size_t end, char closing);
+// The same, but a range that ends first is a recoverable error.
 std::size_t findClosing(const char* text, std::size_t open, std::size_t end, char closing);
 // The same for a parenthesis; the character at open must be '('.
 std::size_t findClosingParenthesis(const char* text, std::size_t open, std::size_t end);

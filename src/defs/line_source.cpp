@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/memory.h"
 #include "defs/text_reader.h"
 
@@ -32,6 +36,33 @@ std::size_t foldLineEnds(char* data, std::size_t size) {
         data[written++] = data[read];
     }
     return written;
+}
+
+// The first byte of [begin, end) that ends a run of ordinary text, or end. Sixteen bytes
+// are compared at a time where the processor allows it; the table finishes the rest.
+const char* runEnd(const char* begin, const char* end) {
+    const char* run = begin;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i hash = _mm_set1_epi8('#');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i zero = _mm_setzero_si128();
+    while (end - run >= 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run));
+        __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, feed), _mm_cmpeq_epi8(bytes, colon)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, hash),
+                                      _mm_cmpeq_epi8(bytes, backslash)),
+                         _mm_cmpeq_epi8(bytes, zero)));
+        int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return run + __builtin_ctz(static_cast<unsigned>(mask));
+        run += 16;
+    }
+#endif
+    while (run < end && !kSpecial[static_cast<unsigned char>(*run)])
+        ++run;
+    return run;
 }
 
 } // namespace
@@ -106,9 +137,7 @@ LineSource::Physical LineSource::readPhysical() {
             if (feed) return Physical::End;
             continue;
         }
-        const char* run = begin;
-        while (run < end && !kSpecial[static_cast<unsigned char>(*run)])
-            ++run;
+        const char* run = runEnd(begin, end);
         put(begin, static_cast<std::size_t>(run - begin));
         position_ = static_cast<std::size_t>(run - chunk_);
         if (run == end) continue;

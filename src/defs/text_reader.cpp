@@ -153,19 +153,23 @@ void TextReader::beginGroup() {
     headerLine_ = source_.lineNumber();
     char* text = source_.text();
     std::size_t length = source_.length();
-    char context[kErrorMessageSize];
-    std::snprintf(context, sizeof context, "%s,%d: ", name_, headerLine_);
-    int cls = tryFrame(0, context, [&] {
-        if (text[0] != '[')
+    if (text[0] != '[') {
+        lineFault(headerLine_, [] {
             RAISE(ERROR_RECOVERABLE, "Expected group name line to begin with an opening bracket");
-        std::size_t close = findClosing(text, 0, length, ']');
-        for (std::size_t at = close + 1; at < length; ++at) {
-            if (!isWhitespace(text[at]))
-                RAISE(ERROR_RECOVERABLE, "Trailing characters after group name");
-        }
-        pendingName_ = copyRange(text, 1, close);
-    });
-    if (cls != 0) FRAME_FATAL();
+        });
+    }
+    // Only a faulty header needs a frame with the line's context: the search raises its
+    // message inside one.
+    std::size_t close = scanClosing(text, 0, length, ']');
+    if (close == kNoPosition) lineFault(headerLine_, [&] { findClosing(text, 0, length, ']'); });
+    for (std::size_t at = close + 1; at < length; ++at) {
+        if (!isWhitespace(text[at]))
+            lineFault(headerLine_,
+                      [] { RAISE(ERROR_RECOVERABLE, "Trailing characters after group name"); });
+    }
+    // An empty name is copyRange's fault, reported with the line.
+    if (close <= 1) lineFault(headerLine_, [&] { copyRange(text, 1, close); });
+    pendingName_ = copyRange(text, 1, close);
     restoreColons(pendingName_);
     state_ = GroupState::Header;
 }
@@ -173,9 +177,17 @@ void TextReader::beginGroup() {
 // The group's first indented line may be its type line. Returns true when it was.
 bool TextReader::openGroup(const Indentation& indentation) {
     int32_t line = source_.lineNumber();
-    TypeLineScan scan = scanTypeLine(source_.text() + indentation.start, true);
+    const char* text = source_.text() + indentation.start;
     uint32_t abstractType = fileAbstract;
     uint32_t concreteType = fileConcrete;
+    // A line holding a separator is a property, never a type line; when the file gives both
+    // types nothing else is wanted from the scan.
+    if (fileAbstract && fileConcrete && std::strchr(text, kSeparator)) {
+        fillRecord(abstractType, concreteType);
+        state_ = GroupState::Open;
+        return false;
+    }
+    TypeLineScan scan = scanTypeLine(text, true);
     bool typeLine = scan.fault == TypeLineFault::None;
     if (typeLine) {
         if (scan.abstractType) {
@@ -308,6 +320,12 @@ void readTextDefinitions(const char* path, const char* name, ReadMode mode, uint
     // A directory opens like a file here but is no definition file.
     std::FILE* file = platform::isDirectory(path) ? nullptr : std::fopen(path, "rb");
     if (!file) FATAL("Failure to open file in path %s", path);
+    readTextDefinitionStream(file, name, mode, abstractType, concreteType, output);
+}
+
+void readTextDefinitionStream(std::FILE* file, const char* name, ReadMode mode,
+                              uint32_t* abstractType, uint32_t* concreteType,
+                              const DefinitionOutput& output) {
     if (mode == ReadTrees && output.trees) output.trees->create(kInitialRecords);
     if (mode == ReadObjects && output.objects) output.objects->create(kInitialRecords);
     TextReader reader(file, name, mode, output);

@@ -15,6 +15,7 @@
 // The reader owns its file, line buffer, path and the group it is building, so unwinding
 // out of it (a test's or fuzzer's terminator) releases everything.
 #include <cstdint>
+#include <cstdio>
 
 #include "defs/definition_file.h"
 
@@ -23,6 +24,11 @@ namespace qm {
 // Reads the text file at path; name is what messages call it.
 void readTextDefinitions(const char* path, const char* name, ReadMode mode, uint32_t* abstractType,
                          uint32_t* concreteType, const DefinitionOutput& output);
+// The same from a stream already open for reading (a file, or text in memory through
+// fmemopen); the reader takes the stream over and closes it.
+void readTextDefinitionStream(std::FILE* file, const char* name, ReadMode mode,
+                              uint32_t* abstractType, uint32_t* concreteType,
+                              const DefinitionOutput& output);
 
 // The internal separator an unescaped colon becomes.
 constexpr char kSeparator = 31;

@@ -276,6 +276,7 @@ TilePlacement* appendPlacement(Canvas& canvas, TileKind* kind, int32_t column, i
     placement->yHandle = LUA_NOREF;
     placement->animationHandle = LUA_NOREF;
     kind->placements.push_back(placement);
+    kind->inStep = false;
     canvas.tiles.placements.push_back(placement);
     return placement;
 }
@@ -302,6 +303,7 @@ void removePlacement(Canvas& canvas, TilePlacement* placement) {
 void changePlacementKind(Canvas& canvas, TilePlacement& placement, TileKind* kind) {
     std::erase(placement.kind->placements, &placement);
     kind->placements.push_back(&placement);
+    kind->inStep = false;
     placement.kind = kind;
     placement.state = kind->state;
     if (canvas.attached) placement.frame = kind->frame;

@@ -92,6 +92,8 @@ struct TileKind {
     AnimationState state;     // the shared animation state
     AnimationState previous;  // the shared state before the last step
     DrawTextureKey frame;     // the shared current frame (texture set, frame index)
+    bool inStep;              // static kinds: every placement shows the kind's frame, so
+                              // the animation step has nothing to do for them
 };
 
 // A placement's covered grid cells, end-exclusive.

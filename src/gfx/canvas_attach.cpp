@@ -73,6 +73,7 @@ int32_t menuPixels(const ViewportLength& length) {
 
 void stepKind(TileKind& kind) {
     if (!kind.prepared) FATAL_BARE();
+    kind.inStep = false;
     kind.previous = kind.state;
     bool isStatic = false;
     TileFrame frame = tileFrameQuery(*kind.tile, kind.state, false, &isStatic);
@@ -104,9 +105,11 @@ void prepareKind(TileKind& kind) {
     kind.animationKind = isStatic ? TILE_ANIMATION_STATIC : TILE_ANIMATION_RUNNING;
     kind.frame = {storeOf(frame), frame.frame, 0};
     kind.prepared = true;
+    kind.inStep = false;
 }
 
 void takeKindAnimation(TilePlacement& placement) {
+    placement.kind->inStep = false;
     placement.state = placement.kind->state;
     placement.frame.store = placement.kind->frame.store;
     placement.frame.frame = placement.kind->frame.frame;
@@ -183,6 +186,7 @@ void canvasDetach(Canvas& canvas) {
         kind->state = AnimationState{};
         kind->previous = kind->state;
         kind->prepared = false;
+        kind->inStep = false;
     }
     if (canvas.kind == CANVAS_MAP) {
         gridClear(*canvas.map);
@@ -203,8 +207,10 @@ void canvasAnimate(Canvas& canvas, uint32_t frame) {
             stepKind(*kind);
             continue;
         }
+        if (kind->inStep) continue;
         for (TilePlacement* placement : kind->placements)
             setPlacementFrame(*placement, kind->frame.store, kind->frame.frame);
+        kind->inStep = true;
     }
     canvas.animationStamp = frame;
 }
@@ -223,6 +229,7 @@ void canvasDraw(Canvas& canvas, int pass) {
 }
 
 void placePlacementAnimation(TilePlacement& placement) {
+    placement.kind->inStep = false;
     TileFrame frame = tileFrameQuery(*placement.kind->tile, placement.state, true);
     setPlacementFrame(placement, storeOf(frame), frame.frame);
 }

@@ -62,14 +62,14 @@ void updateLayerView(MapGrid& grid, DrawTree& tree, LayerView& layer, const Cell
     const CellRect old = layer.rect;
     forCellsOutside(grid, next, old, [&](int32_t x, int32_t y) {
         for (GridEntry& entry : cellAt(grid, x, y)) {
-            if (entry.item->z == layer.z) drawTreeInsert(tree, entry.item);
+            if (entry.z == layer.z) drawTreeInsert(tree, entry.item);
         }
     });
     // An item leaves only when none of its cells is visible any more; it is withdrawn at
     // the first of its cells that was visible, so exactly once.
     forCellsOutside(grid, old, next, [&](int32_t x, int32_t y) {
         for (GridEntry& entry : cellAt(grid, x, y)) {
-            if (entry.item->z != layer.z || intersects(entry.cells, next)) continue;
+            if (entry.z != layer.z || intersects(entry.cells, next)) continue;
             CellRect seen = intersection(entry.cells, old);
             if (seen.x0 == x && seen.y0 == y) drawTreeRemove(tree, entry.item);
         }
@@ -200,7 +200,7 @@ void gridRegister(MapGrid& grid, DrawItem* item, const CellRect& cells) {
     if (!grid.built) FATAL_BARE();
     for (int32_t y = cells.y0; y < cells.y1; ++y) {
         for (int32_t x = cells.x0; x < cells.x1; ++x)
-            cellAt(grid, x, y).push_back({item, cells});
+            cellAt(grid, x, y).push_back({item, cells, item->z});
     }
     for (auto& view : grid.views) {
         if (viewShows(*view, item, cells)) drawTreeInsert(view->tree, item);

@@ -42,6 +42,7 @@ namespace qm {
 struct GridEntry {
     DrawItem* item; // the placement's drawable item
     CellRect cells; // every cell the placement covers
+    int32_t z;      // the item's z, so a layer's visit skips other layers' items unread
 };
 
 struct LayerView {

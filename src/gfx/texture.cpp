@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -84,6 +85,25 @@ Orientation orientationOf(uint8_t transform, int w, int h) {
     return o;
 }
 
+// Whether a frame drawn into dest can change a pixel inside the renderer's clip (always,
+// when no clip is set). Turned frames stay inside the square of the longer side from
+// dest's corner (the turns' centres keep the top-left corner in place); one pixel more on
+// every side allows for the rounding of the turn. What lies wholly outside the clip is not
+// handed to the renderer at all, which would have drawn nothing of it.
+bool reachesClip(SDL_Renderer* renderer, const SDL_Rect& dest, uint8_t transform) {
+    if (!SDL_RenderIsClipEnabled(renderer)) return true;
+    SDL_Rect c;
+    SDL_RenderGetClipRect(renderer, &c);
+    int64_t w = dest.w, h = dest.h, x = dest.x, y = dest.y;
+    if (transform & (TRANSFORM_ROTATE_90 | TRANSFORM_ROTATE_180 | TRANSFORM_ROTATE_270)) {
+        w = h = std::max(w, h) + 2;
+        --x;
+        --y;
+    }
+    return x < int64_t{c.x} + c.w && int64_t{c.x} < x + w && y < int64_t{c.y} + c.h &&
+           int64_t{c.y} < y + h;
+}
+
 } // namespace
 
 TextureSet::~TextureSet() {
@@ -123,14 +143,22 @@ void drawTextureFrame(const TextureRef& ref, const DrawOptions* options, int32_t
         FATAL_BARE();
     const TextureFrame& frame = ref.set->frames[ref.frame];
     SDL_Rect dest{at.x, at.y, frame.width * g.scale, frame.height * g.scale};
+    if (!reachesClip(g.renderer, dest, ref.transform)) return;
     if (options && options->background.present) fillRect(g.renderer, dest, options->background);
     if (!frame.texture) return;
     bool tinted = options && options->tint.present;
     if (tinted) SDL_SetTextureColorMod(frame.texture, options->tint.r, options->tint.g, options->tint.b);
     Orientation o = orientationOf(ref.transform, dest.w, dest.h);
+    // An unturned, unflipped frame takes the renderer's plain copy, which draws the same
+    // pixels without the work of preparing a turn.
+    bool plain = o.angle == 0.0 && o.flip == SDL_FLIP_NONE;
     uint64_t copies = options && options->repeat > 1 ? options->repeat : 1;
-    for (uint64_t i = 0; i < copies; ++i)
-        SDL_RenderCopyEx(g.renderer, frame.texture, nullptr, &dest, o.angle, &o.centre, o.flip);
+    for (uint64_t i = 0; i < copies; ++i) {
+        if (plain)
+            SDL_RenderCopy(g.renderer, frame.texture, nullptr, &dest);
+        else
+            SDL_RenderCopyEx(g.renderer, frame.texture, nullptr, &dest, o.angle, &o.centre, o.flip);
+    }
     if (tinted) SDL_SetTextureColorMod(frame.texture, 255, 255, 255);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "defs/defs_fixture.h"
@@ -102,6 +104,34 @@ TEST_F(TextReaderTest, CarriageReturnLineEndsReadLikeLineFeeds) {
     EXPECT_EQ(dumpTree(read.records[0].tree, true), "K=ab@4 B@6{X=1@6}");
     // A lone carriage return stays an ordinary character.
     EXPECT_EQ(describe(readTrees("GAME OBJECT\n[G]\n  K: a\rb\r\n")), "G[3 1]: K=a\rb");
+}
+
+// Text in memory, handed over as a stream, reads exactly as the same text in a file, with
+// the name the caller gives in its records and messages.
+TEST_F(TextReaderTest, AStreamFromMemoryReadsLikeAFile) {
+    std::string text = "GAME OBJECT\n[G]\n    K: a\\\nb\n    B:\n\tX: 1 # c\n[H]\n  L\n";
+    for (int i = 0; i < 4000; ++i)
+        text += "[R" + std::to_string(i) + "]\n    PATH: art/r.png\n    SIZE: (16x16)\n";
+    TextRead expected = readTrees(text);
+    std::FILE* memory = fmemopen(text.data(), text.size(), "rb");
+    ASSERT_NE(memory, nullptr);
+    TextRead read;
+    readTextDefinitionStream(memory, "memory.txt", ReadTrees, &read.abstractType,
+                             &read.concreteType, {.trees = &read.records});
+    ASSERT_EQ(read.records.count(), 4002u);
+    EXPECT_EQ(describe(read), describe(expected));
+    EXPECT_EQ(read.concreteType, expected.concreteType);
+    EXPECT_STREQ(treeFileName(read.records[0].tree), "memory.txt");
+
+    std::string bad = "GAME OBJECT\n[G]\n  K: a: b\n";
+    std::FILE* faulty = fmemopen(bad.data(), bad.size(), "rb");
+    ASSERT_NE(faulty, nullptr);
+    std::optional<std::string> report = captureFatal([&] {
+        uint32_t a = 0, c = 0;
+        readTextDefinitionStream(faulty, "memory.txt", ReadTrees, &a, &c, {});
+    });
+    ASSERT_TRUE(report.has_value());
+    EXPECT_NE(report->find("memory.txt,3: "), std::string::npos) << *report;
 }
 
 // The reader takes the file in 64 KiB chunks; what straddles the boundary between two

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Runs the benchmark figures as interleaved A/B repetitions and prints one line per figure.
+
+Each figure is a ratio of two measurements taken in the same run: the repetitions alternate
+A, B, A, B, ... so that a burst of load from elsewhere on the machine hits both sides. The
+ratio reported is the median of the per-repetition ratios; the medians of both sides are
+printed above it. The last lines, one per figure, have a fixed form for scripts:
+
+    P2 loading luajit/reader = 2.10 (goal >= 2.0)
+"""
+import argparse
+import json
+import statistics
+import subprocess
+import sys
+
+
+def run_google(binary, name, min_time):
+    """CPU time per iteration (ns) of one Google Benchmark, run in a process of its own."""
+    out = subprocess.run(
+        [binary, f"--benchmark_filter=^{name}$", "--benchmark_format=json",
+         f"--benchmark_min_time={min_time}"],
+        check=True, capture_output=True, text=True).stdout
+    bench = json.loads(out)["benchmarks"][0]
+    if bench.get("error_occurred"):
+        sys.exit(f"{name}: {bench.get('error_message')}")
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[bench["time_unit"]]
+    return bench["cpu_time"] * scale
+
+
+class Figure:
+    def __init__(self, key, title, label, goal_op, goal, measure_a, measure_b, unit="ms"):
+        self.key, self.title, self.label = key, title, label
+        self.goal_op, self.goal = goal_op, goal
+        self.measure_a, self.measure_b = measure_a, measure_b
+        self.unit = unit
+        self.a, self.b, self.ratios = [], [], []
+
+    def repeat(self, reps):
+        for _ in range(reps):
+            a = self.measure_a()
+            b = self.measure_b()
+            self.a.append(a)
+            self.b.append(b)
+            self.ratios.append(a / b)
+
+    def ratio(self):
+        return statistics.median(self.ratios)
+
+    def met(self):
+        r = round(self.ratio(), 2)
+        return r <= self.goal if self.goal_op == "<=" else r >= self.goal
+
+    def detail(self):
+        div = {"ns": 1, "us": 1e3, "ms": 1e6}[self.unit]
+        num, den = self.label.split("/")
+        return (f"{self.key} {self.title}: median {num} {statistics.median(self.a) / div:.3f} {self.unit}, "
+                f"{den} {statistics.median(self.b) / div:.3f} {self.unit}; ratios "
+                + " ".join(f"{r:.3f}" for r in self.ratios))
+
+    def line(self):
+        return f"{self.key} {self.title} {self.label} = {self.ratio():.2f} (goal {self.goal_op} {self.goal})"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bench", required=True, help="the Google Benchmark executable")
+    parser.add_argument("--reps", type=int, default=5)
+    parser.add_argument("--min-time", type=float, default=0.5)
+    parser.add_argument("--engine", help="the engine executable (the frame figure)")
+    parser.add_argument("--baseline", help="the frame figure's baseline executable")
+    args = parser.parse_args()
+
+    def google(name):
+        return lambda: run_google(args.bench, name, args.min_time)
+
+    figures = []
+    frame = None
+    if args.engine and args.baseline:
+        import frame_bench
+        frame = frame_bench.FrameFigure(["--engine", args.engine, "--baseline", args.baseline])
+        figures.append(Figure("P1", "frame", "engine/baseline", "<=", 1.15,
+                              frame.engine, frame.baseline, unit="us"))
+    figures += [
+        Figure("P2", "loading", "luajit/reader", ">=", 2.0,
+               google("BM_LuaJitTableLiteral"), google("BM_TextReaderTrees")),
+        Figure("P3", "scroll", "large/small", "<=", 1.1,
+               google("BM_ScrollLargeMap"), google("BM_ScrollSmallMap"), unit="us"),
+        Figure("P4", "text", "insert/full", "<=", 0.05,
+               google("BM_TextTypeOneCharacter"), google("BM_TextFullLayout"), unit="us"),
+    ]
+    for figure in figures:
+        figure.repeat(args.reps)
+        print(figure.detail(), flush=True)
+    if frame:
+        frame.report(statistics.median(figures[0].a))
+    for figure in figures:
+        print(figure.line())
+
+
+if __name__ == "__main__":
+    main()
