@@ -13,7 +13,11 @@
 #include "gfx/text_lua.h"
 #include "gfx/viewport_lua.h"
 #include "gfx/window_lua.h"
+#include "menu/border_appearance.h"
+#include "menu/menu_appearance.h"
 #include "menu/menu_instance.h"
+#include "menu/mint.h"
+#include "menu/mint_appearance.h"
 #include "script/storage.h"
 #include "world/actor_handle.h"
 #include "world/camera_instance.h"
@@ -59,7 +63,13 @@ const LuaSetupPlan& engineSetupPlan() {
         {&kViewportRectangleType, nullptr},
         {&kKeymapType, nullptr},
         {&kMenuInstanceType, nullptr},
+        {nullptr, registerCreateMint},
+        {&kMintType, nullptr},
         {&kTextBufferType, nullptr},
+        {&kMenuAppearanceType, nullptr},
+        {&kBorderAppearanceType, nullptr},
+        {&kBorderSideAppearanceType, nullptr},
+        {&kMintAppearanceType, nullptr},
         {&kTextAppearanceType, nullptr},
         {&kCursorAppearanceType, nullptr},
         {&kTextRegionContainerType, nullptr},

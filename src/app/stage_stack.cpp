@@ -210,6 +210,23 @@ void* callerObject() {
     return index >= 0 ? s.stack[index].object : nullptr;
 }
 
+void* stageObjectFromTop(int32_t depth, int32_t* kind) {
+    const std::vector<StageEntry>& stack = stages().stack;
+    if (depth < 0 || static_cast<size_t>(depth) >= stack.size()) return nullptr;
+    const StageEntry& entry = stack[stack.size() - 1 - static_cast<size_t>(depth)];
+    if (kind) *kind = entry.kind;
+    return entry.object;
+}
+
+void setStageFlags(const void* object, bool opaque, bool blocksUpdate, bool blocksInput) {
+    for (StageEntry& entry : stages().stack) {
+        if (entry.object != object) continue;
+        entry.opaque = opaque;
+        entry.blocksUpdate = blocksUpdate;
+        entry.blocksInput = blocksInput;
+    }
+}
+
 void pushStage(int32_t kind, const char* name) {
     StageRequest request;
     request.type = REQUEST_LAUNCH;

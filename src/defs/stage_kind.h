@@ -82,6 +82,12 @@ void storeHandedOverTable(int backingRef, const char* key, int handOverRef);
 // The object of the stage at the current update depth (null with an empty stack).
 void* callerObject();
 
+// The object of the stage at depth from the top (0: the top) and its kind; null past the
+// bottom.
+void* stageObjectFromTop(int32_t depth, int32_t* kind);
+// Writes a stage's flags into every stack entry whose object it is.
+void setStageFlags(const void* object, bool opaque, bool blocksUpdate, bool blocksInput);
+
 // The input snapshot of this frame: stages read it and consume what they act on.
 InputSnapshot& frameInput();
 // The frame counter: incremented after each frame's requests; wraps.

@@ -1,10 +1,16 @@
 #include "menu/menu_definition.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/error.h"
+#include "core/name_index.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
+#include "defs/registry.h"
 #include "defs/script_container.h"
 #include "defs/value_messages.h"
+#include "gfx/canvas.h"
 #include "world/keymap.h"
 
 namespace qm {
@@ -44,14 +50,6 @@ void readDimensions(MenuDefinition& menu, PropertyPath& path, uint32_t depth) {
     readRectangleSize(path, depth, menu.bounds);
 }
 
-// MINTS and BORDER wait for the mint appearance and border readers.
-constexpr KeyReader<MenuDefinition> kAppearanceKeys[] = {
-    {"BACKGROUND_COLOR", [](MenuDefinition& m, PropertyPath& p,
-                            uint32_t d) { readColor(p, d, m.backgroundColor, true); }},
-    {"MINTS", nullptr},
-    {"BORDER", nullptr},
-};
-
 void readCameraName(MenuDefinition& menu, PropertyPath& path, uint32_t depth) {
     const char* name = propertyValue(path, depth);
     if (!menu.cameraName.empty()) warnOverwrite();
@@ -78,11 +76,31 @@ void readKeymap(MenuDefinition& menu, PropertyPath& path, uint32_t depth) {
     keymapRead(*menu.keymap, path, depth + 1);
 }
 
-// MINTS and CANVAS wait for the mint and canvas readers.
+// MINTS: a mint name at depth + 1 (found, or made in naming order), its keys below it.
+void readMints(MenuDefinition& menu, PropertyPath& path, uint32_t depth) {
+    const char* name = propertyValue(path, depth);
+    Mint* mint = nullptr;
+    for (const auto& own : menu.mints) {
+        if (own->name == name) mint = own.get();
+    }
+    if (!mint) mint = menu.mints.emplace_back(std::make_unique<Mint>(name)).get();
+    readMint(*mint, path, depth + 2);
+}
+
+void readCanvas(MenuDefinition& menu, PropertyPath& path, uint32_t depth) {
+    propertyKey(path, depth);
+    if (!menu.canvas) menu.canvas = canvasNew(CANVAS_MENU);
+    canvasRead(*menu.canvas, path, depth + 1);
+}
+
 constexpr KeyReader<MenuDefinition> kMenuKeys[] = {
-    {"MINTS", nullptr},
-    {"CANVAS", nullptr},
-    {"APPEARANCE", readBlock<kAppearanceKeys>},
+    {"MINTS", readMints},
+    {"CANVAS", readCanvas},
+    {"APPEARANCE",
+     [](MenuDefinition& m, PropertyPath& p, uint32_t d) {
+         propertyKey(p, d);
+         readMenuAppearance(m.appearance, p, d + 1);
+     }},
     {"POSITION", readPosition},
     {"DIMENSIONS", readDimensions},
     {"IS_FULLSCREEN", setFullscreen},
@@ -116,6 +134,9 @@ void completeMenu(GameObject& object) {
     if (menu.keymap) keymapFinish(*menu.keymap);
     if (menu.cameraName.empty()) menu.cameraName = kDefaultCameraName;
     completeRectangle(menu.cameraBounds, true);
+    for (const auto& mint : menu.mints)
+        completeMint(*mint);
+    if (menu.canvas) canvasFinish(*menu.canvas);
 }
 
 } // namespace
@@ -127,8 +148,35 @@ MenuDefinition::MenuDefinition() {
 
 MenuDefinition::~MenuDefinition() {
     delete keymap;
+    if (canvas) canvasFree(canvas);
     if (scripts) containerDestroy(scripts);
     releaseMetadata(metadata);
+}
+
+std::vector<Mint*> mintsInDictionaryOrder(const MenuDefinition& menu) {
+    std::vector<Mint*> order;
+    for (const auto& mint : menu.mints)
+        order.push_back(mint.get());
+    std::stable_sort(order.begin(), order.end(), [](const Mint* a, const Mint* b) {
+        return nameBucket(a->name.c_str()) < nameBucket(b->name.c_str());
+    });
+    return order;
+}
+
+void inheritFromMainMenu(MenuDefinition& menu, const GameObject& object) {
+    if (menu.inherited) return;
+    menu.inherited = true;
+    if (std::strcmp(object.name, kMainMenuName) != 0) {
+        ObjectQuery query;
+        query.name = kMainMenuName;
+        query.concreteType = CONCRETE_MENU;
+        if (findObject(query)) {
+            auto& main = *static_cast<MenuDefinition*>(query.definition);
+            inheritMenuAppearance(menu.appearance, main.appearance);
+        }
+    }
+    for (const auto& mint : menu.mints)
+        inheritMintAppearance(mint->appearance, menu.appearance.mints);
 }
 
 const ObjectHandlers kMenuObjectHandlers{createMenu, interpretMenu, completeMenu,

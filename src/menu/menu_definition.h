@@ -5,18 +5,26 @@
 // given); the bounds are complete once the object is. The camera that draws the menu's
 // canvas is named (DEFAULT_CAMERA when not given) and bounded by a rectangle that may be
 // partial or infinite. The menu's own keymap (KEYMAP) is created by its first line and
-// inherits when the menu is complete. The mints, the canvas, and the mint appearance and
-// border of the APPEARANCE block join the record with their readers; until then their keys
-// are refused with "Failed to interpret".
+// inherits when the menu is complete. Its mints are kept in the order they were first
+// named and visited in the order of a dictionary of them (mintsInDictionaryOrder); each
+// is completed with the menu. The canvas (a MENU canvas) is made by the first CANVAS line.
+//
+// The appearance is the menu's as defined until the first instance of the menu is made;
+// then it takes what it lacks from MAIN_MENU's, and its mints take what they lack from it
+// (inheritFromMainMenu, once per MENU object).
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "defs/color.h"
 #include "defs/object_handlers.h"
 #include "gfx/viewport.h"
+#include "menu/menu_appearance.h"
+#include "menu/mint.h"
 
 namespace qm {
 
+struct Canvas;
 struct Keymap;
 struct ScriptContainer;
 
@@ -29,8 +37,10 @@ enum MenuDisplayType : uint8_t {
 constexpr uint8_t kUnsetFlag = 2; // flags are bytes: 0, 1, or 2 for unset
 
 constexpr const char* kDefaultCameraName = "DEFAULT_CAMERA";
+constexpr const char* kMainMenuName = "MAIN_MENU";
 
-// Releasing a menu releases its scripts, its keymap and its metadata table.
+// Releasing a menu releases its scripts, its keymap, its mints, its canvas and its
+// metadata table.
 struct MenuDefinition {
     MenuDefinition();
     ~MenuDefinition();
@@ -40,14 +50,25 @@ struct MenuDefinition {
     ScriptContainer* scripts = nullptr; // INIT, ACTIVE, RETURN, EXIT; owned
     Keymap* keymap = nullptr;           // KEYMAP, anonymous; null without; owned
     uint8_t displayType = MENU_DISPLAY_UNSET;
-    uint8_t overlay = kUnsetFlag;           // IS_OVERLAY: stages below keep updating
-    uint8_t hidesWhenInactive = kUnsetFlag; // HIDES_WHEN_INACTIVE
-    int metadata = -2;                      // registry reference of METADATA, or -2
-    Color backgroundColor;                  // APPEARANCE BACKGROUND_COLOR, alpha allowed
-    ViewportRectangle bounds;               // no infinity, no omission once complete
-    std::string cameraName;                 // CAMERA NAME, "" until given
-    ViewportRectangle cameraBounds;         // CAMERA BOUNDS; infinity and omission allowed
+    uint8_t overlay = kUnsetFlag;             // IS_OVERLAY: stages below keep updating
+    uint8_t hidesWhenInactive = kUnsetFlag;   // HIDES_WHEN_INACTIVE
+    int metadata = -2;                        // registry reference of METADATA, or -2
+    MenuAppearance appearance;                // APPEARANCE
+    std::vector<std::unique_ptr<Mint>> mints; // MINTS, in the order first named
+    Canvas* canvas = nullptr;                 // CANVAS, a MENU canvas; null without; owned
+    bool inherited = false;                   // took MAIN_MENU's appearance already
+    ViewportRectangle bounds;                 // no infinity, no omission once complete
+    std::string cameraName;                   // CAMERA NAME, "" until given
+    ViewportRectangle cameraBounds;           // CAMERA BOUNDS; infinity and omission allowed
 };
+
+// The mints as a dictionary of them orders them: by the bucket of the name's hash, then in
+// the order they were first named.
+std::vector<Mint*> mintsInDictionaryOrder(const MenuDefinition& menu);
+
+// The first time an instance of the menu is made: MAIN_MENU's appearance to the menu
+// (unless it is MAIN_MENU), then the menu's default mint appearance to its mints.
+void inheritFromMainMenu(MenuDefinition& menu, const GameObject& object);
 
 // The OBJECT MENU entry of the object handler table.
 extern const ObjectHandlers kMenuObjectHandlers;

@@ -5,9 +5,16 @@
 #include "core/error.h"
 #include "defs/registry.h"
 #include "defs/script_container.h"
+#include "gfx/canvas.h"
+#include "gfx/canvas_lua.h"
+#include "gfx/viewport_lua.h"
 #include "menu/menu_definition.h"
+#include "menu/mint.h"
 #include "script/element.h"
 #include "script/lua_state.h"
+#include "script/lua_util.h"
+#include "world/camera_instance.h"
+#include "world/keymap.h"
 
 namespace qm {
 namespace {
@@ -42,26 +49,112 @@ ObjectQuery findMenu(const std::string& name) {
     return query;
 }
 
+void boundsChanged(lua_State*, void* menu) {
+    menuLayOut(*static_cast<MenuInstance*>(menu));
+}
+
+void camBoundsChanged(lua_State*, void* menu) {
+    static_cast<MenuInstance*>(menu)->camLimitChanges = 0;
+}
+
+void backgroundChanged(void* menu) {
+    menuLayOut(*static_cast<MenuInstance*>(menu));
+}
+
+// A change of the menu's default mint appearance reaches every mint of its "mints" table.
+void defaultAppearanceChanged(MintAppearance& appearance, void* owner) {
+    auto& menu = *static_cast<MenuInstance*>(owner);
+    lua_State* L = luaState();
+    int count = pushMenuMints(L, menu, true);
+    for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, -1, i);
+        if (Mint* mint = toMint(L, -1)) inheritMintAppearance(mint->appearance, appearance);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+void copyBounds(MenuInstance& menu, const MenuDefinition& definition) {
+    menu.bounds = definition.bounds;
+    menu.bounds.stamp = 0;
+    menu.camBounds = definition.cameraBounds;
+    menu.camBounds.parent = &menu.bounds;
+    menu.camBounds.relativeToParent = 1;
+    menu.camBounds.stamp = 0;
+    completeRectangle(menu.camBounds, true);
+}
+
+void createParts(MenuInstance& menu, const MenuDefinition& definition) {
+    menu.scripts = containerCopy(*definition.scripts);
+    menu.camera = cameraFromObject(definition.cameraName.c_str());
+    if (!menu.camera) FATAL("Camera %s not found", definition.cameraName.c_str());
+    menu.canvas = definition.canvas ? canvasCopy(*definition.canvas) : canvasNew(CANVAS_MENU);
+    canvasAttach(*menu.canvas, nullptr);
+    menu.keymap = new Keymap;
+    if (definition.keymap) keymapCopy(*menu.keymap, *definition.keymap, true);
+    bindMintAppearance(menu.appearance.mints, MINT_APPEARANCE_MENU, defaultAppearanceChanged,
+                       &menu);
+    menu.appearance.onBackgroundChange = backgroundChanged;
+    menu.appearance.owner = &menu;
+}
+
+void setField(lua_State* L, const char* field) {
+    lua_setfield(L, -2, field);
+}
+
+// The running copies of the definition's mints, by name.
+void pushMints(lua_State* L, const MenuDefinition& definition) {
+    lua_newtable(L);
+    for (Mint* mint : mintsInDictionaryOrder(definition)) {
+        pushNewMintElement(L, new Mint(*mint));
+        lua_setfield(L, -2, mint->name.c_str());
+    }
+}
+
+void buildBackingTable(lua_State* L, MenuInstance& menu, const std::string& name) {
+    lua_newtable(L);
+    lua_pushlstring(L, name.data(), name.size());
+    setField(L, "name");
+    pushViewportHandle(L, menu.positionHandle.ref, VIEWPORT_RECT_POSITION, &menu.bounds,
+                       boundsChanged, &menu);
+    setField(L, "position");
+    pushViewportHandle(L, menu.dimensionsHandle.ref, VIEWPORT_DIMENSION, &menu.bounds,
+                       boundsChanged, &menu);
+    setField(L, "dimensions");
+    pushMints(L, *menu.definition);
+    setField(L, "mints");
+    pushViewportHandle(L, menu.camBoundsHandle.ref, VIEWPORT_RECTANGLE, &menu.camBounds,
+                       camBoundsChanged, &menu);
+    setField(L, "camBounds");
+    pushCameraInstance(L, *menu.camera);
+    setField(L, "camera");
+    canvasPushHandle(L, *menu.canvas);
+    setField(L, "canvas");
+    pushKeymap(L, menu.keymapHandle, *menu.keymap);
+    setField(L, "keymap");
+    pushScriptContainer(L, *menu.scripts);
+    setField(L, "scripts");
+    pushMenuAppearance(L, menu.appearance);
+    setField(L, "appearance");
+    menu.backing = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
 void createMenuStage(StageEntry& entry, const StageRequest& request) {
     ObjectQuery found = findMenu(request.name);
-    const auto& definition = *static_cast<const MenuDefinition*>(found.definition);
-    auto* menu = new MenuInstance;
+    auto& definition = *static_cast<MenuDefinition*>(found.definition);
+    inheritFromMainMenu(definition, *found.object);
+    auto* menu = new MenuInstance(definition);
     menu->object = found.object;
     menu->definition = &definition;
-    menu->scripts = containerCopy(*definition.scripts);
+    copyBounds(*menu, definition);
+    createParts(*menu, definition);
     lua_State* L = luaState();
     newElement(L, kMenuInstanceType, menu);
     menu->element = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_newtable(L);
-    lua_pushlstring(L, request.name.data(), request.name.size());
-    lua_setfield(L, -2, "name");
-    pushScriptContainer(L, *menu->scripts);
-    lua_setfield(L, -2, "scripts");
-    menu->backing = luaL_ref(L, LUA_REGISTRYINDEX);
+    buildBackingTable(L, *menu, request.name);
     entry.object = menu;
-    // Drawing comes with the menu runtime; until a menu can cover the window with an opaque
-    // background, the stages below it stay visible.
-    entry.opaque = false;
+    menuLayOut(*menu);
+    entry.opaque = menu->opaque;
     entry.blocksUpdate = entry.blocksInput = !definition.overlay;
 }
 
@@ -69,42 +162,43 @@ void startMenuStage(StageEntry& entry, int argument) {
     MenuInstance& menu = menuOf(entry);
     storeHandedOverTable(menu.backing, "args", argument);
     runTrigger(menu, STAGE_TRIGGER_INIT);
-}
-
-// ESCAPE without modifiers closes the menu (never the bottom one: the stack refuses).
-void applyMenuKeys(MenuInstance& menu) {
-    InputSnapshot& input = frameInput();
-    if (menu.definition->overlay || !input.inputAllowed) return;
-    uint8_t& escape = input.pressed.slots[SLOT_ESCAPE];
-    if (escape != 0 && (escape >> 2) == 0) {
-        escape = 0;
-        queueClose(CLOSE_SELF, nullptr, -2);
-    }
+    if (!menu.definition->overlay) menuNavigate(luaState(), menu, 0);
 }
 
 void updateMenuStage(StageEntry& entry) {
-    MenuInstance& menu = menuOf(entry);
-    setSelf(menu.element);
-    callTrigger(*menu.scripts, STAGE_TRIGGER_ACTIVE);
-    containerTick(*menu.scripts);
-    applyMenuKeys(menu);
-    setSelf(-2);
-    menu.lastUpdatedFrame = frameCounter();
+    menuUpdate(menuOf(entry));
 }
 
-void drawMenuStage(StageEntry&) {}
+void drawMenuStage(StageEntry& entry) {
+    MenuInstance& menu = menuOf(entry);
+    if (menu.definition->hidesWhenInactive && menu.lastUpdatedFrame != frameCounter()) return;
+    menuDraw(menu);
+}
+
+void releaseParts(lua_State* L, MenuInstance& menu) {
+    releaseViewportHandle(L, menu.positionHandle.ref);
+    releaseViewportHandle(L, menu.dimensionsHandle.ref);
+    releaseViewportHandle(L, menu.camBoundsHandle.ref);
+    staleMenuAppearanceHandles(L, menu.appearance);
+    canvasFree(menu.canvas);
+    cameraInstanceFree(L, menu.camera);
+    staleCachedElement(L, menu.keymapHandle);
+    delete menu.keymap;
+    containerDestroy(menu.scripts);
+    if (menu.selectedRef != -2) luaL_unref(L, LUA_REGISTRYINDEX, menu.selectedRef);
+}
 
 void closeMenuStage(StageEntry& entry) {
     MenuInstance* menu = &menuOf(entry);
     runTrigger(*menu, STAGE_TRIGGER_EXIT);
     lua_State* L = luaState();
+    releaseParts(L, *menu);
     // Scripts may keep the element: it must not reach the freed instance.
     lua_rawgeti(L, LUA_REGISTRYINDEX, menu->element);
     static_cast<ElementUserdata*>(lua_touserdata(L, -1))->stale = true;
     lua_pop(L, 1);
     luaL_unref(L, LUA_REGISTRYINDEX, menu->element);
     luaL_unref(L, LUA_REGISTRYINDEX, menu->backing);
-    containerDestroy(menu->scripts);
     delete menu;
     entry.object = nullptr;
 }
@@ -119,23 +213,103 @@ int menuBackingTable(const StageEntry& entry) {
     return menuOf(entry).backing;
 }
 
+// A write through a bounds handle of the backing table.
+int assignThroughField(lua_State* L, const char* field) {
+    auto* menu = static_cast<MenuInstance*>(checkElement(L, 1, kMenuInstanceType)->record);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, menu->backing);
+    lua_getfield(L, -1, field);
+    assignComposite(L, lua_gettop(L), 3);
+    return 0;
+}
+
 constexpr MaskEntry kMenuMask[] = {
-    {"keymap", 0, nullptr},     {"camera", 0, nullptr}, {"scripts", 0, nullptr},
-    {"appearance", 0, nullptr}, {"canvas", 0, nullptr},
+    {"position", 0, [](lua_State* L) { return assignThroughField(L, "position"); }},
+    {"dimensions", 0, [](lua_State* L) { return assignThroughField(L, "dimensions"); }},
+    {"camBounds", 0, [](lua_State* L) { return assignThroughField(L, "camBounds"); }},
+    {"selectedMint", 0, setSelectedMint},
+    {"keymap", 0, nullptr},
+    {"camera", 0, nullptr},
+    {"scripts", 0, nullptr},
+    {"appearance", 0, nullptr},
+    {"canvas", 0, nullptr},
 };
 
+int menuPairs(lua_State* L) {
+    auto* element = checkElement(L, 1, kMenuInstanceType);
+    refreshSelectedMint(L, element->record);
+    lua_getglobal(L, "next");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, static_cast<MenuInstance*>(element->record)->backing);
+    lua_pushnil(L);
+    return 3;
+}
+
 } // namespace
+
+MenuInstance* toMenuInstance(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    luaL_getmetatable(L, kMenuInstanceType.name);
+    bool same = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    if (!same) return nullptr;
+    auto* element = static_cast<ElementUserdata*>(lua_touserdata(L, index));
+    return element->stale ? nullptr : static_cast<MenuInstance*>(element->record);
+}
+
+int pushMenuMints(lua_State* L, const MenuInstance& menu, bool ordered) {
+    lua_newtable(L);
+    int list = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, menu.backing);
+    lua_getfield(L, -1, "mints");
+    int count = 0;
+    if (lua_istable(L, -1)) {
+        int table = lua_gettop(L);
+        int state = 0;
+        lua_pushnil(L);
+        while (ordered ? orderedNext(L, table, state) : lua_next(L, table) != 0) {
+            if (toMint(L, -1)) {
+                lua_pushvalue(L, -1);
+                lua_rawseti(L, list, ++count);
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_settop(L, list);
+    return count;
+}
+
+void mintAppearanceChanged(MintAppearance& appearance, void* mint) {
+    lua_State* L = luaState();
+    int32_t kind = 0;
+    for (int32_t depth = 0; void* object = stageObjectFromTop(depth, &kind); ++depth) {
+        if (kind != STAGE_MENU) continue;
+        auto& menu = *static_cast<MenuInstance*>(object);
+        int count = pushMenuMints(L, menu, false);
+        bool holds = false;
+        for (int i = 1; i <= count && !holds; ++i) {
+            lua_rawgeti(L, -1, i);
+            holds = toMint(L, -1) == mint;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        if (holds) {
+            inheritMintAppearance(appearance, menu.appearance.mints);
+            return;
+        }
+    }
+}
 
 const ElementType kMenuInstanceType = [] {
     ElementType type;
     type.name = "menu instance";
     type.index = elementIndex;
     type.newindex = elementNewIndex;
+    type.pairs = menuPairs;
     type.next = elementBackingNext;
     type.mask = kMenuMask;
     type.backingTable = [](const void* record) {
         return static_cast<const MenuInstance*>(record)->backing;
     };
+    type.refresh = refreshSelectedMint;
     return type;
 }();
 

@@ -99,13 +99,13 @@ TEST_F(ObjectDefinitionTest, MenuAppearanceAndCamera) {
                    "    IS_FULLSCREEN\n"),
               std::nullopt);
     const auto& m = definition<MenuDefinition>("M");
-    EXPECT_EQ(colorText(m.backgroundColor), "(10,20,30,40)");
+    EXPECT_EQ(colorText(m.appearance.background.color), "(10,20,30,40)");
     EXPECT_EQ(m.cameraName, "SIDE_CAMERA");
     EXPECT_EQ(rectangleText(m.cameraBounds), "((-INF,2 TILES),(,3 TILES))");
     EXPECT_EQ(m.hidesWhenInactive, 1);
     const auto& n = definition<MenuDefinition>("N");
     EXPECT_EQ(n.cameraName, "DEFAULT_CAMERA");
-    EXPECT_FALSE(n.backgroundColor.present);
+    EXPECT_FALSE(n.appearance.background.color.present);
 }
 
 TEST_F(ObjectDefinitionTest, MenuFaults) {
@@ -124,15 +124,9 @@ TEST_F(ObjectDefinitionTest, MenuFaults) {
          "t.txt,4: Unaccessed element \"TRUE\" in parsed data\n"},
         {"a flag given twice", "MENU OBJECT\n[M]\n    IS_OVERLAY\n    IS_OVERLAY\n",
          "t.txt,4: M: Overwriting existing value\n"},
-        {"mints wait for their reader",
-         "MENU OBJECT\n[M]\n    MINTS:\n        PLAY:\n"
-         "            TYPE: BUTTON\n",
-         "t.txt,5: M: Failed to interpret MINTS\n"},
-        {"the canvas waits for its reader", "MENU OBJECT\n[M]\n    CANVAS:\n        LAYERS: 1\n",
-         "t.txt,4: M: Failed to interpret CANVAS\n"},
-        {"the border waits for its reader",
+        {"an unknown border key",
          "MENU OBJECT\n[M]\n    APPEARANCE:\n        BORDER:\n            SIZE: 1\n",
-         "t.txt,5: M: Failed to interpret BORDER\n"},
+         "t.txt,5: M: Failed to interpret SIZE\n"},
         {"an unknown appearance key", "MENU OBJECT\n[M]\n    APPEARANCE:\n        COLOR: RED\n",
          "t.txt,4: M: Failed to interpret COLOR\n"},
         {"a background without alpha syntax",

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +8,7 @@
 #include <vector>
 
 #include "e2e/engine_run.h"
+#include "e2e/screenshot_pixels.h"
 
 namespace qm::test {
 namespace {
@@ -257,20 +255,6 @@ constexpr int kPointY = 7 * 16 * kScale;
 int tileEdge(int worldPixel, int view, double parallax) {
     return worldPixel * kScale - static_cast<int>(view * parallax);
 }
-
-struct Pixels {
-    SDL_Surface* surface = nullptr;
-    explicit Pixels(const std::string& path) {
-        if (SDL_Surface* shot = IMG_Load(path.c_str())) {
-            surface = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(shot);
-        }
-    }
-    ~Pixels() { SDL_FreeSurface(surface); }
-    uint32_t at(int x, int y) const {
-        return static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
-    }
-};
 
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kBlue = 0xFF0000FF;

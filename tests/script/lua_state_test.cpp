@@ -220,7 +220,7 @@ TEST(LuaStateDefaultPlan, TheEnginePlanStartsAState) {
         {"LaunchMenu", LUA_TFUNCTION},   {"LaunchGame", LUA_TFUNCTION},
         {"CloseSelf", LUA_TFUNCTION},    {"CloseUntil", LUA_TFUNCTION},
         {"CloseAll", LUA_TFUNCTION},     {"SearchObjects", LUA_TFUNCTION},
-        {"CreatePlayer", LUA_TFUNCTION},
+        {"CreatePlayer", LUA_TFUNCTION}, {"CreateMint", LUA_TFUNCTION},
     };
     for (const auto& g : globals) {
         lua_getglobal(L, g.name);
@@ -232,8 +232,9 @@ TEST(LuaStateDefaultPlan, TheEnginePlanStartsAState) {
     for (const ElementType* type : scriptState().types) types.emplace_back(type->name);
     EXPECT_EQ(types, (std::vector<std::string>{
                          "window", "storage", "element", "viewport length", "viewport position",
-                         "viewport dimension", "viewport rectangle", "keymap", "menu instance", "text buffer",
-                         "text appearance", "cursor appearance", "text region container",
+                         "viewport dimension", "viewport rectangle", "keymap", "menu instance",
+                         "mint", "text buffer", "menu appearance", "border appearance",
+                         "border side appearance", "mint appearance", "text appearance", "cursor appearance", "text region container",
                          "text region", "animation", "canvas", "canvas tile container",
                          "canvas tile", "canvas layer container", "canvas layer",
                          "camera instance", "game instance", "world", "player", "ptable", "screens", "material",
