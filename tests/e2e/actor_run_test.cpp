@@ -3,9 +3,6 @@
 // pixels follow from the motion and animation rules, computed here step by step.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "e2e/engine_run.h"
+#include "e2e/screenshot.h"
 
 namespace qm::test {
 namespace {
@@ -24,21 +22,6 @@ constexpr int kSprite = 16 * kScale; // the fixture's images are 16 x 16
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kBlack = 0xFF000000;
-
-struct Shot {
-    SDL_Surface* surface = nullptr;
-    explicit Shot(const std::string& path) {
-        if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
-            surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Shot() { SDL_FreeSurface(surface); }
-    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < surface->w && y < surface->h; }
-    uint32_t at(int x, int y) const {
-        return static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
-    }
-};
 
 // HERO shows RED for two updates and BLUE for two, in a loop, while it idles.
 std::string heroActor(const std::string& idleMotion) {
@@ -67,7 +50,7 @@ class ActorRunTest : public ::testing::Test {
     }
     // The sprite's left and top window edges are given: its 48 x 48 pixels are color and
     // the pixels just outside it are the map's black.
-    void expectSprite(const Shot& shot, int left, int top, uint32_t color) {
+    void expectSprite(const Screenshot& shot, int left, int top, uint32_t color) {
         for (auto [x, y] : {std::pair{left, top}, std::pair{left + kSprite - 1, top},
                             std::pair{left, top + kSprite - 1},
                             std::pair{left + kSprite - 1, top + kSprite - 1}}) {
@@ -96,7 +79,7 @@ TEST_F(ActorRunTest, AnIdleActorMovesAndAnimatesUpdateByUpdate) {
                {"games/g/heroes.txt", heroAt(10, 20)}},
               {"--frames", std::to_string(frames), "--screenshot", "shot.png"});
         ASSERT_EQ(run.status, 0) << run.err;
-        Shot shot(run.dir + "/shot.png");
+        Screenshot shot(run.dir + "/shot.png");
         ASSERT_NE(shot.surface, nullptr);
         int x = 10 * 60;
         int y = 20 * 60;
@@ -126,7 +109,7 @@ TEST_F(ActorRunTest, NegativePositionsTruncateTowardZeroOnScreen) {
                {"games/g/heroes.txt", heroAt(0, 5)}},
               {"--frames", std::to_string(c.frames), "--screenshot", "shot.png"});
         ASSERT_EQ(run.status, 0) << run.err;
-        Shot shot(run.dir + "/shot.png");
+        Screenshot shot(run.dir + "/shot.png");
         ASSERT_NE(shot.surface, nullptr);
         expectSprite(shot, c.pixel * kScale, 5 * kScale, c.color);
         EXPECT_EQ(shot.at(0, 5 * kScale), c.color);
@@ -221,7 +204,7 @@ TEST_F(ActorRunTest, ButtonSequencesFromInjectedKeys) {
               {"--frames", std::to_string(c.frames), "--input", "input.txt", "--screenshot",
                "shot.png"});
         ASSERT_EQ(run.status, 0) << run.err;
-        Shot shot(run.dir + "/shot.png");
+        Screenshot shot(run.dir + "/shot.png");
         ASSERT_NE(shot.surface, nullptr);
         expectSprite(shot, c.x * kScale, 3 * kScale, c.color);
     }
@@ -241,7 +224,7 @@ TEST_F(ActorRunTest, AnAtWillActionEndsInTheUpdateAfterItsButtonIsLetGo) {
               {"--frames", std::to_string(frames), "--input", "input.txt", "--screenshot",
                "shot.png"});
         ASSERT_EQ(run.status, 0) << run.err;
-        Shot shot(run.dir + "/shot.png");
+        Screenshot shot(run.dir + "/shot.png");
         ASSERT_NE(shot.surface, nullptr);
         expectSprite(shot, x * kScale, 3 * kScale, color);
     }

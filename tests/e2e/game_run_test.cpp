@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/engine_run.h"
+#include "e2e/screenshot.h"
 
 namespace qm::test {
 namespace {
@@ -258,20 +259,6 @@ int tileEdge(int worldPixel, int view, double parallax) {
     return worldPixel * kScale - static_cast<int>(view * parallax);
 }
 
-struct Pixels {
-    SDL_Surface* surface = nullptr;
-    explicit Pixels(const std::string& path) {
-        if (SDL_Surface* shot = IMG_Load(path.c_str())) {
-            surface = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(shot);
-        }
-    }
-    ~Pixels() { SDL_FreeSurface(surface); }
-    uint32_t at(int x, int y) const {
-        return static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
-    }
-};
-
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kBlack = 0xFF000000;
@@ -290,7 +277,7 @@ TEST_F(GameRunTest, AMovedCameraDrawsTheTilesWhereItsViewAndTheParallaxPutThem) 
                     "                PARALLAX_SPEED: 50\n")},
           {"--frames", "3", "--screenshot", "shot.png"});
     ASSERT_EQ(run.status, 0) << run.err;
-    Pixels shot(run.dir + "/shot.png");
+    Screenshot shot(run.dir + "/shot.png");
     ASSERT_NE(shot.surface, nullptr);
     int viewX = 100 * kScale - kPointX;
     int viewY = 60 * kScale - kPointY;
@@ -418,7 +405,7 @@ TEST_F(GameRunTest, AMapStageFromATableFillsTheWindowAndEscapeClosesIt) {
                        "Tried to write read-only field\n"
                        "return\tnil\tStale stage\n");
     // Frame 4 shows MAIN_MENU alone again; the stage's blue was drawn in frames 2 and 3.
-    Pixels shot(run.dir + "/shot.png");
+    Screenshot shot(run.dir + "/shot.png");
     ASSERT_NE(shot.surface, nullptr);
     EXPECT_EQ(shot.at(0, 0), kBlack);
 }
@@ -429,7 +416,7 @@ TEST_F(GameRunTest, AMapStageDrawsItsBackgroundOverTheWholeWindow) {
                                "    BACKGROUND_COLOR: (0,0,255)\n"}},
           {"--frames", "2", "--screenshot", "shot.png"});
     ASSERT_EQ(run.status, 0) << run.err;
-    Pixels shot(run.dir + "/shot.png");
+    Screenshot shot(run.dir + "/shot.png");
     ASSERT_NE(shot.surface, nullptr);
     for (auto [x, y] : {std::pair{0, 0}, std::pair{767, 671}, std::pair{400, 300}})
         EXPECT_EQ(shot.at(x, y), kBlue) << x << "," << y;
