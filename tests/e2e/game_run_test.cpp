@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "e2e/engine_run.h"
-#include "e2e/screenshot_pixels.h"
+#include "e2e/screenshot.h"
 
 namespace qm::test {
 namespace {
@@ -274,7 +274,7 @@ TEST_F(GameRunTest, AMovedCameraDrawsTheTilesWhereItsViewAndTheParallaxPutThem) 
                     "                PARALLAX_SPEED: 50\n")},
           {"--frames", "3", "--screenshot", "shot.png"});
     ASSERT_EQ(run.status, 0) << run.err;
-    Pixels shot(run.dir + "/shot.png");
+    Shot shot(run.dir + "/shot.png");
     ASSERT_NE(shot.surface, nullptr);
     int viewX = 100 * kScale - kPointX;
     int viewY = 60 * kScale - kPointY;
@@ -402,7 +402,7 @@ TEST_F(GameRunTest, AMapStageFromATableFillsTheWindowAndEscapeClosesIt) {
                        "Tried to write read-only field\n"
                        "return\tnil\tStale stage\n");
     // Frame 4 shows MAIN_MENU alone again; the stage's blue was drawn in frames 2 and 3.
-    Pixels shot(run.dir + "/shot.png");
+    Shot shot(run.dir + "/shot.png");
     ASSERT_NE(shot.surface, nullptr);
     EXPECT_EQ(shot.at(0, 0), kBlack);
 }
@@ -413,7 +413,7 @@ TEST_F(GameRunTest, AMapStageDrawsItsBackgroundOverTheWholeWindow) {
                                "    BACKGROUND_COLOR: (0,0,255)\n"}},
           {"--frames", "2", "--screenshot", "shot.png"});
     ASSERT_EQ(run.status, 0) << run.err;
-    Pixels shot(run.dir + "/shot.png");
+    Shot shot(run.dir + "/shot.png");
     ASSERT_NE(shot.surface, nullptr);
     for (auto [x, y] : {std::pair{0, 0}, std::pair{767, 671}, std::pair{400, 300}})
         EXPECT_EQ(shot.at(x, y), kBlue) << x << "," << y;

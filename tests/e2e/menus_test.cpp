@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "e2e/engine_run.h"
-#include "e2e/screenshot_pixels.h"
+#include "e2e/screenshot.h"
 
 namespace qm::test {
 namespace {
@@ -38,11 +38,11 @@ class MenusTest : public ::testing::Test {
     }
     // Runs the menus for frames (after removing the previous run) and reads the screenshot
     // of the last frame; null when the run failed or wrote none.
-    std::unique_ptr<Pixels> screenshot(const std::string& menus, int frames) {
+    std::unique_ptr<Shot> screenshot(const std::string& menus, int frames) {
         if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
         start(menus, {"--frames", std::to_string(frames), "--screenshot", "shot.png"});
         EXPECT_EQ(run.status, 0) << run.err;
-        auto shot = std::make_unique<Pixels>(run.dir + "/shot.png");
+        auto shot = std::make_unique<Shot>(run.dir + "/shot.png");
         if (!shot->surface) shot.reset();
         return shot;
     }
@@ -314,7 +314,7 @@ TEST_F(MenusTest, ScriptsChangeBordersSideBySide) {
 // Pixels
 
 // The colour at game pixel (x, y), sampled inside its window pixels.
-uint32_t at(const Pixels& shot, int x, int y) {
+uint32_t at(const Shot& shot, int x, int y) {
     return shot.at(x * kScale + 1, y * kScale + 1);
 }
 
