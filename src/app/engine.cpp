@@ -53,7 +53,7 @@ void startup() {
     loadCommons();
     inputReset(app.input);
     stagesCreate();
-    registerStageKind(STAGE_MENU, &kMenuStageHandlers);
+    registerMenus();
 }
 
 void shutdown() {

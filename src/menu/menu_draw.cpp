@@ -44,13 +44,12 @@ void refreshCameraLimits(MenuInstance& menu) {
     menu.camLimitChanges = r.changes;
 }
 
-// The menu's camera stands where the menu is and may look only within the camera bounds.
+// The menu's camera follows its target (the menu, unless a script moved it elsewhere) and
+// may look only within the camera bounds.
 void beginCamera(MenuInstance& menu) {
     GraphicsState& g = graphicsState();
     if (g.camera.camera) FATAL_BARE();
     CameraInstance& camera = *menu.camera;
-    camera.ownX = menu.bounds.x1.absolute / g.scale;
-    camera.ownY = menu.bounds.y1.absolute / g.scale;
     cameraUpdate(camera);
     const FrameEdges& limits = menu.camLimits;
     camera.viewX = limitAxis(camera.viewX, limits.left, limits.right,

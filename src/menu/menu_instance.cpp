@@ -15,6 +15,7 @@
 #include "script/lua_util.h"
 #include "world/camera_instance.h"
 #include "world/keymap.h"
+#include "world/world_state.h"
 
 namespace qm {
 namespace {
@@ -82,6 +83,7 @@ void copyBounds(MenuInstance& menu, const MenuDefinition& definition) {
     menu.camBounds.relativeToParent = 1;
     menu.camBounds.stamp = 0;
     completeRectangle(menu.camBounds, true);
+    menu.cameraTarget.bounds = &menu.bounds;
 }
 
 void createParts(MenuInstance& menu, const MenuDefinition& definition) {
@@ -150,6 +152,7 @@ void createMenuStage(StageEntry& entry, const StageRequest& request) {
     createParts(*menu, definition);
     lua_State* L = luaState();
     newElement(L, kMenuInstanceType, menu);
+    cameraAttach(L, *menu->camera, ATTACHED_MENU, &menu->cameraTarget, -1);
     menu->element = luaL_ref(L, LUA_REGISTRYINDEX);
     buildBackingTable(L, *menu, request.name);
     entry.object = menu;
@@ -181,6 +184,8 @@ void releaseParts(lua_State* L, MenuInstance& menu) {
     releaseViewportHandle(L, menu.camBoundsHandle.ref);
     staleMenuAppearanceHandles(L, menu.appearance);
     canvasFree(menu.canvas);
+    // Every camera following the menu stands on its own where the menu was.
+    camerasLoseTarget(L, menu.cameraTarget.cameras);
     cameraInstanceFree(L, menu.camera);
     staleCachedElement(L, menu.keymapHandle);
     delete menu.keymap;
@@ -317,5 +322,13 @@ const StageKindHandlers kMenuStageHandlers{
     createMenuStage, startMenuStage,  updateMenuStage,  drawMenuStage,
     closeMenuStage,  resumeMenuStage, menuBackingTable,
 };
+
+void registerMenus() {
+    registerStageKind(STAGE_MENU, &kMenuStageHandlers);
+    worldState().menus.cameraTarget = [](lua_State* L, int index) -> MenuCameraTarget* {
+        MenuInstance* menu = toMenuInstance(L, index);
+        return menu ? &menu->cameraTarget : nullptr;
+    };
+}
 
 } // namespace qm

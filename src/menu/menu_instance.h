@@ -5,8 +5,9 @@
 // A menu instance is made from a MENU object when a launch request for it is carried out
 // and lives until its stage closes. It owns copies of the definition's bounds, camera
 // bounds, canvas, keymap, scripts and appearance, a camera made from the named CAMERA
-// object, and the running copies of the definition's mints, which live in the "mints"
-// table of its backing table (scripts may add and remove mints there). Scripts reach it
+// object and attached to the menu, and the running copies of the definition's mints,
+// which live in the "mints" table of its backing table (scripts may add and remove mints
+// there). Cameras following the menu stand where it was once it closes. Scripts reach it
 // through one cached element whose fields live in the backing table; "selectedMint" is
 // brought up to date before every read. When the menu closes its element and every handle
 // of its parts go stale; its mints live on as long as scripts hold them.
@@ -21,6 +22,7 @@
 #include "gfx/viewport.h"
 #include "menu/menu_appearance.h"
 #include "menu/menu_definition.h"
+#include "world/camera_attachment.h"
 
 struct lua_State;
 
@@ -51,6 +53,7 @@ struct MenuInstance {
     FrameEdges camLimits;                 // camBounds resolved
     uint32_t camLimitChanges = 0;         // camBounds' change count when resolved
     CameraInstance* camera = nullptr;     // owned
+    MenuCameraTarget cameraTarget;        // what cameras attached to the menu follow
     Canvas* canvas = nullptr;             // a MENU canvas, attached while the menu runs
     Keymap* keymap = nullptr;             // the menu's own, owned
     int keymapHandle = -2;                // the cached "keymap" element
@@ -95,6 +98,8 @@ void menuUpdate(MenuInstance& menu);
 void mintAppearanceChanged(MintAppearance& appearance, void* mint);
 
 extern const ElementType kMenuInstanceType;
-extern const StageKindHandlers kMenuStageHandlers;
+
+// Registers the menu stage kind and tells the world how to recognise a menu instance.
+void registerMenus();
 
 } // namespace qm

@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "gfx/viewport.h"
+#include "gfx/window.h"
 #include "script/lua_state.h"
 #include "world/actor_handle.h"
 #include "world/actor_instance_definition.h"
@@ -41,9 +42,9 @@ const char* actorMap(const ActorInstance* instance) {
     return instance ? instance->currentMap : nullptr;
 }
 
-// A length the menu has not resolved yet counts as 0.
-int32_t resolvedOrZero(const ViewportLength& length) {
-    return length.absolute == kLengthUncached ? 0 : length.absolute;
+// A menu edge in world pixels; one the menu has not resolved yet counts as 0.
+int32_t menuEdge(const ViewportLength& length) {
+    return length.absolute == kLengthUncached ? 0 : length.absolute / graphicsState().scale;
 }
 
 const AttachmentHandlers kActorTarget{
@@ -72,9 +73,9 @@ const AttachmentHandlers kMenuTarget{
     },
     [](const void*) -> const ActorInstance* { return nullptr; },
     [](const void* target) {
-        const ViewportPosition* position = static_cast<const MenuCameraTarget*>(target)->position;
-        if (!position) return IntPair{0, 0};
-        return IntPair{resolvedOrZero(position->x), resolvedOrZero(position->y)};
+        const ViewportRectangle* bounds = static_cast<const MenuCameraTarget*>(target)->bounds;
+        if (!bounds) return IntPair{0, 0};
+        return IntPair{menuEdge(bounds->x1), menuEdge(bounds->y1)};
     },
     [](const void*) -> const char* { return nullptr; },
 };

@@ -13,9 +13,11 @@
 // elsewhere), leaving it and taking over the target's position and map (Detach, Move,
 // Adjust), and taking them over without leaving (the target drops its whole list itself).
 //
-// Menus live above the world. A menu instance owns a MenuCameraTarget (its position and
-// its camera list) for as long as it lives and attaches cameras to it with cameraAttach;
+// Menus live above the world. A menu instance owns a MenuCameraTarget (its area and its
+// camera list) for as long as it lives and attaches cameras to it with cameraAttach;
 // the world asks the menus' hook (WorldState::menus) whether a script's value is a menu.
+// A menu's position is the top-left of its area: the area is resolved in window pixels,
+// so a camera reads it divided by the scale, in the world pixels of every other target.
 #include <cstdint>
 #include <vector>
 
@@ -28,12 +30,12 @@ namespace qm {
 struct ActorInstance;
 struct CameraInstance;
 struct Player;
-struct ViewportPosition;
+struct ViewportRectangle;
 
 // What a camera attached to a menu instance sees of it.
 struct MenuCameraTarget {
-    const ViewportPosition* position = nullptr; // the menu's position; resolved by the menu
-    std::vector<CameraInstance*> cameras;       // cameras attached to the menu
+    const ViewportRectangle* bounds = nullptr; // the menu's area; resolved by the menu
+    std::vector<CameraInstance*> cameras;      // cameras attached to the menu
 };
 
 enum CameraDetachMode : int {

@@ -522,5 +522,102 @@ TEST_F(MenusTest, TheCameraBoundsLimitTheMenuCameraOnEachAxis) {
     }
 }
 
+// ---------------------------------------------------------------------------------------
+// Cameras following menus. DEFAULT_CAMERA's point is (8 tiles, 7 tiles) = (384, 336) window
+// pixels, so a camera following a menu at (x, y) game pixels has the view
+// (3x - 384, 3y - 336) and GetPos (x - 128, y - 112); with unlimited camera bounds the view
+// is not limited.
+
+constexpr const char* kUnlimitedCamera = "    CAMERA:\n"
+                                         "        BOUNDS: ((-INF,-INF),(+INF,+INF))\n";
+
+// What a script printing "n, cam.GetPos(cam)" prints for a camera whose target stood at
+// (x, y) game pixels in the draw before.
+std::string followed(int n, int x, int y) {
+    return std::to_string(n) + "\t" + std::to_string(x - 128) + "\t" + std::to_string(y - 112) +
+           "\n";
+}
+
+// An ACTIVE_SCRIPT step on the counter: from the second update on (the first has no draw
+// before it) it prints the GetPos of cam, and in the third it moves the menu to (16, 8).
+std::string printAndMove(const std::string& counter) {
+    return counter + " = " + counter + " + 1 if " + counter + " > 1 then print(" + counter +
+           ", cam.GetPos(cam)) end if " + counter +
+           " == 3 then self.position = '(16 PIXELS, 8 PIXELS)' end ";
+}
+
+// Frames 2 to 5 of printAndMove while cam follows the moving menu.
+std::string followedMove() {
+    return followed(2, 0, 0) + followed(3, 0, 0) + followed(4, 16, 8) + followed(5, 16, 8);
+}
+
+// The menu moves in frames 3 and 5; in frame 5 the camera is moved away to (7, 9) world
+// pixels, where it stays. Attached to the menu again and adjusted by (1, 2) in frame 6, it
+// lets go of the menu at (40, 40) and stands at (41, 42).
+TEST_F(MenusTest, AMenusCameraFollowsTheMenuUntilAScriptMovesIt) {
+    start(std::string("[MAIN_MENU]\n") + kUnlimitedCamera +
+              "    INIT_SCRIPT: n = 0 cam = self.camera print(cam.attachment == self)\n"
+              "    ACTIVE_SCRIPT: " +
+              printAndMove("n") +
+              "if n == 5 then cam.Move(cam, nil, 7, 9) print(cam.attachment) "
+              "self.position = '(40 PIXELS, 40 PIXELS)' end "
+              "if n == 6 then cam.Attach(cam, self) cam.Adjust(cam, 1, 2) "
+              "print(cam.attachment) end\n",
+          {"--frames", "8"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "true\n" + followedMove() + "nil\n" + followed(6, 7, 9) + "nil\n" +
+                           followed(7, 41, 42) + followed(8, 41, 42));
+}
+
+// MAIN_MENU's camera follows SUB (above it, at (0, 0) until SUB moves to (16, 8) in its
+// frame 3); when SUB closes, the camera stands where SUB was, attached to nothing, and
+// MAIN_MENU (still at (0, 0)) does not take it back. A closed menu is no target.
+TEST_F(MenusTest, AScriptAttachesAnotherMenusCameraToAMenuThatMovesAndCloses) {
+    start(std::string("[MAIN_MENU]\n") + kUnlimitedCamera +
+              "    INIT_SCRIPT: main = self n = 0 LaunchMenu('SUB') "
+              "function why(...) local _, m = pcall(...) return string.match(m, '%((.*)%)') end\n"
+              "    RETURN_SCRIPT: print('return', cam.attachment) "
+              "print(why(cam.Attach, cam, sub)) n = 0\n"
+              "    ACTIVE_SCRIPT: n = n + 1 if n == 2 then print(n, cam.GetPos(cam)) end\n"
+              "[SUB]\n"
+              "    INIT_SCRIPT: sub = self m = 0 cam = main.camera cam.Attach(cam, self) "
+              "print(cam.attachment == self, main.camera.attachment == self)\n"
+              "    ACTIVE_SCRIPT: " +
+              printAndMove("m") + "if m == 5 then CloseSelf() end\n",
+          {"--frames", "10"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "true\ttrue\n" + followedMove() +
+                           "return\tnil\n"
+                           "player, menu instance, or actor instance expected, got userdata\n" +
+                           followed(2, 16, 8));
+}
+
+// The menu moves from (0, 0) to (16, 8) in frame 2. Its camera follows, so the canvas tile
+// at (0, 0) stays on the camera's point, (128, 112) on the screen, while the blue area
+// moves: had the camera stayed, the tile would be drawn at (144, 120).
+TEST_F(MenusTest, AMovedMenusCanvasStaysOnItsCamerasPoint) {
+    auto shot = screenshot(std::string("[MAIN_MENU]\n") + kUnlimitedCamera +
+                               "    POSITION: (0 PIXELS, 0 PIXELS)\n"
+                               "    DIMENSIONS: (200 PIXELS x 200 PIXELS)\n"
+                               "    APPEARANCE:\n"
+                               "        BACKGROUND_COLOR: BLUE\n"
+                               "    INIT_SCRIPT: n = 0\n"
+                               "    ACTIVE_SCRIPT: n = n + 1 "
+                               "if n == 2 then self.position = '(16 PIXELS, 8 PIXELS)' end\n"
+                               "    CANVAS:\n"
+                               "        TILES:\n"
+                               "            T RED: (0 PIXELS, 0 PIXELS, 0)\n",
+                           4);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(at(*shot, 128, 112), kRed);
+    EXPECT_EQ(at(*shot, 143, 127), kRed);
+    EXPECT_EQ(at(*shot, 144, 127), kBlue);
+    EXPECT_EQ(at(*shot, 143, 128), kBlue);
+    EXPECT_EQ(at(*shot, 15, 100), kBlack); // left of the moved area
+    EXPECT_EQ(at(*shot, 16, 7), kBlack);   // above it
+    EXPECT_EQ(at(*shot, 16, 8), kBlue);
+    EXPECT_EQ(at(*shot, 215, 207), kBlue);
+}
+
 } // namespace
 } // namespace qm::test

@@ -6,6 +6,7 @@
 
 #include "defs/color.h"
 #include "defs/objects_fixture.h"
+#include "defs/registry.h"
 #include "defs/script_container.h"
 #include "menu/menu_definition.h"
 
@@ -151,10 +152,13 @@ TEST_F(MenuDefinitionTest, MintsInheritThroughTheirMenuFromMainMenu) {
                    "            TYPE: BUTTON\n" +
                    kPlaced),
               std::nullopt);
-    GameObject& object = this->object("M");
-    MenuDefinition& m = menu("M");
-    registerRead(); // the registry takes the records where they are
-    inheritFromMainMenu(m, object);
+    registerRead();
+    ObjectQuery query;
+    query.name = "M";
+    query.concreteType = CONCRETE_MENU;
+    ASSERT_NE(findObject(query), nullptr);
+    MenuDefinition& m = *static_cast<MenuDefinition*>(query.definition);
+    inheritFromMainMenu(m, *query.object);
     EXPECT_EQ(color(m.appearance.background), "(1,2,3)/4");
     EXPECT_EQ(color(m.appearance.mints.background.inactive), "(255,255,255)/8");
     Mint& own = mint(m, "OWN");

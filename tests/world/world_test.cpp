@@ -269,14 +269,16 @@ TEST_F(GameWorldTest, ACameraLeftByAReleasedActorKeepsItsLastPositionAndMap) {
 MenuCameraTarget* testMenuTarget = nullptr;
 void* testMenuValue = nullptr;
 
-// Menus hand cameras their position and camera list; a camera attached to one looks at no
-// map of the game and, let go, stands at the menu's position.
+// Menus hand cameras their area and camera list; a camera attached to one follows the
+// area's top-left in world pixels (window pixels over the scale), looks at no map of the
+// game and, let go, stands at the menu's position.
 TEST_F(GameWorldTest, ACameraAttachedToAMenuFollowsItsPosition) {
+    const int32_t scale = graphicsState().scale;
     MenuCameraTarget menu;
-    ViewportPosition position;
-    position.x.absolute = 90;
-    position.y.absolute = 15;
-    menu.position = &position;
+    ViewportRectangle bounds;
+    bounds.x1.absolute = 30 * scale + scale - 1; // a part of a world pixel drops
+    bounds.y1.absolute = 5 * scale;
+    menu.bounds = &bounds;
     testMenuTarget = &menu;
     worldState().menus.cameraTarget = [](lua_State* state, int index) {
         return lua_touserdata(state, index) == testMenuValue ? testMenuTarget : nullptr;
@@ -299,13 +301,13 @@ TEST_F(GameWorldTest, ACameraAttachedToAMenuFollowsItsPosition) {
     ASSERT_EQ(menu.cameras.size(), 1u);
     EXPECT_EQ(cameraMap(*camera), nullptr);
     EXPECT_EQ(cameraSubject(*camera), nullptr);
-    EXPECT_EQ(cameraTargetPosition(*camera).x, 90);
-    EXPECT_EQ(cameraTargetPosition(*camera).y, 15);
+    EXPECT_EQ(cameraTargetPosition(*camera).x, 30);
+    EXPECT_EQ(cameraTargetPosition(*camera).y, 5);
     camerasLoseTarget(L, menu.cameras);
     EXPECT_TRUE(menu.cameras.empty());
     EXPECT_EQ(camera->attachment, ATTACHED_NONE);
-    EXPECT_EQ(camera->ownX, 90);
-    EXPECT_EQ(camera->ownY, 15);
+    EXPECT_EQ(camera->ownX, 30);
+    EXPECT_EQ(camera->ownY, 5);
     EXPECT_EQ(cameraMap(*camera), nullptr);
     worldState().menus.cameraTarget = nullptr;
     run("cam = nil menu = nil");
