@@ -4,8 +4,8 @@ launches and closes, then the memory figures the engine logged after each close.
 
 The engine is run unpaced with --input (events generated here from a seed) and
 --memory-log. Each cycle starts at MAIN_MENU: Enter plays the first game, the game's start
-menu may get a typed name (saved with Enter) and is closed with Escape, the players'
-keys are pressed at random for a while, then Escape opens PAUSE_MENU and Down, Enter quit
+menu either gets a typed name (Enter saves it and starts playing) or is skipped with
+Escape, the players' keys are pressed at random for a while, then Escape opens PAUSE_MENU and Down, Enter quit
 to the main menu, which closes the game. Only game keys are pressed at random, so the
 cycle always finds its way back.
 
@@ -47,11 +47,12 @@ def make_input(frames, rng):
         if frame + play + 80 >= frames:
             break
         frame = ev.tap(frame, "ENTER") + 4            # play the first game
-        if rng.random() < 0.3:                       # type a name into the start menu
+        if rng.random() < 0.3:                       # type a name, save it and play
             name = "".join(rng.choice(NAME_LETTERS) for _ in range(rng.randint(1, 12)))
             ev.lines.append(f"{frame} text {name}")
             frame = ev.tap(frame + 2, "ENTER") + 2
-        frame = ev.tap(frame, "ESCAPE") + 2          # close the start menu
+        else:
+            frame = ev.tap(frame, "ESCAPE") + 2      # skip the start menu
         end = frame + play
         while frame < end:                           # random play
             key = rng.choice(GAME_KEYS)

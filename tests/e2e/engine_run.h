@@ -14,7 +14,8 @@ struct EngineRun {
     std::string dir;    // the directory the engine ran in (kept for inspecting files)
 };
 
-// fixture names a folder under tests/fixtures; extraFiles are written into the run
+// fixture names a folder under tests/fixtures, or is an absolute path (QM_CONTENT_DIR: the
+// bundled content the build copies beside the engine); extraFiles are written into the run
 // directory first (name, contents) so options can refer to them.
 EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::string>>& extraFiles = {});
