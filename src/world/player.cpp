@@ -96,8 +96,6 @@ Player& playerNew(lua_State* L, const PlayerDefinition& definition) {
     }
     Player& made = *player.release();
     newElement(L, kPlayerType, &made);
-    lua_pushvalue(L, -1);
-    made.handle = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_createtable(L, 0, 3);
     pushKeymap(L, made.keymapHandle, made.keymap);
     lua_setfield(L, -2, "keymap");
@@ -133,6 +131,11 @@ void playerDeactivate(lua_State* L, Player& player) {
         leaveInstance(player);
     }
     player.state = PLAYER_INACTIVE;
+    // Nothing of the engine points at an inactive player any more (cameras attached to it
+    // hold references of their own), so only scripts keep it: once none does, it is
+    // collected, and a game's players do not outlive it by the thousand.
+    luaL_unref(L, LUA_REGISTRYINDEX, player.handle);
+    player.handle = -2;
 }
 
 void playerFree(lua_State* L, Player* player) {

@@ -13,8 +13,10 @@
 //  - An active player's table field "instance" holds the actor-instance handle it controls
 //    (or nil); an inactive player's holds the instance's name, by which it is attached
 //    again when it is added anew. A controlled instance lists its players as controllers.
-//  - A player's element keeps a registry reference to itself, so the record lives until
-//    the Lua state closes: the game's array, instances and cameras may point at it freely.
+//  - An active player's element keeps a registry reference to itself, so the game's array
+//    and its instance may point at the record; a camera attached to a player keeps a
+//    reference of its own. An inactive player lives as long as scripts (or cameras) hold
+//    its element, and is freed when that is collected.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,7 +52,7 @@ struct PlayerDefinition {
 struct Player {
     int32_t state = PLAYER_INACTIVE;      // PlayerState
     Keymap keymap;                        // its own copy of the definition's keymap
-    int handle = -2;                      // registry reference of its own element
+    int handle = -2;                      // registry reference of its own element, while active
     int table = -2;                       // registry reference of its table
     int keymapHandle = -2;                // the cached "keymap" element of keymap
     std::vector<CameraInstance*> cameras; // cameras attached to the player

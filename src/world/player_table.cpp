@@ -51,7 +51,7 @@ ActorInstance* resolveInstance(lua_State* L, const Player& player) {
     return instance;
 }
 
-// The player joins the game under the key at index 2: it controls its instance and its
+// The player (at index 3) joins the game under the key at index 2: it controls its instance and its
 // table's "name" is the key. Every check comes first, so a failure changes nothing.
 void activate(lua_State* L, Player& player) {
     ActorInstance* instance = resolveInstance(L, player);
@@ -60,6 +60,10 @@ void activate(lua_State* L, Player& player) {
     lua_pushvalue(L, 2);
     lua_setfield(L, -2, "name");
     lua_pop(L, 1);
+    // While active the game's array and its instance point at the record: the element's
+    // reference to itself keeps it alive until the player is deactivated.
+    lua_pushvalue(L, 3);
+    player.handle = luaL_ref(L, LUA_REGISTRYINDEX);
     player.state = PLAYER_ACTIVE;
 }
 
@@ -168,9 +172,11 @@ void gamePlayersUpdate(lua_State* L, GameInstance& game) {
         Player& player = *game.players[i];
         setSelfReference(L, player.handle);
         if (input.inputAllowed) keymapSignals(player.keymap, frameInput(), nullptr);
-        setSelfReference(L, -2);
+        // A signal that removed the player left "self" its last holder: the record is read
+        // before that goes.
         ActorInstance* instance = player.instance;
         if (instance && instance->currentMap) worldMarkActive(instance->currentMap);
+        setSelfReference(L, -2);
     }
 }
 

@@ -83,33 +83,72 @@ TEST_F(GameRunTest, AGameLaunchesAgainAfterItClosed) {
     EXPECT_EQ(run.out, "init\t20\ninit\t20\ninit\t20\n");
 }
 
-// Three identical launches, each closed by its first update: the log has a line per close,
-// and the tracked bytes after the third close are those after the second.
-TEST_F(GameRunTest, TheMemoryLogHasALinePerGameClose) {
-    start({menus("[MAIN_MENU]\n"
-                 "    INIT_SCRIPT: launches = 1 LaunchGame('G')\n"
-                 "    RETURN_SCRIPT: if launches < 3 then launches = launches + 1 "
-                 "LaunchGame('G') end\n"),
-           game("    ACTIVE_SCRIPT: CloseSelf()\n"), gameMaps(kOneMap)},
-          {"--frames", "20", "--memory-log", "memory.txt"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    std::ifstream file(run.dir + "/memory.txt");
+struct MemoryLine {
+    unsigned long long tracked, lua;
+};
+
+// The lines of the memory log, each checked for its form, its count and a later frame.
+std::vector<MemoryLine> readMemoryLog(const std::string& path) {
+    std::ifstream file(path);
     std::string line;
-    std::vector<unsigned long long> tracked;
+    std::vector<MemoryLine> lines;
     const std::regex form("close (\\d+) frame (\\d+) tracked (\\d+) lua (\\d+) rss (\\d+)");
     unsigned long long lastFrame = 0;
     while (std::getline(file, line)) {
         std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, form)) << line;
-        EXPECT_EQ(std::stoull(m[1]), tracked.size() + 1) << line;
+        EXPECT_TRUE(std::regex_match(line, m, form)) << line;
+        if (m.empty()) continue;
+        EXPECT_EQ(std::stoull(m[1]), lines.size() + 1) << line;
         EXPECT_GT(std::stoull(m[2]), lastFrame) << line;
         EXPECT_GT(std::stoull(m[4]), 0u) << line;
         EXPECT_GT(std::stoull(m[5]), 0u) << line;
         lastFrame = std::stoull(m[2]);
-        tracked.push_back(std::stoull(m[3]));
+        lines.push_back({std::stoull(m[3]), std::stoull(m[4])});
     }
-    ASSERT_EQ(tracked.size(), 3u);
-    EXPECT_EQ(tracked[2], tracked[1]);
+    return lines;
+}
+
+// MAIN_MENU launches G `count` times, each game closing itself in its first update.
+std::pair<std::string, std::string> launchTimes(int count) {
+    return menus("[MAIN_MENU]\n"
+                 "    INIT_SCRIPT: launches = 1 LaunchGame('G')\n"
+                 "    RETURN_SCRIPT: if launches < " + std::to_string(count) +
+                 " then launches = launches + 1 LaunchGame('G') end\n");
+}
+
+// Three identical launches, each closed by its first update: the log has a line per close,
+// and the tracked bytes after the third close are those after the second.
+TEST_F(GameRunTest, TheMemoryLogHasALinePerGameClose) {
+    start({launchTimes(3), game("    ACTIVE_SCRIPT: CloseSelf()\n"), gameMaps(kOneMap)},
+          {"--frames", "20", "--memory-log", "memory.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<MemoryLine> lines = readMemoryLog(run.dir + "/memory.txt");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].tracked, lines[1].tracked);
+}
+
+// Players made by the launch (from PLAYERS, with keys bound to a function) and by a script
+// are let go with the game: once it has closed, nothing keeps them, so the Lua heap after
+// each later close is what it was after the second.
+TEST_F(GameRunTest, AClosedGamesPlayersAreCollected) {
+    start({launchTimes(5),
+           game("    PLAYERS:\n"
+                "        P1:\n"
+                "            CONTROLS:\n"
+                "                LEFT: LEFT\n"
+                "                Q: pressed = true\n"
+                "    INIT_SCRIPT: self.players.P2 = CreatePlayer({ CONTROLS = { A = 'LEFT' } }) "
+                "CreatePlayer()\n"
+                "    ACTIVE_SCRIPT: CloseSelf()\n"),
+           gameMaps(kOneMap)},
+          {"--frames", "30", "--memory-log", "memory.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<MemoryLine> lines = readMemoryLog(run.dir + "/memory.txt");
+    ASSERT_EQ(lines.size(), 5u);
+    for (size_t i = 2; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].lua, lines[1].lua) << "after close " << i + 1;
+        EXPECT_EQ(lines[i].tracked, lines[1].tracked) << "after close " << i + 1;
+    }
 }
 
 TEST_F(GameRunTest, AGameWithoutAnyMapStops) {
