@@ -3,7 +3,11 @@
 // that ReadObjects runs each kind's interpreter and completion on what the reader makes of
 // the bytes. A Lua state runs, as when a game loads, because script values and METADATA
 // blocks become Lua functions and tables.
+//
+// The bytes are read from memory (the reader takes any stdio stream), so an execution costs
+// no file writes and the fuzzer's speed is the reader's.
 #include <cstdint>
+#include <cstdio>
 
 #include "defs/records.h"
 #include "defs/text_reader.h"
@@ -11,13 +15,19 @@
 
 namespace {
 
-void readIn(const char* path, qm::ReadMode mode) {
+void readIn(const uint8_t* data, size_t size, qm::ReadMode mode) {
+    // fmemopen refuses an empty buffer; an empty file reads as no groups, as from disk.
+    static const uint8_t kNothing = 0;
+    std::FILE* file = size ? fmemopen(const_cast<uint8_t*>(data), size, "r")
+                           : fmemopen(const_cast<uint8_t*>(&kNothing), 1, "r");
+    if (!file) return;
+    if (!size) std::fgetc(file);
     qm::RecordArray<qm::GroupRecord> trees;
     qm::RecordArray<qm::GameObject> objects;
     uint32_t abstractType = 0;
     uint32_t concreteType = 0;
-    qm::readTextDefinitions(path, "fuzz.txt", mode, &abstractType, &concreteType,
-                            {.trees = &trees, .objects = &objects});
+    qm::readTextDefinitionStream(file, "fuzz.txt", mode, &abstractType, &concreteType,
+                                 {.trees = &trees, .objects = &objects});
 }
 
 } // namespace
@@ -30,10 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string path = qm::fuzz::writeInput(data, size, "txt");
-    if (path.empty()) return 0;
     for (qm::ReadMode mode : {qm::ReadTypes, qm::ReadTrees, qm::ReadObjects}) {
-        if (qm::fuzz::endsFatally([&] { readIn(path.c_str(), mode); }))
+        if (qm::fuzz::endsFatally([&] { readIn(data, size, mode); }))
             qm::fuzz::recoverLuaState();
     }
     return 0;
