@@ -58,7 +58,7 @@ bool sameModifiers(uint8_t slotValue, KeyCode key) {
 }
 
 // A compiled function that is released again unless a binding takes it over, so that an
-// overwrite raised while binding leaks nothing.
+// overwrite raised while binding leaks nothing. Exactly one may guard a given reference.
 class PendingFunction {
   public:
     explicit PendingFunction(int function) : function_(function) {}
@@ -111,9 +111,9 @@ void bindValue(Keymap& keymap, KeyCode key, const char* value) {
         keymapBindButton(keymap, key, __builtin_ctz(bit));
         return;
     }
-    PendingFunction function(compileScript(luaState(), value));
-    keymapBindSignal(keymap, key, function.get());
-    function.release();
+    // The binding owns the compiled function from here on, also when it raises (an overwrite
+    // warning releases it there, and only there).
+    keymapBindSignal(keymap, key, compileScript(luaState(), value));
 }
 
 void releaseSignal(const KeymapSignal& signal) {

@@ -106,6 +106,10 @@ TEST_F(KeymapTest, DefinitionMistakesAreReportedWithTheirLine) {
          "t.txt,4: K: Overwriting existing value\n"},
         {"a signal key bound again", "KEYMAP OBJECT\n[K]\n    A: x = 1\n    A: LEFT\n",
          "t.txt,4: K: Overwriting existing value\n"},
+        {"a button key given code", "KEYMAP OBJECT\n[K]\n    A: LEFT\n    A: x = 1\n",
+         "t.txt,4: K: Overwriting existing value\n"},
+        {"a signal key given other code", "KEYMAP OBJECT\n[K]\n    A: x = 1\n    A: x = 2\n",
+         "t.txt,4: K: Overwriting existing value\n"},
     };
     for (const DefinitionCase& c : cases) {
         SCOPED_TRACE(c.name);
