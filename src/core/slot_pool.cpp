@@ -13,6 +13,20 @@ unsigned char* slotsOf(PoolBlock* block) {
     return reinterpret_cast<unsigned char*>(block + 1);
 }
 
+// How many blocks start below address.
+uint64_t blocksBefore(const SlotPool& pool, uintptr_t address) {
+    uint64_t low = 0;
+    uint64_t high = pool.byAddress.count();
+    while (low < high) {
+        uint64_t middle = low + (high - low) / 2;
+        if (reinterpret_cast<uintptr_t>(pool.byAddress[middle]) < address)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 PoolBlock* addBlock(SlotPool& pool, uint32_t slotCount) {
     if (slotCount == 0 || slotCount > kPoolBlockSlots) FATAL_BARE();
     auto* block =
@@ -31,6 +45,13 @@ PoolBlock* addBlock(SlotPool& pool, uint32_t slotCount) {
         }
     }
     arrayAppend(pool.blocks, block);
+    uint64_t at = blocksBefore(pool, reinterpret_cast<uintptr_t>(block));
+    if (at == pool.byAddress.count()) {
+        arrayAppend(pool.byAddress, block);
+    } else {
+        arrayInsertGap(pool.byAddress, at, 1);
+        pool.byAddress[at] = block;
+    }
     return block;
 }
 
@@ -55,6 +76,8 @@ void poolCreate(SlotPool& pool, uint64_t slotSize, uint32_t initialSlots) {
     pool.slotSize = slotSize;
     pool.blocks = {};
     arrayCreate(pool.blocks);
+    pool.byAddress = {};
+    arrayCreate(pool.byAddress);
     if (initialSlots > 0) addBlock(pool, initialSlots);
 }
 
@@ -67,20 +90,21 @@ void* poolAllocate(SlotPool& pool) {
 
 void poolRelease(SlotPool& pool, void* slot) {
     auto address = reinterpret_cast<uintptr_t>(slot);
-    for (PoolBlock* block : pool.blocks) {
-        auto first = reinterpret_cast<uintptr_t>(slotsOf(block));
-        if (address < first || address >= first + block->slotCount * block->slotSize) continue;
-        uint64_t index = (address - first) / block->slotSize;
-        block->used[index / 64] &= ~(uint64_t{1} << (index % 64));
-        return;
-    }
-    FATAL_BARE();
+    // The block holding the slot is the last one that starts at or below it.
+    uint64_t above = blocksBefore(pool, address + 1);
+    if (above == 0) FATAL_BARE();
+    PoolBlock* block = pool.byAddress[above - 1];
+    auto first = reinterpret_cast<uintptr_t>(slotsOf(block));
+    if (address < first || address >= first + block->slotCount * block->slotSize) FATAL_BARE();
+    uint64_t index = (address - first) / block->slotSize;
+    block->used[index / 64] &= ~(uint64_t{1} << (index % 64));
 }
 
 void poolDestroy(SlotPool& pool) {
     for (PoolBlock* block : pool.blocks)
         TRACKED_FREE(block);
     arrayDestroy(pool.blocks);
+    arrayDestroy(pool.byAddress);
     pool.slotSize = 0;
 }
 

@@ -27,8 +27,10 @@ struct alignas(16) PoolBlock {
 };
 
 struct SlotPool {
-    uint64_t slotSize = 0;    // bytes per slot
-    Array<PoolBlock*> blocks; // oldest first
+    uint64_t slotSize = 0;       // bytes per slot
+    Array<PoolBlock*> blocks;    // oldest first
+    Array<PoolBlock*> byAddress; // the same blocks by address, so a release finds its block
+                                 // in a few steps however many blocks a big map made
 };
 
 // initialSlots 1..256 creates one block of that many slots (the engine's pools use 256,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -80,6 +81,24 @@ TEST_F(SlotPoolTest, ReleasingAnAddressOutsideEveryBlockIsFatalWithoutMessage) {
         {"just before the first slot", [&] { qm::poolRelease(pool, first - 1); }, nullptr},
     });
 }
+// Releases find their block among many, whatever order the heap placed the blocks in: every
+// slot of twenty blocks released in a scrambled order is handed out again, and no block is
+// added for it.
+TEST_F(SlotPoolTest, ReleasesAcrossManyBlocksFreeExactlyTheirSlots) {
+    qm::poolCreate(pool, kSlotSize, 256);
+    std::vector<char*> slots = allocate(20 * 256);
+    std::vector<char*> order = slots;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        std::swap(order[i], order[(i * 7919) % order.size()]);
+    for (char* slot : order)
+        qm::poolRelease(pool, slot);
+    std::vector<char*> again = allocate(20 * 256);
+    EXPECT_EQ(pool.blocks.count(), 20u);
+    std::sort(slots.begin(), slots.end());
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, slots);
+}
+
 
 TEST(DrawingPools, AreCreatedWithTheirSlotSizesAndOneFullBlockEach) {
     qm::DrawingPools& pools = qm::containerState().drawing;
