@@ -1,5 +1,6 @@
 #include "defs/definition_tree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,25 +14,67 @@ constexpr SourceTag kSourceTag = "3AB34DC4263499E";
 
 constexpr std::size_t kInitialStrings = 256;
 constexpr uint32_t kInitialChildren = 8;
+constexpr uint32_t kFirstBlockNodes = 48; // five tables of a small group fit in one block
+constexpr uint32_t kLargestBlockNodes = 1024;
 
-uint32_t addString(DefinitionTree& tree, const char* text) {
-    std::size_t start = 0;
-    appendText(tree.strings, text, 1, tree.lastString, &start);
-    tree.lastString = static_cast<uint32_t>(start);
-    return tree.lastString;
+} // namespace
+
+struct NodeBlock {
+    NodeBlock* next;   // the block made before this one
+    uint32_t capacity; // nodes in the block
+    uint32_t used;     // nodes handed out
+    TreeNode nodes[];  // capacity nodes
+};
+
+namespace {
+
+// A run of count nodes from the tree's newest block, or from a new one twice its size.
+TreeNode* takeNodes(DefinitionTree& tree, uint32_t count) {
+    NodeBlock* block = tree.blocks;
+    if (!block || block->capacity - block->used < count) {
+        uint32_t capacity = block ? std::min(block->capacity * 2, kLargestBlockNodes)
+                                  : kFirstBlockNodes;
+        if (capacity < count) capacity = count;
+        auto* made = static_cast<NodeBlock*>(
+            TRACKED_ALLOC(sizeof(NodeBlock) + std::size_t{capacity} * sizeof(TreeNode)));
+        made->next = block;
+        made->capacity = capacity;
+        made->used = 0;
+        tree.blocks = block = made;
+    }
+    TreeNode* run = block->nodes + block->used;
+    block->used += count;
+    return run;
 }
 
-void makeTable(TreeNode& node) {
+// Appends text after the last string. text must not live in the tree's own strings.
+uint32_t addString(DefinitionTree& tree, const char* text) {
+    std::size_t length = std::strlen(text);
+    std::size_t start = tree.stringsEnd;
+    std::size_t needed = start + length + 1;
+    if (needed > tree.strings.capacity) {
+        TRACKED_RESIZE(&tree.strings.data, needed * 2, 1);
+        tree.strings.capacity = needed * 2;
+    }
+    std::memcpy(tree.strings.data + start, text, length + 1);
+    tree.stringsEnd = static_cast<uint32_t>(needed);
+    return static_cast<uint32_t>(start);
+}
+
+void makeTable(DefinitionTree& tree, TreeNode& node) {
     node.state = NODE_TABLE;
     node.terminal = 0;
-    node.children = static_cast<TreeNode*>(TRACKED_ALLOC(kInitialChildren * sizeof(TreeNode)));
+    node.children = takeNodes(tree, kInitialChildren);
     node.count = 0;
     node.capacity = kInitialChildren;
 }
 
-TreeNode* appendChild(TreeNode& table, uint32_t name, bool terminal, int32_t line) {
+TreeNode* appendChild(DefinitionTree& tree, TreeNode& table, uint32_t name, bool terminal,
+                      int32_t line) {
     if (table.count == table.capacity) {
-        TRACKED_RESIZE(&table.children, table.capacity * 2, sizeof(TreeNode));
+        TreeNode* moved = takeNodes(tree, table.capacity * 2);
+        std::memcpy(static_cast<void*>(moved), table.children, table.count * sizeof(TreeNode));
+        table.children = moved;
         table.capacity *= 2;
     }
     TreeNode* child = &table.children[table.count++];
@@ -53,13 +96,13 @@ TreeNode* findKeyChild(const DefinitionTree& tree, const TreeNode& table, const 
     return nullptr;
 }
 
-void freeNode(TreeNode& node) {
-    if (node.state != NODE_TABLE) return;
-    for (uint32_t i = 0; i < node.count; ++i)
-        freeNode(node.children[i]);
-    TRACKED_FREE(node.children);
-    node.children = nullptr;
-    node.count = node.capacity = 0;
+void freeBlocks(DefinitionTree& tree) {
+    for (NodeBlock* block = tree.blocks; block;) {
+        NodeBlock* next = block->next;
+        TRACKED_FREE(block);
+        block = next;
+    }
+    tree.blocks = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -120,14 +163,15 @@ void createDefinitionTree(DefinitionTree& tree, const char* groupName, const cha
     tree.strings.data = static_cast<char*>(TRACKED_ALLOC(kInitialStrings));
     tree.strings.capacity = kInitialStrings;
     tree.strings.data[0] = '\0';
+    tree.stringsEnd = 1;
     tree.groupName = addString(tree, groupName);
     tree.fileName = fileName ? addString(tree, fileName) : 0;
-    makeTable(tree.root);
+    makeTable(tree, tree.root);
     tree.root.line = -1;
 }
 
 void freeDefinitionTree(DefinitionTree& tree) {
-    freeNode(tree.root);
+    freeBlocks(tree);
     freeText(tree.strings);
     tree = DefinitionTree{};
 }
@@ -142,13 +186,13 @@ bool insertPath(DefinitionTree& tree, PropertyPath& path, int32_t line) {
         switch (node->state) {
         case NODE_TABLE:
             if (last) {
-                appendChild(*node, addString(tree, text), true, line);
+                appendChild(tree, *node, addString(tree, text), true, line);
                 return true;
             }
             if (TreeNode* found = findKeyChild(tree, *node, text)) {
                 node = found;
             } else {
-                node = appendChild(*node, addString(tree, text), false, line);
+                node = appendChild(tree, *node, addString(tree, text), false, line);
             }
             break;
         case NODE_EMPTY:
@@ -159,15 +203,15 @@ bool insertPath(DefinitionTree& tree, PropertyPath& path, int32_t line) {
                 node->value = addString(tree, text);
                 return true;
             }
-            makeTable(*node);
-            node = appendChild(*node, addString(tree, text), false, line);
+            makeTable(tree, *node);
+            node = appendChild(tree, *node, addString(tree, text), false, line);
             break;
         default: {
             // A second value under a key: the first one becomes a bare item before it.
             uint32_t former = node->value;
-            makeTable(*node);
-            appendChild(*node, former, true, node->line);
-            node = appendChild(*node, addString(tree, text), last, line);
+            makeTable(tree, *node);
+            appendChild(tree, *node, former, true, node->line);
+            node = appendChild(tree, *node, addString(tree, text), last, line);
             if (last) return true;
             break;
         }

@@ -13,6 +13,9 @@
 // the pushing rules of the reader, so an interpreter sees exactly what ReadObjects would
 // have shown it, access check included.
 //
+// The children arrays of a tree are carved from a few blocks the tree owns (an array that
+// doubles moves to a fresh run and leaves its old one unused), so reading a group costs a
+// couple of allocations rather than one per table, and freeing a tree frees its blocks.
 // Trees are plain records freed explicitly with freeDefinitionTree (GroupRecord owners do
 // it; see records.h).
 #include <cstdint>
@@ -41,10 +44,13 @@ struct TreeNode {
 };
 static_assert(sizeof(TreeNode) == 32, "tree nodes are 32-byte records");
 
+struct NodeBlock;
+
 struct DefinitionTree {
-    TreeNode root{};         // a table; line -1
-    TextBuffer strings;      // names and values; offset 0 holds ""
-    uint32_t lastString = 0; // offset of the string appended last
+    TreeNode root{};             // a table; line -1
+    TextBuffer strings;          // names and values; offset 0 holds ""
+    uint32_t stringsEnd = 0;     // just past the terminator of the string appended last
+    NodeBlock* blocks = nullptr; // where the children arrays live, newest first
     uint32_t groupName = 0;  // offset of the group's name
     uint32_t fileName = 0;   // offset of the file name, 0 when the group came from no file
 };

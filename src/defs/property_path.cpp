@@ -29,11 +29,7 @@ PropertyPath::~PropertyPath() {
 
 void PropertyPath::append(const char* text, bool terminal, int32_t indentation) {
     // The new string goes directly after the one on top: its parent, or its key.
-    std::size_t offset = 1;
-    if (count_ > 0) {
-        const PathEntry& top = entries_[count_ - 1];
-        offset = top.offset + std::strlen(strings_ + top.offset) + 1;
-    }
+    std::size_t offset = count_ > 0 ? entries_[count_ - 1].end : 1;
     std::size_t length = std::strlen(text);
     std::size_t needed = offset + length + 1;
     if (needed > capacity_) {
@@ -47,7 +43,7 @@ void PropertyPath::append(const char* text, bool terminal, int32_t indentation) 
         entryCapacity_ *= 2;
     }
     entries_[count_++] = {static_cast<uint32_t>(offset), 0, indentation,
-                          static_cast<uint8_t>(terminal)};
+                          static_cast<uint8_t>(terminal), static_cast<uint32_t>(needed)};
 }
 
 PathResult PropertyPath::popAbove(int32_t indentation) {

@@ -25,6 +25,7 @@ struct PathEntry {
     uint32_t accessCount; // reads by interpreters and tree insertions
     int32_t indentation;  // column of its line (the depth for replayed and Lua paths)
     uint8_t terminal;     // a bare item or a value: nothing may nest under it
+    uint32_t end;         // just past its string's terminator: where a child's string goes
 };
 
 // How a line adds to the path.

@@ -1,6 +1,7 @@
 #include "gfx/map_grid.h"
 
 #include <algorithm>
+#include <span>
 
 #include "gfx/window.h"
 #include "core/error.h"
@@ -25,9 +26,55 @@ CellRect intersection(const CellRect& a, const CellRect& b) {
             std::min(a.y1, b.y1)};
 }
 
-std::vector<GridEntry>& cellAt(MapGrid& grid, int32_t x, int32_t y) {
+GridCell& cellAt(MapGrid& grid, int32_t x, int32_t y) {
     return grid.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.width) +
                       static_cast<std::size_t>(x)];
+}
+
+std::span<GridEntry> entriesAt(MapGrid& grid, int32_t x, int32_t y) {
+    const GridCell& cell = cellAt(grid, x, y);
+    return {grid.entries.data() + cell.first, cell.count};
+}
+
+// Appends to the cell's run, moving the run to the end of the entries, twice as long, when
+// it is full.
+void addEntry(MapGrid& grid, GridCell& cell, const GridEntry& entry) {
+    if (cell.count == cell.capacity) {
+        uint32_t capacity = cell.capacity ? cell.capacity * 2 : 2;
+        auto first = static_cast<uint32_t>(grid.entries.size());
+        grid.entries.resize(grid.entries.size() + capacity);
+        std::copy_n(grid.entries.begin() + cell.first, cell.count, grid.entries.begin() + first);
+        cell.first = first;
+        cell.capacity = capacity;
+    }
+    grid.entries[cell.first + cell.count++] = entry;
+}
+
+// Lays out the registrations the build gathered: one exact run per cell, in cell order,
+// each holding its entries in the order they were registered.
+void layOutGathered(MapGrid& grid) {
+    for (const GridEntry& entry : grid.gathered) {
+        for (int32_t y = entry.cells.y0; y < entry.cells.y1; ++y) {
+            for (int32_t x = entry.cells.x0; x < entry.cells.x1; ++x)
+                ++cellAt(grid, x, y).capacity;
+        }
+    }
+    uint32_t next = 0;
+    for (GridCell& cell : grid.cells) {
+        cell.first = next;
+        next += cell.capacity;
+    }
+    grid.entries.resize(next);
+    for (const GridEntry& entry : grid.gathered) {
+        for (int32_t y = entry.cells.y0; y < entry.cells.y1; ++y) {
+            for (int32_t x = entry.cells.x0; x < entry.cells.x1; ++x) {
+                GridCell& cell = cellAt(grid, x, y);
+                grid.entries[cell.first + cell.count++] = entry;
+            }
+        }
+    }
+    grid.gathered.clear();
+    grid.gathered.shrink_to_fit();
 }
 
 CellRect gridRect(const MapGrid& grid) {
@@ -61,14 +108,14 @@ void forCellsOutside(const MapGrid& grid, const CellRect& a, const CellRect& b, 
 void updateLayerView(MapGrid& grid, DrawTree& tree, LayerView& layer, const CellRect& next) {
     const CellRect old = layer.rect;
     forCellsOutside(grid, next, old, [&](int32_t x, int32_t y) {
-        for (GridEntry& entry : cellAt(grid, x, y)) {
+        for (GridEntry& entry : entriesAt(grid, x, y)) {
             if (entry.z == layer.z) drawTreeInsert(tree, entry.item);
         }
     });
     // An item leaves only when none of its cells is visible any more; it is withdrawn at
     // the first of its cells that was visible, so exactly once.
     forCellsOutside(grid, old, next, [&](int32_t x, int32_t y) {
-        for (GridEntry& entry : cellAt(grid, x, y)) {
+        for (GridEntry& entry : entriesAt(grid, x, y)) {
             if (entry.z != layer.z || intersects(entry.cells, next)) continue;
             CellRect seen = intersection(entry.cells, old);
             if (seen.x0 == x && seen.y0 == y) drawTreeRemove(tree, entry.item);
@@ -102,12 +149,16 @@ void mapGridBuild(MapGrid& grid, Canvas& canvas, int32_t width, int32_t height) 
     grid.height = height;
     grid.cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), {});
     grid.built = true;
+    grid.gathering = true;
     canvasAttach(canvas, &grid);
+    grid.gathering = false;
+    layOutGathered(grid);
 }
 
 void gridClear(MapGrid& grid) {
-    for (auto& cell : grid.cells)
-        cell.clear();
+    std::fill(grid.cells.begin(), grid.cells.end(), GridCell{});
+    grid.entries.clear();
+    grid.gathered.clear();
     grid.layers.clear();
     destroyViews(grid);
     grid.canvas = nullptr;
@@ -118,6 +169,7 @@ void mapGridDestroy(MapGrid& grid) {
     gridClear(grid);
     grid.cells.clear();
     grid.cells.shrink_to_fit();
+    grid.entries.shrink_to_fit();
     grid.built = false;
 }
 
@@ -198,9 +250,14 @@ void gridSetLayerFactor(MapGrid& grid, int32_t z, double factor) {
 
 void gridRegister(MapGrid& grid, DrawItem* item, const CellRect& cells) {
     if (!grid.built) FATAL_BARE();
+    if (grid.gathering) {
+        // No screen views exist while the grid is built.
+        grid.gathered.push_back({item, cells, item->z});
+        return;
+    }
     for (int32_t y = cells.y0; y < cells.y1; ++y) {
         for (int32_t x = cells.x0; x < cells.x1; ++x)
-            cellAt(grid, x, y).push_back({item, cells, item->z});
+            addEntry(grid, cellAt(grid, x, y), {item, cells, item->z});
     }
     for (auto& view : grid.views) {
         if (viewShows(*view, item, cells)) drawTreeInsert(view->tree, item);
@@ -208,9 +265,17 @@ void gridRegister(MapGrid& grid, DrawItem* item, const CellRect& cells) {
 }
 
 void gridUnregister(MapGrid& grid, DrawItem* item, const CellRect& cells) {
+    if (grid.gathering) {
+        std::erase_if(grid.gathered, [&](const GridEntry& e) { return e.item == item; });
+        return;
+    }
     for (int32_t y = cells.y0; y < cells.y1; ++y) {
-        for (int32_t x = cells.x0; x < cells.x1; ++x)
-            std::erase_if(cellAt(grid, x, y), [&](const GridEntry& e) { return e.item == item; });
+        for (int32_t x = cells.x0; x < cells.x1; ++x) {
+            std::span<GridEntry> run = entriesAt(grid, x, y);
+            auto kept = std::remove_if(run.begin(), run.end(),
+                                       [&](const GridEntry& e) { return e.item == item; });
+            cellAt(grid, x, y).count = static_cast<uint32_t>(kept - run.begin());
+        }
     }
     for (auto& view : grid.views) {
         if (viewShows(*view, item, cells)) drawTreeRemove(view->tree, item);

@@ -45,6 +45,15 @@ struct GridEntry {
     int32_t z;      // the item's z, so a layer's visit skips other layers' items unread
 };
 
+// A cell's entries: a run of MapGrid::entries. Runs are laid out cell by cell, row by row,
+// when the grid is built, so the cells a moving view reaches are read from neighbouring
+// memory; a cell that outgrows its run later moves to a larger one at the end.
+struct GridCell {
+    uint32_t first;    // index of its first entry
+    uint32_t count;    // entries in use, in registration order
+    uint32_t capacity; // length of its run
+};
+
 struct LayerView {
     double factor; // the layer's parallax speed / 100
     int32_t z;     // the layer's z
@@ -61,7 +70,10 @@ struct MapGrid {
     int32_t width = 0;                            // in tiles
     int32_t height = 0;
     bool built = false;                           // between build and destroy
-    std::vector<std::vector<GridEntry>> cells;    // width x height, row by row
+    std::vector<GridCell> cells;                  // width x height, row by row
+    std::vector<GridEntry> entries;               // the cells' runs
+    std::vector<GridEntry> gathered;              // registrations while the build attaches
+    bool gathering = false;                       // the build is attaching the canvas
     std::vector<CanvasLayer*> layers;             // in the order attached
     std::vector<std::unique_ptr<ScreenView>> views; // made on first update per screen
     Canvas* canvas = nullptr;                     // the attached canvas, or null

@@ -224,7 +224,6 @@ TEST_F(MapGridTest, RandomWalkKeepsExactlyTheVisibleTiles) {
                                      "            PARALLAX_SPEED: 150\n"),
               std::nullopt);
     Walk walk{70, 50, 0, 0};
-    buildGrid(walk.width, walk.height);
     std::mt19937 random(20261213);
     auto uniform = [&](int32_t low, int32_t high) {
         return std::uniform_int_distribution<int32_t>(low, high)(random);
@@ -240,7 +239,12 @@ TEST_F(MapGridTest, RandomWalkKeepsExactlyTheVisibleTiles) {
         placeTile(*canvas_, findOrAddKind(*canvas_, names[uniform(0, 1)]), column, row, nullptr,
                   nullptr, z, transform);
     };
-    for (int i = 0; i < 400; ++i)
+    // Half the tiles are there when the grid is built, the rest join the built grid (and
+    // crowd cells past the room the build gave them).
+    for (int i = 0; i < 200; ++i)
+        placeRandom();
+    buildGrid(walk.width, walk.height);
+    for (int i = 0; i < 200; ++i)
         placeRandom();
 
     auto check = [&](int step) {
