@@ -71,6 +71,7 @@ void startup() {
     AppState& app = appState();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     app.consoleAttached = platform::attachConsole();
+    platform::keepFreedMemory();
     installNewHandler();
     createDrawingPools(drawingPoolSlotSizes());
     createScratchBuffers();

@@ -76,6 +76,11 @@ void setReplaceFault(ReplaceFault fault);
 std::size_t allocationSize(void* block);
 // The process's resident set size in bytes; 0 when the system does not say.
 uint64_t residentBytes();
+// Asks the C allocator to keep what the engine frees for its next allocations instead of
+// handing it back to the system after every large free: reading a game's definitions (and
+// reading them again when it is launched anew) frees and makes tens of megabytes, and each
+// fresh page costs a fault, which made up most of the time of a load. Called once at start.
+void keepFreedMemory();
 
 // Monotonic nanoseconds: frame pacing must not jump with the wall clock.
 int64_t monotonicNanoseconds();

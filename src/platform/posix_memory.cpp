@@ -11,6 +11,15 @@ std::size_t allocationSize(void* block) {
     return malloc_usable_size(block);
 }
 
+void keepFreedMemory() {
+    // Free memory at the top of the heap is returned only beyond this much; blocks up to
+    // the largest the allocator allows come from the heap rather than from their own maps.
+    constexpr int kTrimThreshold = 256 << 20;
+    constexpr int kMapThreshold = 32 << 20;
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+}
+
 uint64_t residentBytes() {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     if (!statm) return 0;
