@@ -105,13 +105,44 @@ void forCellsOutside(const MapGrid& grid, const CellRect& a, const CellRect& b, 
     }
 }
 
-void updateLayerView(MapGrid& grid, DrawTree& tree, LayerView& layer, const CellRect& next) {
-    const CellRect old = layer.rect;
-    forCellsOutside(grid, next, old, [&](int32_t x, int32_t y) {
-        for (GridEntry& entry : entriesAt(grid, x, y)) {
+// The cells entering a view lie far apart in a large map (a new column crosses many rows),
+// and each leads to its run and on to its items. They are asked for ahead in passes, cells
+// first, then runs, then items, so that the waits for memory overlap rather than queue up;
+// the insertions then follow in the usual cell order.
+void insertEntering(MapGrid& grid, DrawTree& tree, const LayerView& layer, const CellRect& next) {
+    std::vector<std::size_t>& entering = grid.entering;
+    entering.clear();
+    forCellsOutside(grid, next, layer.rect, [&](int32_t x, int32_t y) {
+        std::size_t index = static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.width) +
+                            static_cast<std::size_t>(x);
+        __builtin_prefetch(&grid.cells[index]);
+        entering.push_back(index);
+    });
+    for (std::size_t index : entering) {
+        const GridCell& cell = grid.cells[index];
+        if (cell.count == 0) continue;
+        __builtin_prefetch(&grid.entries[cell.first]);
+        __builtin_prefetch(&grid.entries[cell.first + cell.count - 1]);
+    }
+    for (std::size_t index : entering) {
+        const GridCell& cell = grid.cells[index];
+        for (uint32_t i = 0; i < cell.count; ++i) {
+            const GridEntry& entry = grid.entries[cell.first + i];
+            if (entry.z == layer.z) __builtin_prefetch(entry.item);
+        }
+    }
+    for (std::size_t index : entering) {
+        const GridCell& cell = grid.cells[index];
+        for (uint32_t i = 0; i < cell.count; ++i) {
+            const GridEntry& entry = grid.entries[cell.first + i];
             if (entry.z == layer.z) drawTreeInsert(tree, entry.item);
         }
-    });
+    }
+}
+
+void updateLayerView(MapGrid& grid, DrawTree& tree, LayerView& layer, const CellRect& next) {
+    const CellRect old = layer.rect;
+    insertEntering(grid, tree, layer, next);
     // An item leaves only when none of its cells is visible any more; it is withdrawn at
     // the first of its cells that was visible, so exactly once.
     forCellsOutside(grid, old, next, [&](int32_t x, int32_t y) {
