@@ -45,9 +45,11 @@ test-asan: deps
 	cd $(ASAN_BUILD) && $(HEADLESS_ENV) ctest --output-on-failure -j $(JOBS)
 
 # Every micro-benchmark once, then the four figures as ratios against their baselines,
-# each the median of BENCH_REPS interleaved A/B repetitions, ending with one line per
+# each the median of BENCH_REPS interleaved A/B repetitions (nine: on this shared virtual
+# machine a fresh process now and then runs the large map a third slower, and five
+# repetitions let two such outliers move the median), ending with one line per
 # figure ("P1 frame engine/baseline = 1.08 (goal <= 1.15)").
-BENCH_REPS ?= 5
+BENCH_REPS ?= 9
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
