@@ -31,9 +31,12 @@ GridCell& cellAt(MapGrid& grid, int32_t x, int32_t y) {
                       static_cast<std::size_t>(x)];
 }
 
-std::span<GridEntry> entriesAt(MapGrid& grid, int32_t x, int32_t y) {
-    const GridCell& cell = cellAt(grid, x, y);
+std::span<GridEntry> runOf(MapGrid& grid, const GridCell& cell) {
     return {grid.entries.data() + cell.first, cell.count};
+}
+
+std::span<GridEntry> entriesAt(MapGrid& grid, int32_t x, int32_t y) {
+    return runOf(grid, cellAt(grid, x, y));
 }
 
 // Appends to the cell's run, moving the run to the end of the entries, twice as long, when
@@ -110,33 +113,26 @@ void forCellsOutside(const MapGrid& grid, const CellRect& a, const CellRect& b, 
 // first, then runs, then items, so that the waits for memory overlap rather than queue up;
 // the insertions then follow in the usual cell order.
 void insertEntering(MapGrid& grid, DrawTree& tree, const LayerView& layer, const CellRect& next) {
-    std::vector<std::size_t>& entering = grid.entering;
+    std::vector<GridCell*>& entering = grid.entering;
     entering.clear();
     forCellsOutside(grid, next, layer.rect, [&](int32_t x, int32_t y) {
-        std::size_t index = static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.width) +
-                            static_cast<std::size_t>(x);
-        __builtin_prefetch(&grid.cells[index]);
-        entering.push_back(index);
+        GridCell* cell = &cellAt(grid, x, y);
+        __builtin_prefetch(cell);
+        entering.push_back(cell);
     });
-    for (std::size_t index : entering) {
-        const GridCell& cell = grid.cells[index];
-        if (cell.count == 0) continue;
-        __builtin_prefetch(&grid.entries[cell.first]);
-        __builtin_prefetch(&grid.entries[cell.first + cell.count - 1]);
+    for (const GridCell* cell : entering) {
+        std::span<GridEntry> run = runOf(grid, *cell);
+        if (run.empty()) continue;
+        __builtin_prefetch(&run.front());
+        __builtin_prefetch(&run.back());
     }
-    for (std::size_t index : entering) {
-        const GridCell& cell = grid.cells[index];
-        for (uint32_t i = 0; i < cell.count; ++i) {
-            const GridEntry& entry = grid.entries[cell.first + i];
+    for (const GridCell* cell : entering) {
+        for (const GridEntry& entry : runOf(grid, *cell))
             if (entry.z == layer.z) __builtin_prefetch(entry.item);
-        }
     }
-    for (std::size_t index : entering) {
-        const GridCell& cell = grid.cells[index];
-        for (uint32_t i = 0; i < cell.count; ++i) {
-            const GridEntry& entry = grid.entries[cell.first + i];
+    for (const GridCell* cell : entering) {
+        for (const GridEntry& entry : runOf(grid, *cell))
             if (entry.z == layer.z) drawTreeInsert(tree, entry.item);
-        }
     }
 }
 
@@ -201,6 +197,7 @@ void mapGridDestroy(MapGrid& grid) {
     grid.cells.clear();
     grid.cells.shrink_to_fit();
     grid.entries.shrink_to_fit();
+    grid.entering = {};
     grid.built = false;
 }
 

@@ -74,7 +74,7 @@ struct MapGrid {
     std::vector<GridEntry> entries;               // the cells' runs
     std::vector<GridEntry> gathered;              // registrations while the build attaches
     bool gathering = false;                       // the build is attaching the canvas
-    std::vector<std::size_t> entering;            // scratch: cells entering a view
+    std::vector<GridCell*> entering;              // scratch: cells entering a view
     std::vector<CanvasLayer*> layers;             // in the order attached
     std::vector<std::unique_ptr<ScreenView>> views; // made on first update per screen
     Canvas* canvas = nullptr;                     // the attached canvas, or null
