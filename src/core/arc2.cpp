@@ -54,10 +54,6 @@ void arc2Add(Arc2* arc2, const char* name, void* value, int32_t tag) {
     ++arc2->count;
 }
 
-void arc2AddMap(Arc2* arc2, void* mapInstance) {
-    arc2Add(arc2, nvarName(NVar_MAPINSTANCE, mapInstance), mapInstance, NVar_MAPINSTANCE);
-}
-
 void arc2Lock(Arc2* arc2) {
     requireUnlocked(arc2);
     if (arc2->count == 0) FATAL("Tried to lock empty arc2");

@@ -36,8 +36,6 @@ struct Arc2 {
 
 Arc2* arc2Create();
 void arc2Add(Arc2* arc2, const char* name, void* value, int32_t tag);
-// Adds a map instance under its own name with tag NVar_MAPINSTANCE.
-void arc2AddMap(Arc2* arc2, void* mapInstance);
 void arc2Lock(Arc2* arc2);
 // Null when absent; works locked or unlocked.
 void* arc2Get(const Arc2* arc2, const char* name, int32_t tag);

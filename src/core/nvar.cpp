@@ -95,23 +95,11 @@ const char* nvarName(int32_t tag, const void* value) {
     return name;
 }
 
-NVarBox* boxCreate(int32_t tag, void* value) {
-    auto* box = static_cast<NVarBox*>(TRACKED_ALLOC(sizeof(NVarBox)));
-    *box = {tag, value};
-    return box;
-}
-
 TVar* tvarCreate(const char* name, int32_t tag, void* value) {
     char* copy = copyRange(name, 0, std::strlen(name));
     auto* tvar = static_cast<TVar*>(TRACKED_ALLOC(sizeof(TVar)));
     *tvar = {copy, tag, value};
     return tvar;
-}
-
-NVarPair* pairCreate(void* first, void* second) {
-    auto* pair = static_cast<NVarPair*>(TRACKED_ALLOC(sizeof(NVarPair)));
-    *pair = {first, second};
-    return pair;
 }
 
 } // namespace qm

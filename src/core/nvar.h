@@ -61,9 +61,7 @@ struct NVarPair {
     void* second;
 };
 
-NVarBox* boxCreate(int32_t tag, void* value);
 // Copies the name; an empty name is fatal ("Invalid range").
 TVar* tvarCreate(const char* name, int32_t tag, void* value);
-NVarPair* pairCreate(void* first, void* second);
 
 } // namespace qm

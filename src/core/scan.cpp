@@ -48,27 +48,6 @@ bool nextWord(const char* text, std::size_t position, std::size_t end, char* out
     return copied > 0;
 }
 
-bool splitToken(const char* text, const char* delimiters, std::size_t position, std::size_t end,
-                TokenSplit& split) {
-    position = skipWhitespace(text, position, end);
-    if (atEnd(text, position, end)) {
-        split = {end, end, -1, end};
-        return false;
-    }
-    split.start = position;
-    split.delimiter = -1;
-    while (!atEnd(text, position, end)) {
-        split.delimiter = delimiterIndex(delimiters, text[position]);
-        if (split.delimiter >= 0) break;
-        ++position;
-    }
-    split.next = split.delimiter >= 0 ? position + 1 : position;
-    while (position > split.start && isWhitespace(text[position - 1]))
-        --position;
-    split.end = position;
-    return true;
-}
-
 int findAnyOf(const char* text, std::size_t start, std::size_t end, const char* characters,
               std::size_t* position) {
     for (std::size_t at = start; !atEnd(text, at, end); ++at) {
@@ -115,15 +94,6 @@ std::size_t findClosingParenthesis(const char* text, std::size_t open, std::size
 
 // ---------------------------------------------------------------------------------------
 // Editing and copying
-
-void deleteRange(char* text, std::size_t start, std::size_t stop) {
-    if (start >= stop) return;
-    // A range reaching past the string removes only what the string has.
-    std::size_t length = std::strlen(text);
-    if (start >= length) return;
-    if (stop > length) stop = length;
-    std::memmove(text + start, text + stop, length - stop + 1);
-}
 
 char* copyRange(const char* text, size_t start, size_t end) {
     if (!text) FATAL_BARE();

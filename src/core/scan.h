@@ -29,19 +29,6 @@ inline bool isWhitespace(char c) {
 bool nextWord(const char* text, std::size_t position, std::size_t end, char* output,
               std::size_t capacity, std::size_t* wordEnd);
 
-struct TokenSplit {
-    std::size_t start; // first character of the token
-    std::size_t end;   // past its last non-whitespace character
-    int delimiter;     // index among the delimiter characters; -1 when none ended it
-    std::size_t next;  // just past the delimiter, else where the token stopped
-};
-
-// Skips whitespace from position; the token runs to the first delimiter character, end or
-// terminator. A delimiter before anything else gives an empty token. False when only
-// whitespace precedes the end (then start, end and next are end and delimiter is -1).
-bool splitToken(const char* text, const char* delimiters, std::size_t position, std::size_t end,
-                TokenSplit& split);
-
 // Which of characters comes first in [start, end) and where (*position); -1 and kNoPosition
 // when none does.
 int findAnyOf(const char* text, std::size_t start, std::size_t end, const char* characters,
@@ -54,9 +41,6 @@ std::size_t scanClosing(const char* text, std::size_t open, std::size_t end, cha
 std::size_t findClosing(const char* text, std::size_t open, std::size_t end, char closing);
 // The same for a parenthesis; the character at open must be '('.
 std::size_t findClosingParenthesis(const char* text, std::size_t open, std::size_t end);
-
-// Removes [start, stop) by moving the rest of the string down; nothing when start >= stop.
-void deleteRange(char* text, std::size_t start, std::size_t stop);
 
 // A new tracked string of the characters [start, end), ending early at a terminator.
 // start >= end is fatal, so empty names must not be copied.

@@ -11,7 +11,6 @@ namespace {
 
 constexpr SourceTag kSourceTag = "FF069B3E0539ED0";
 
-constexpr std::size_t kLineChunk = 128;
 constexpr std::size_t kScratchInitial = 256;
 constexpr std::size_t kScratchLimit = std::size_t{1} << 63;
 
@@ -56,20 +55,6 @@ void freeText(TextBuffer& buffer) {
     if (buffer.data) TRACKED_FREE(buffer.data);
     buffer.data = nullptr;
     buffer.capacity = 0;
-}
-
-int readLine(TextBuffer& buffer, std::FILE* file) {
-    if (!buffer.data) growTo(buffer, kLineChunk);
-    std::size_t length = 0;
-    for (;;) {
-        int c = std::fgetc(file);
-        if (length == buffer.capacity) growTo(buffer, buffer.capacity + kLineChunk);
-        if (c == EOF || c == '\n') {
-            buffer.data[length] = '\0';
-            return c == EOF ? -1 : 0;
-        }
-        buffer.data[length++] = static_cast<char>(c);
-    }
 }
 
 TextBuffer& scratchText() {

@@ -11,7 +11,6 @@
 // result there; a result stays valid until the next user of the same buffer. They are
 // replaced, never grown: ensureScratchText/ensureScratchFormat throw the contents away.
 #include <cstddef>
-#include <cstdio>
 
 
 namespace qm {
@@ -42,11 +41,6 @@ std::size_t appendText(TextBuffer& buffer, const char* text, std::size_t gap, st
 
 // Releases the block, if any, and leaves the buffer absent.
 void freeText(TextBuffer& buffer);
-
-// Reads one line of file into buffer (created with 128 bytes, grown by 128 when full),
-// the line feed replaced by the terminator; a carriage return stays in the line.
-// Returns 0, or -1 when the end of the file ended the line.
-int readLine(TextBuffer& buffer, std::FILE* file);
 
 // ScratchText and ScratchFormat in the EngineState.
 TextBuffer& scratchText();

@@ -128,16 +128,6 @@ void parseTypeLine(const char* text, uint32_t* abstractType, uint32_t* concreteT
     *concreteType = scan.concreteType;
 }
 
-const char* concreteKeyword(uint32_t concrete) {
-    return concrete < kConcreteTypeCount ? kConcreteKeywords[concrete] : nullptr;
-}
-const char* concreteName(uint32_t concrete) {
-    return concrete < kConcreteTypeCount ? kConcreteNames[concrete] : nullptr;
-}
-const char* abstractName(uint32_t abstract) {
-    return abstract < kAbstractTypeCount ? kAbstractNames[abstract] : nullptr;
-}
-
 const char* elementTypeName(uint32_t abstractType, uint32_t concreteType) {
     if (abstractType < ABSTRACT_OBJECT || abstractType > ABSTRACT_INSTANCE ||
         concreteType < CONCRETE_TEST || concreteType > CONCRETE_MENU)

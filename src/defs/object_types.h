@@ -80,11 +80,6 @@ void typeLineMessage(const TypeLineScan& scan, char* buffer, std::size_t size);
 // a failure is a recoverable error with the fault's message and leaves the outputs alone.
 void parseTypeLine(const char* text, uint32_t* abstractType, uint32_t* concreteType, bool lenient);
 
-// Keywords and lower-case names; null for a code out of range.
-const char* concreteKeyword(uint32_t concrete);
-const char* concreteName(uint32_t concrete);
-const char* abstractName(uint32_t abstract);
-
 // "<concrete> <abstract>" in lower case ("camera object") in a shared buffer valid until
 // the next call. Only abstract 1-2 and concrete 1-9 have one (else fatal without message).
 const char* elementTypeName(uint32_t abstractType, uint32_t concreteType);

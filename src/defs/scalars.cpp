@@ -116,10 +116,6 @@ void readInteger(PropertyPath& path, uint32_t depth, int32_t& dest) {
     interpretInteger(propertyValue(path, depth), dest);
 }
 
-void readDouble(PropertyPath& path, uint32_t depth, double& dest) {
-    interpretDouble(propertyValue(path, depth), dest);
-}
-
 void readBoolean(PropertyPath& path, uint32_t depth, uint8_t& dest) {
     interpretBoolean(propertyValue(path, depth), dest);
 }

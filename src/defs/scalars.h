@@ -75,7 +75,6 @@ void requireProperRectangle(const IntRect& rect, const char* text);
 
 // The same interpreters fed with the value of the property whose key is at depth.
 void readInteger(PropertyPath& path, uint32_t depth, int32_t& dest);
-void readDouble(PropertyPath& path, uint32_t depth, double& dest);
 void readBoolean(PropertyPath& path, uint32_t depth, uint8_t& dest);
 void readPair(PropertyPath& path, uint32_t depth, IntPair& dest);
 void readDimensions(PropertyPath& path, uint32_t depth, IntPair& dest);

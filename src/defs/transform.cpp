@@ -62,10 +62,6 @@ void interpretTransformation(const char* text, uint32_t& dest) {
     if (!parseTransformation(text, dest)) failInterpretAs(text, "transformation");
 }
 
-void readTransformation(PropertyPath& path, uint32_t depth, uint32_t& dest) {
-    interpretTransformation(propertyValue(path, depth), dest);
-}
-
 std::string transformationText(uint32_t code) {
     std::string text;
     if (code & TRANSFORM_VERTICAL_FLIP) {

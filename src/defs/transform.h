@@ -28,7 +28,6 @@ enum TransformBit : uint32_t {
 bool parseTransformation(const char* text, uint32_t& dest);
 // The same, raising "Failed to interpret %s as transformation" for an unknown token.
 void interpretTransformation(const char* text, uint32_t& dest);
-void readTransformation(PropertyPath& path, uint32_t depth, uint32_t& dest);
 
 // The words of the set flags joined by blanks, at most one flip word (VF before HF) and at
 // most one turn word (QR, else HR, else TQR); "NONE" when no flag is set.

@@ -34,7 +34,7 @@ struct Arc2Test : qm::test::NVarFixture {
     }
     NamedRecord* addMap(const char* name) {
         auto* map = new NamedRecord{name, 0};
-        qm::arc2AddMap(arc2, map);
+        qm::arc2Add(arc2, name, map, qm::NVar_MAPINSTANCE);
         return map;
     }
     void addPlayers(int n) {
@@ -121,7 +121,7 @@ TEST_F(Arc2Test, UnlockedMisuseIsFatal) {
         {"name lookup", [&] { qm::arc2NameAt(arc2, 0, tag); }, "Expected Arc2 to be locked"},
         {"index of", [&] { qm::arc2IndexOf(arc2, "hero", tag); }, "Expected Arc2 to be locked"},
         {"destroy", [&] { qm::arc2Destroy(arc2); }, "Expected Arc2 to be locked"},
-        {"duplicate", [&] { qm::arc2AddMap(arc2, &twin); },
+        {"duplicate", [&] { qm::arc2Add(arc2, twin.name, &twin, qm::NVar_MAPINSTANCE); },
          "An item with given name already exists in dictionary"},
         {"empty name", [&] { qm::arc2Add(arc2, "", &twin, tag); }, "Invalid range"},
         {"another tag by name", [&] { qm::arc2Get(arc2, "hero", qm::NVar_PLAYER); }, nullptr},
@@ -136,7 +136,7 @@ TEST_F(Arc2Test, LockedMisuseIsFatal) {
     NamedRecord late{"late", 0};
     qm::test::expectFatalCases({
         {"second lock", [&] { qm::arc2Lock(arc2); }, "Expected Arc2 to be unlocked"},
-        {"add after locking", [&] { qm::arc2AddMap(arc2, &late); }, "Expected Arc2 to be unlocked"},
+        {"add after locking", [&] { qm::arc2Add(arc2, late.name, &late, qm::NVar_MAPINSTANCE); }, "Expected Arc2 to be unlocked"},
         {"name out of range", [&] { qm::arc2NameAt(arc2, 1, tag); }, nullptr},
         {"another tag by index", [&] { qm::arc2At(arc2, 0, qm::NVar_PLAYER); }, nullptr},
         {"another tag for the name", [&] { qm::arc2NameAt(arc2, 0, qm::NVar_PLAYER); }, nullptr},

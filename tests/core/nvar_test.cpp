@@ -14,18 +14,26 @@ constexpr qm::SourceTag kSourceTag = "0A09B0DFB93E785";
 using NVarTest = qm::test::NVarFixture;
 using qm::test::NamedRecord;
 
+// Holders are tracked blocks the owner fills in.
+template <class Holder> Holder* makeHolder(const Holder& contents) {
+    auto* holder = static_cast<Holder*>(TRACKED_ALLOC(sizeof(Holder)));
+    *holder = contents;
+    return holder;
+}
+
 TEST_F(NVarTest, HoldersDestroyWhatTheyHoldByItsTag) {
-    qm::nvarDestroy(qm::NVar_BOX, qm::boxCreate(qm::NVar_PLAYER, new NamedRecord{"p", 1}));
+    qm::nvarDestroy(qm::NVar_BOX,
+                    makeHolder(qm::NVarBox{qm::NVar_PLAYER, new NamedRecord{"p", 1}}));
     EXPECT_EQ(destroyed, 1);
     // A box in a TVar: destruction goes down through both tags.
-    qm::TVar* tvar =
-        qm::tvarCreate("boxed", qm::NVar_BOX, qm::boxCreate(qm::NVar_PLAYER, new NamedRecord{}));
+    qm::TVar* tvar = qm::tvarCreate("boxed", qm::NVar_BOX,
+                                    makeHolder(qm::NVarBox{qm::NVar_PLAYER, new NamedRecord{}}));
     qm::nvarDestroy(qm::NVar_TVAR, tvar);
     EXPECT_EQ(destroyed, 2);
     // Blocks and pairs are plain tracked memory (the ASan run checks they are freed).
     qm::nvarDestroy(qm::NVar_BLOCK, TRACKED_ALLOC(16));
-    qm::nvarDestroy(qm::NVar_PAIR, qm::pairCreate(TRACKED_ALLOC(4), TRACKED_ALLOC(4)));
-    qm::nvarDestroy(qm::NVar_PAIR, qm::pairCreate(nullptr, TRACKED_ALLOC(4)));
+    qm::nvarDestroy(qm::NVar_PAIR, makeHolder(qm::NVarPair{TRACKED_ALLOC(4), TRACKED_ALLOC(4)}));
+    qm::nvarDestroy(qm::NVar_PAIR, makeHolder(qm::NVarPair{nullptr, TRACKED_ALLOC(4)}));
 }
 
 TEST_F(NVarTest, NamesComeFromTheTagsAccessor) {

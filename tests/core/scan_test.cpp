@@ -24,45 +24,6 @@ constexpr std::size_t kToTerminator = SIZE_MAX;
 // ---------------------------------------------------------------------------------------
 // Words and tokens
 
-struct SplitCase {
-    const char* text;
-    const char* delimiters;
-    std::size_t position;
-    std::size_t end;
-    bool found;
-    qm::TokenSplit split;
-};
-
-TEST(SplitToken, Cases) {
-    const SplitCase cases[] = {
-        // trailing blanks go, also after a one-character token
-        {"x   : 5", ":", 0, kToTerminator, true, {0, 1, 0, 5}},
-        {"  key = value", "=:", 0, kToTerminator, true, {2, 5, 0, 7}},
-        {"a,b:c", ":,", 0, kToTerminator, true, {0, 1, 1, 2}},
-        {"x:y:z", ":", 2, kToTerminator, true, {2, 3, 0, 4}},
-        // a delimiter before anything else gives an empty token
-        {": 5", ":", 0, kToTerminator, true, {0, 0, 0, 1}},
-        {"   ,x", ",", 0, kToTerminator, true, {3, 3, 0, 4}},
-        // no delimiter: the token runs to the terminator or the end of the range
-        {"  tail  ", ":", 0, kToTerminator, true, {2, 6, -1, 8}},
-        {"abc:def", ":", 0, 2, true, {0, 2, -1, 2}},
-        {"ab c :d", ":", 0, 4, true, {0, 4, -1, 4}},
-        // nothing but whitespace before the end
-        {"  ", ":", 0, 2, false, {2, 2, -1, 2}},
-        {"", ":", 0, 0, false, {0, 0, -1, 0}},
-        {"x   ", ":", 1, 4, false, {4, 4, -1, 4}},
-    };
-    for (const SplitCase& c : cases) {
-        SCOPED_TRACE(std::string("'") + c.text + "' from " + std::to_string(c.position));
-        qm::TokenSplit split{99, 99, 99, 99};
-        EXPECT_EQ(qm::splitToken(c.text, c.delimiters, c.position, c.end, split), c.found);
-        EXPECT_EQ(split.start, c.split.start);
-        EXPECT_EQ(split.end, c.split.end);
-        EXPECT_EQ(split.delimiter, c.split.delimiter);
-        EXPECT_EQ(split.next, c.split.next);
-    }
-}
-
 struct WordCase {
     const char* text;
     std::size_t end;
@@ -168,22 +129,6 @@ TEST(FindClosingParenthesis, OpeningMustBeAParenthesis) {
 
 // ---------------------------------------------------------------------------------------
 // Editing and copying
-
-TEST(DeleteRange, RemovesCharactersInPlace) {
-    struct Case {
-        std::size_t start, stop;
-        const char* expected;
-    } const cases[] = {
-        {1, 3, "adef"},   {0, 6, ""},       {3, 3, "abcdef"},
-        {4, 2, "abcdef"}, {4, 100, "abcd"}, {6, 9, "abcdef"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.stop));
-        char text[] = "abcdef";
-        qm::deleteRange(text, c.start, c.stop);
-        EXPECT_STREQ(text, c.expected);
-    }
-}
 
 TEST(CopyRange, CopiesUpToTheEndOrATerminator) {
     struct Case {

@@ -96,50 +96,6 @@ TEST(AppendText, TextFromTheBufferItselfSurvivesGrowth) {
 }
 
 // ---------------------------------------------------------------------------------------
-// readLine
-
-struct ReadLineCase {
-    const char* name;
-    std::string content;
-    std::vector<std::pair<std::string, int>> lines; // each line and what readLine returned
-    std::size_t capacity;                           // the buffer's capacity at the end
-};
-
-TEST(ReadLine, SplitsAtLineFeedsAndReportsTheEnd) {
-    const std::string longLine(300, 'x');
-    const ReadLineCase cases[] = {
-        {"last line without line feed", "one\ntwo", {{"one", 0}, {"two", -1}}, 128},
-        {"final line feed leaves an empty last line", "one\n", {{"one", 0}, {"", -1}}, 128},
-        {"carriage return stays", "a\r\nb\r", {{"a\r", 0}, {"b\r", -1}}, 128},
-        {"empty file", "", {{"", -1}}, 128},
-        {"long line grows by 128", longLine + "\nz", {{longLine, 0}, {"z", -1}}, 384},
-        {"127 characters fill the first block",
-         std::string(127, 'y'),
-         {{std::string(127, 'y'), -1}},
-         128},
-        {"128 characters need a second block",
-         std::string(128, 'y'),
-         {{std::string(128, 'y'), -1}},
-         256},
-    };
-    for (const ReadLineCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::FILE* file = std::tmpfile();
-        ASSERT_NE(file, nullptr);
-        std::fwrite(c.content.data(), 1, c.content.size(), file);
-        std::rewind(file);
-        qm::TextBuffer buffer;
-        for (const auto& [line, result] : c.lines) {
-            EXPECT_EQ(qm::readLine(buffer, file), result);
-            EXPECT_EQ(std::string(buffer.data), line);
-        }
-        EXPECT_EQ(buffer.capacity, c.capacity);
-        qm::freeText(buffer);
-        std::fclose(file);
-    }
-}
-
-// ---------------------------------------------------------------------------------------
 // Scratch buffers
 
 class ScratchBuffers : public ::testing::Test {
