@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,12 +31,34 @@ int layerOf(const std::string& folder) {
 
 struct Include {
     std::string file;   // relative to src/
-    std::string header; // as written between the quotes
+    std::string header; // as written between the quotes or angle brackets
     int line;
+    bool angled; // <header> rather than "header"
 };
 
-std::vector<Include> quotedIncludes(const std::filesystem::path& root) {
-    const std::regex directive(R"re(^\s*#\s*include\s*"([^"]+)")re");
+// The libraries whose headers only some folders may see, by the lowest folder allowed:
+// nothing below the script runtime talks to Lua, nothing below graphics to SDL.
+struct LibraryRoom {
+    const char* prefix; // what the header's name starts with
+    const char* folder; // the lowest folder that may include it
+};
+const LibraryRoom kLibraryRooms[] = {
+    {"lua", "script"},    {"lauxlib", "script"}, {"lualib", "script"},
+    {"luajit", "script"}, {"SDL", "gfx"},
+};
+
+// The folder an included header belongs to: its first path component for the engine's own
+// headers, the library's lowest folder for Lua and SDL, "" for any other system header.
+std::string headerFolder(const std::string& header, bool angled) {
+    for (const LibraryRoom& room : kLibraryRooms)
+        if (header.rfind(room.prefix, 0) == 0) return room.folder;
+    if (angled) return "";
+    std::size_t slash = header.find('/');
+    return slash == std::string::npos ? header : header.substr(0, slash);
+}
+
+std::vector<Include> includesOf(const std::filesystem::path& root) {
+    const std::regex directive(R"re(^\s*#\s*include\s*([<"])([^">]+)[">])re");
     std::vector<Include> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         std::string ext = entry.path().extension().string();
@@ -48,7 +71,7 @@ std::vector<Include> quotedIncludes(const std::filesystem::path& root) {
             std::smatch match;
             if (std::regex_search(text, match, directive))
                 found.push_back({entry.path().lexically_relative(root).generic_string(),
-                                 match[1].str(), line});
+                                 match[2].str(), line, match[1].str() == "<"});
         }
     }
     return found;
@@ -64,9 +87,11 @@ std::string folderOf(const std::string& path) {
 std::vector<std::string> wrongIncludes(const std::filesystem::path& root,
                                        std::set<std::string>& exceptionsUsed) {
     std::vector<std::string> wrong;
-    for (const Include& include : quotedIncludes(root)) {
+    for (const Include& include : includesOf(root)) {
+        std::string target = headerFolder(include.header, include.angled);
+        if (target.empty()) continue;
         int from = layerOf(folderOf(include.file));
-        int to = layerOf(folderOf(include.header));
+        int to = layerOf(target);
         std::string where = include.file + ":" + std::to_string(include.line);
         if (from < 0 || to < 0) {
             wrong.push_back(where + " includes \"" + include.header + "\" outside the folders");
@@ -111,11 +136,22 @@ TEST(IncludeDirectionTest, AnIncludeGoingUpIsReported) {
         << "#include \"gfx/canvas.h\"\n#include \"core/error.h\"\n#include <SDL.h>\n"
            "#include \"menu/menu_instance.h\"\n";
     std::ofstream(root / "menu" / "mint.h") << "#pragma once\n#include \"world/camera.h\"\n";
+    std::filesystem::create_directories(root / "core");
+    std::filesystem::create_directories(root / "defs");
+    std::ofstream(root / "core" / "pool.cpp") << "#include <vector>\n#include <lua.hpp>\n";
+    std::ofstream(root / "defs" / "color.cpp")
+        << "#include \"lauxlib.h\"\n#include <SDL2/SDL_rect.h>\n#include <lua.h>\n";
     std::set<std::string> exceptionsUsed;
     std::vector<std::string> wrong = wrongIncludes(root, exceptionsUsed);
     std::filesystem::remove_all(root);
-    EXPECT_EQ(wrong, std::vector<std::string>{"gfx/canvas.cpp:4 (gfx) includes "
-                                              "\"menu/menu_instance.h\" (menu), a folder above it"});
+    std::sort(wrong.begin(), wrong.end());
+    EXPECT_EQ(
+        wrong,
+        (std::vector<std::string>{
+            "core/pool.cpp:2 (core) includes \"lua.hpp\" (script), a folder above it",
+            "defs/color.cpp:2 (defs) includes \"SDL2/SDL_rect.h\" (gfx), a folder above it",
+            "gfx/canvas.cpp:4 (gfx) includes \"menu/menu_instance.h\" (menu), a folder above it",
+        }));
 }
 
 } // namespace
