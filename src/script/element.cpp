@@ -149,8 +149,21 @@ const ElementType& handlerType(lua_State* L) {
     return *static_cast<const ElementType*>(type);
 }
 
+void* testUserdata(lua_State* L, int index, const char* typeName) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    luaL_getmetatable(L, typeName);
+    bool same = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return same ? lua_touserdata(L, index) : nullptr;
+}
+
+ElementUserdata* testElement(lua_State* L, int index, const ElementType& type) {
+    return static_cast<ElementUserdata*>(testUserdata(L, index, type.name));
+}
+
 ElementUserdata* checkElement(lua_State* L, int arg, const ElementType& type) {
-    auto* element = static_cast<ElementUserdata*>(luaL_checkudata(L, arg, type.name));
+    ElementUserdata* element = testElement(L, arg, type);
+    if (!element) luaL_typerror(L, arg, type.name);
     if (element->stale) raiseStale(L, arg, type);
     return element;
 }

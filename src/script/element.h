@@ -85,6 +85,11 @@ const ElementType* findElementType(const char* name);
 // The ElementType of the running handler (its first upvalue).
 const ElementType& handlerType(lua_State* L);
 
+// The userdata at index when its metatable is the one registered under typeName, else
+// null; never raises. Works for every userdata layout.
+void* testUserdata(lua_State* L, int index, const char* typeName);
+// The element at index when it is a userdata of the type (stale or not), else null.
+ElementUserdata* testElement(lua_State* L, int index, const ElementType& type);
 // The element at arg: Lua's type error unless it is a userdata of the type, and the
 // argument error "Stale <type>" for argument 1 when its handle is stale.
 ElementUserdata* checkElement(lua_State* L, int arg, const ElementType& type);

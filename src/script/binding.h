@@ -1,0 +1,64 @@
+#pragma once
+// The binding kit: the one way engine code and scripts meet.
+//
+// A C function bound to Lua may call engine code that raises. Such work runs inside a
+// guard: a recovery frame that catches the raise, after which the guard leaves the frame
+// and only then raises the Lua error, so no engine unwind ever crosses a Lua call and no
+// Lua error passes through an open frame. Classes the rule does not name as failures
+// (an unmasked warning where only recoverable errors are expected) are fatal, as a raise
+// the caller did not plan for.
+//
+// The rest of the kit is the small glue every binding needs: the global "self" around a
+// trigger, and a field of a table the engine holds by reference.
+#include <lua.hpp>
+
+#include <cstdint>
+#include <string>
+
+#include "core/error.h"
+
+namespace qm {
+
+// Registry reference value meaning "no reference" (what luaL_ref never returns).
+constexpr int kNoReference = LUA_NOREF;
+
+// How a guard treats what its work raises.
+struct GuardRule {
+    int arg = 0;                      // the argument the error is about; 0: a plain error
+    const char* fallback = "";        // the message when the raise carried none
+    uint32_t mask = ERROR_WARNING;    // classes the work may raise without unwinding
+    int failures = ERROR_RECOVERABLE; // classes that become the Lua error; others fatal
+};
+
+namespace detail {
+// The class of an unwind that reached the guard: 0 when it is a failure of the rule (the
+// message is then in message), fatal otherwise.
+bool guardFailed(int errorClass, const GuardRule& rule, std::string& message);
+} // namespace detail
+
+// Runs work in a recovery frame. True when it completed; false after a failure of the
+// rule, with the raise's message (or the rule's fallback) in message.
+template <class Work> bool guardWork(const GuardRule& rule, std::string& message, Work&& work) {
+    int errorClass = tryFrame(rule.mask, nullptr, std::forward<Work>(work));
+    return !detail::guardFailed(errorClass, rule, message);
+}
+
+// The Lua error for a failed guard: the argument error on rule.arg, or a plain error with
+// the caller's position when the rule names no argument.
+[[noreturn]] void raiseGuardError(lua_State* L, const GuardRule& rule, const std::string& message);
+
+// Runs work; a failure becomes the Lua error of the rule once the frame is closed.
+template <class Work> void guard(lua_State* L, const GuardRule& rule, Work&& work) {
+    std::string message;
+    if (!guardWork(rule, message, std::forward<Work>(work))) raiseGuardError(L, rule, message);
+}
+
+// Sets the global "self" to the value of the registry reference, or to nil for
+// kNoReference.
+void setSelf(lua_State* L, int ref);
+
+// Pops the value on top of the stack into field of the table held by the registry
+// reference.
+void setReferencedField(lua_State* L, int ref, const char* field);
+
+} // namespace qm
