@@ -5,7 +5,8 @@ seed.
 
 A batch passes when the engine ran all its frames, or when it ended in a well-formed fatal
 report (calls the engine makes fatal, such as an unknown name, and CloseAll end a batch).
-It fails on a crash, a timeout, a sanitizer report or any other end; its seed, standard
+It fails on a crash, a timeout, a sanitizer report, an error message reaching Lua that is
+a C++ exception's text instead of an engine or Lua message, or any other end; its seed, standard
 error and the last calls it printed are kept in the output folder. Leaks are only checked
 for batches that ran to the end: a fatal report exits without tearing down.
 """
@@ -26,6 +27,8 @@ REPORT = re.compile(r"^ERROR [0-9A-F]{15}:\d+(\|[0-9A-F]{15}:\d+)?\n")
 SANITIZER = re.compile(r"AddressSanitizer|UndefinedBehaviorSanitizer|runtime error:|"
                        r"LeakSanitizer")
 CALLS = re.compile(r"^calls (\d+)$", re.M)
+# Printed by the driver when an error reaching Lua is a C++ exception's text.
+FOREIGN = re.compile(r"^foreign exception: .*$", re.M)
 
 
 def prepare(binary, surface_tool, run_dir):
@@ -55,6 +58,9 @@ def run_batch(run_dir, seed, frames, timeout):
     err = done.stderr.decode(errors="replace")
     counts = CALLS.findall(out)
     calls = int(counts[-1]) if counts else 0
+    foreign = FOREIGN.search(out)
+    if foreign:
+        return "failed (a C++ exception reached Lua)", calls, foreign.group(0) + "\n" + err
     if done.returncode == 0 and not SANITIZER.search(err):
         return "completed", calls, err
     if REPORT.match(err):

@@ -24,6 +24,29 @@ local state = shared.qmFuzz
 local pool, types, keys = state.pool, state.types, state.keys
 local kPoolSize = 64
 
+-- A C++ exception that escapes into Lua arrives as an error whose text is the exception's
+-- (or LuaJIT's "C++ exception"), never as an engine or Lua message: the runner fails the
+-- batch on the line printed here.
+local kForeignMarks = {'C++ exception', 'std::', 'basic_string', 'bad_alloc', '_M_'}
+
+local function inspect(ok, ...)
+    local message = (...)
+    if not ok and type(message) == 'string' then
+        for _, mark in ipairs(kForeignMarks) do
+            if string.find(message, mark, 1, true) then
+                print('foreign exception: ' .. message)
+                break
+            end
+        end
+    end
+    return ok, ...
+end
+
+-- Every call of the driver: pcall, with the error looked at.
+local function try(f, ...)
+    return inspect(pcall(f, ...))
+end
+
 -- Globals that end a run or whose misuse is fatal: called rarely, and mostly with good names.
 local kRare = {LaunchGame = true, LaunchMenu = true, LaunchStage = true, CloseAll = true,
                CloseSelf = true, CloseUntil = true, EType = true, CreateElement = true,
@@ -73,7 +96,7 @@ local function remember(value)
         pool[math.random(kPoolSize)] = value
     end
     if kind == 'userdata' and types[value] == nil then
-        local ok, name = pcall(EType, value)
+        local ok, name = try(EType, value)
         types[value] = ok and type(name) == 'string' and name or false
     end
 end
@@ -135,7 +158,7 @@ local function callGlobal(names)
     if kRare[name] and math.random(50) > 1 then return end
     local args, n = randomArguments()
     if kGoodNames[name] and math.random(4) > 1 then args[1] = pick(kGoodNames[name]) end
-    keep(pcall(_G[name], unpack(args, 1, n)))
+    keep(try(_G[name], unpack(args, 1, n)))
 end
 
 local function useElement()
@@ -147,22 +170,22 @@ local function useElement()
     local r = math.random(9)
     if r <= 2 then
         local key = (#fields > 0 and math.random(3) > 1) and pick(fields) or randomKey()
-        keep(pcall(function() return element[key] end))
+        keep(try(function() return element[key] end))
     elseif r <= 4 then
         local key = (#mask > 0 and math.random(3) > 1) and pick(mask) or randomKey()
         local value = randomValue()
-        pcall(function() element[key] = value end)
+        try(function() element[key] = value end)
     elseif r <= 6 and #methods > 0 then
         local args, n = randomArguments()
         local target = math.random(5) == 1 and randomValue() or element
-        local ok, method = pcall(function() return element[pick(methods)] end)
-        if ok and type(method) == 'function' then keep(pcall(method, target, unpack(args, 1, n))) end
+        local ok, method = try(function() return element[pick(methods)] end)
+        if ok and type(method) == 'function' then keep(try(method, target, unpack(args, 1, n))) end
     elseif r == 7 then
-        keep(pcall(function() return #element end))
-        pcall(function() return element == pick(pool) end)
-        pcall(tostring, element)
+        keep(try(function() return #element end))
+        try(function() return element == pick(pool) end)
+        try(tostring, element)
     elseif r == 8 then
-        pcall(function()
+        try(function()
             local steps = 0
             for k, v in pairs(element) do
                 learnKey(k)
@@ -176,7 +199,7 @@ local function useElement()
             end
         end)
     else
-        pcall(EType, element)
+        try(EType, element)
     end
 end
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <regex>
@@ -87,6 +88,23 @@ TEST(TrackedMemory, LiveBytesReturnToTheirLevelWhenBlocksAreReleased) {
     TRACKED_FREE(a);
     TRACKED_FREE(b);
     EXPECT_EQ(qm::trackedLiveBytes(), before);
+}
+
+// A failed new goes through the fatal path like every other allocation, never as an
+// escaping std::bad_alloc (which a Lua call would swallow as "C++ exception").
+TEST(TrackedMemory, AFailedNewIsTheFatalReport) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's operator new reports its own failure";
+#else
+    EXPECT_EXIT(
+        {
+            qm::installNewHandler();
+            volatile std::size_t huge = SIZE_MAX / 4;
+            char* block = new char[huge];
+            std::printf("allocated %p\n", static_cast<void*>(block));
+        },
+        ::testing::ExitedWithCode(1), "\nCall from operator new:0\n");
+#endif
 }
 
 } // namespace
