@@ -8,31 +8,25 @@
 #include <sstream>
 
 #include "core/error.h"
+#include "core/name_table.h"
 
 namespace qm {
 namespace {
 
 constexpr SourceTag kSourceTag = "7C0E5A93B41D26F";
 
-struct KeyName {
-    const char* name;
-    SDL_Keycode key;
+constexpr NamedValue<SDL_Keycode> kNamedKeys[] = {
+    {"LEFT", SDLK_LEFT},     {"RIGHT", SDLK_RIGHT},
+    {"UP", SDLK_UP},         {"DOWN", SDLK_DOWN},
+    {"ENTER", SDLK_RETURN},  {"SPACE", SDLK_SPACE},
+    {"TAB", SDLK_TAB},       {"BACKSPACE", SDLK_BACKSPACE},
+    {"DELETE", SDLK_DELETE}, {"HOME", SDLK_HOME},
+    {"END", SDLK_END},       {"ESCAPE", SDLK_ESCAPE},
+    {"CTRL", SDLK_LCTRL},    {"ALT", SDLK_LALT},
+    {"SHIFT", SDLK_LSHIFT},
 };
 
-constexpr KeyName kNamedKeys[] = {
-    {"LEFT", SDLK_LEFT},     {"RIGHT", SDLK_RIGHT},         {"UP", SDLK_UP},
-    {"DOWN", SDLK_DOWN},     {"ENTER", SDLK_RETURN},        {"SPACE", SDLK_SPACE},
-    {"TAB", SDLK_TAB},       {"BACKSPACE", SDLK_BACKSPACE}, {"DELETE", SDLK_DELETE},
-    {"HOME", SDLK_HOME},     {"END", SDLK_END},             {"ESCAPE", SDLK_ESCAPE},
-    {"CTRL", SDLK_LCTRL},    {"ALT", SDLK_LALT},            {"SHIFT", SDLK_LSHIFT},
-};
-
-struct Modifier {
-    const char* name;
-    uint16_t bit;
-};
-
-constexpr Modifier kModifiers[] = {
+constexpr NamedValue<uint16_t> kModifiers[] = {
     {"SHIFT", KMOD_LSHIFT},
     {"CTRL", KMOD_LCTRL},
     {"ALT", KMOD_LALT},
@@ -52,8 +46,7 @@ struct LineSite {
 SDL_Keycode parseInputKey(const LineSite& site, const std::string& word) {
     if (word.size() == 1 && word[0] >= 'A' && word[0] <= 'Z') return SDLK_a + (word[0] - 'A');
     if (word.size() == 1 && word[0] >= '0' && word[0] <= '9') return SDLK_0 + (word[0] - '0');
-    for (const KeyName& k : kNamedKeys)
-        if (word == k.name) return k.key;
+    if (const SDL_Keycode* key = findNamed(kNamedKeys, word)) return *key;
     lineError(site, "Unknown key", word);
 }
 
@@ -89,11 +82,9 @@ void parseKeyDown(const LineSite& site, std::istringstream& words, InputScript::
             step.event.key.repeat = 1;
             continue;
         }
-        const Modifier* found = nullptr;
-        for (const Modifier& m : kModifiers)
-            if (word == m.name) found = &m;
-        if (!found) lineError(site, "Unknown modifier", word);
-        step.modifiers |= found->bit;
+        const uint16_t* bit = findNamed(kModifiers, word);
+        if (!bit) lineError(site, "Unknown modifier", word);
+        step.modifiers |= *bit;
     }
 }
 

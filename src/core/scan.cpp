@@ -105,14 +105,6 @@ char* copyRange(const char* text, size_t start, size_t end) {
     return copy;
 }
 
-int findInTable(const char* word, int length, const char* const* table, int count) {
-    if (length <= 0) FATAL("Invalid range");
-    for (int i = 0; i < count; ++i) {
-        if (std::strncmp(word, table[i], static_cast<std::size_t>(length)) == 0) return i;
-    }
-    return -1;
-}
-
 // ---------------------------------------------------------------------------------------
 // Names
 

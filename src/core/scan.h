@@ -46,10 +46,6 @@ std::size_t findClosingParenthesis(const char* text, std::size_t open, std::size
 // start >= end is fatal, so empty names must not be copied.
 char* copyRange(const char* text, size_t start, size_t end);
 
-// The index of the first name whose first length characters equal the word's; callers
-// pass the word's length plus one for an exact match. -1 when none.
-int findInTable(const char* word, int length, const char* const* table, int count);
-
 // text without outer whitespace, the last run of whitespace between two words made one
 // blank (earlier runs stay as they are), written into ScratchText and returned there.
 // Recoverable error when nothing remains. text may itself be ScratchText's contents.

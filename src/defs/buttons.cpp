@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "core/name_table.h"
 #include "defs/value_messages.h"
 #include "defs/words.h"
 
@@ -24,7 +25,7 @@ constexpr std::size_t kPrefixLength = sizeof kPrefix - 1;
 bool buttonBit(Word word, uint32_t& bit) {
     if (word.length() >= kPrefixLength && std::memcmp(word.begin, kPrefix, kPrefixLength) == 0)
         word.begin += kPrefixLength;
-    int index = wordIndex(word, kButtonNames);
+    int index = wordIndex(word.view(), kButtonNames);
     if (index < 0) return false;
     bit = uint32_t{1} << index;
     return true;

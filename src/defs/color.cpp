@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/error.h"
+#include "core/name_table.h"
 #include "defs/property_path.h"
 #include "defs/scan_format.h"
 #include "defs/value_messages.h"
@@ -13,12 +14,7 @@ namespace {
 
 constexpr SourceTag kSourceTag = "47A2E186948CDFA";
 
-struct NamedColor {
-    const char* name;
-    Color color;
-};
-
-constexpr NamedColor kNamedColors[] = {
+constexpr NamedValue<Color> kNamedColors[] = {
     {"BLACK", {true, 0, 0, 0, 255}},  {"WHITE", {true, 255, 255, 255, 255}},
     {"RED", {true, 255, 0, 0, 255}},  {"GREEN", {true, 0, 255, 0, 255}},
     {"BLUE", {true, 0, 0, 255, 255}},
@@ -28,11 +24,9 @@ constexpr NamedColor kNamedColors[] = {
 
 void interpretColor(const char* text, Color& dest, bool allowAlpha) {
     if (dest.present) warnOverwrite();
-    for (const NamedColor& named : kNamedColors) {
-        if (std::strcmp(text, named.name) == 0) {
-            dest = named.color;
-            return;
-        }
+    if (const Color* named = findNamed(kNamedColors, text)) {
+        dest = *named;
+        return;
     }
     int32_t components[4] = {0, 0, 0, 255};
     if (!tryScanFormat(text, "(i,i,i)", &components[0], &components[1], &components[2])) {

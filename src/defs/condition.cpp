@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/error.h"
+#include "core/name_table.h"
 #include "core/token_tree.h"
 #include "defs/direction.h"
 #include "defs/value_messages.h"
@@ -15,12 +16,7 @@ namespace {
 
 constexpr SourceTag kSourceTag = "5CF9D1C3755F703";
 
-struct StateWord {
-    const char* word;
-    uint32_t bit;
-};
-
-constexpr StateWord kStateWords[] = {
+constexpr NamedValue<uint32_t> kStateWords[] = {
     {"ON_GROUND", STATE_ON_GROUND},     {"MIDAIR", STATE_MIDAIR},
     {"SLIDING", STATE_SLIDING},         {"JUST_RECEIVED_DAMAGE", STATE_JUST_RECEIVED_DAMAGE},
     {"JUST_LANDED", STATE_JUST_LANDED}, {"JUST_DIED", STATE_JUST_DIED},
@@ -68,9 +64,7 @@ Translated translateWord(const char* word) {
             return result;
         }
     }
-    for (const StateWord& state : kStateWords) {
-        if (std::strcmp(word, state.word) == 0) return operand(CONDITION_STATE, state.bit);
-    }
+    if (const uint32_t* bit = findNamed(kStateWords, word)) return operand(CONDITION_STATE, *bit);
     uint32_t direction = 0;
     std::size_t prefix = sizeof kFacingPrefix - 1;
     if (std::strncmp(word, kFacingPrefix, prefix) == 0 && directionValue(word + prefix, direction))

@@ -2,18 +2,14 @@
 
 #include <cstring>
 
+#include "core/name_table.h"
 #include "defs/property_path.h"
 #include "defs/value_messages.h"
 
 namespace qm {
 namespace {
 
-struct NamedDirection {
-    const char* name;
-    uint32_t value;
-};
-
-constexpr NamedDirection kDirections[] = {
+constexpr NamedValue<uint32_t> kDirections[] = {
     {"LEFT", DIRECTION_LEFT},
     {"RIGHT", DIRECTION_RIGHT},
     {"UP", DIRECTION_UP},
@@ -27,13 +23,9 @@ constexpr NamedDirection kDirections[] = {
 } // namespace
 
 bool directionValue(const char* word, uint32_t& value) {
-    for (const NamedDirection& direction : kDirections) {
-        if (std::strcmp(word, direction.name) == 0) {
-            value = direction.value;
-            return true;
-        }
-    }
-    return false;
+    const uint32_t* found = findNamed(kDirections, word);
+    if (found) value = *found;
+    return found != nullptr;
 }
 
 void interpretDirection(const char* text, uint32_t& dest) {

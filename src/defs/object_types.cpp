@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/error.h"
+#include "core/name_table.h"
 #include "core/scan.h"
 #include "defs/definition_state.h"
 
@@ -20,11 +21,7 @@ constexpr const char* kConcreteNames[kConcreteTypeCount] = {
 };
 constexpr const char* kAbstractNames[kAbstractTypeCount] = {"unset", "object", "instance"};
 
-struct AbstractKeyword {
-    const char* word;
-    uint32_t code;
-};
-constexpr AbstractKeyword kAbstractKeywords[] = {
+constexpr NamedValue<uint32_t> kAbstractKeywords[] = {
     {"OBJECT", ABSTRACT_OBJECT},
     {"OBJECTS", ABSTRACT_OBJECT},
     {"INSTANCE", ABSTRACT_INSTANCE},
@@ -32,23 +29,17 @@ constexpr AbstractKeyword kAbstractKeywords[] = {
 };
 
 bool matchConcrete(const char* token, uint32_t* code) {
-    for (uint32_t i = 0; i < kConcreteTypeCount; ++i) {
-        if (std::strcmp(token, kConcreteKeywords[i]) == 0) {
-            *code = i;
-            return true;
-        }
-    }
-    return false;
+    int index = wordIndex(token, kConcreteKeywords);
+    if (index < 0) return false;
+    *code = static_cast<uint32_t>(index);
+    return true;
 }
 
 bool matchAbstract(const char* token, uint32_t* code) {
-    for (const AbstractKeyword& keyword : kAbstractKeywords) {
-        if (std::strcmp(token, keyword.word) == 0) {
-            *code = keyword.code;
-            return true;
-        }
-    }
-    return false;
+    const uint32_t* found = findNamed(kAbstractKeywords, token);
+    if (!found) return false;
+    *code = *found;
+    return true;
 }
 
 // Reads the next token into scan.token; false when the text has none left.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/name_table.h"
 #include "defs/property_path.h"
 #include "defs/value_messages.h"
 #include "defs/words.h"
@@ -9,31 +10,28 @@
 namespace qm {
 namespace {
 
-struct TransformToken {
-    const char* name;
-    const char* shortForm; // null when there is none
-    uint32_t flip;         // flip bit toggled
-    uint32_t turns;        // quarter turns added
+struct TransformStep {
+    uint32_t flip;  // flip bit toggled
+    uint32_t turns; // quarter turns added
 };
 
-constexpr TransformToken kTokens[] = {
-    {"NONE", nullptr, 0, 0},
-    {"VERTICAL_FLIP", "VF", TRANSFORM_VERTICAL_FLIP, 0},
-    {"HORIZONTAL_FLIP", "HF", TRANSFORM_HORIZONTAL_FLIP, 0},
-    {"QUARTER_ROTATION", "QR", 0, 1},
-    {"HALF_ROTATION", "HR", 0, 2},
-    {"THREE_QUARTERS_ROTATION", "TQR", 0, 3},
+// Every step by its long name and its short form.
+constexpr NamedValue<TransformStep> kTokens[] = {
+    {"NONE", {0, 0}},
+    {"VERTICAL_FLIP", {TRANSFORM_VERTICAL_FLIP, 0}},
+    {"VF", {TRANSFORM_VERTICAL_FLIP, 0}},
+    {"HORIZONTAL_FLIP", {TRANSFORM_HORIZONTAL_FLIP, 0}},
+    {"HF", {TRANSFORM_HORIZONTAL_FLIP, 0}},
+    {"QUARTER_ROTATION", {0, 1}},
+    {"QR", {0, 1}},
+    {"HALF_ROTATION", {0, 2}},
+    {"HR", {0, 2}},
+    {"THREE_QUARTERS_ROTATION", {0, 3}},
+    {"TQR", {0, 3}},
 };
 
 constexpr uint32_t kBothFlips = TRANSFORM_VERTICAL_FLIP | TRANSFORM_HORIZONTAL_FLIP;
 constexpr uint32_t kTurnBits[] = {0, TRANSFORM_QUARTER, TRANSFORM_HALF, TRANSFORM_THREE_QUARTERS};
-
-const TransformToken* findToken(const Word& word) {
-    for (const TransformToken& token : kTokens) {
-        if (word.is(token.name) || (token.shortForm && word.is(token.shortForm))) return &token;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -45,7 +43,7 @@ bool parseTransformation(const char* text, uint32_t& dest) {
     const char* end = text + std::strlen(text);
     Word word;
     while (nextWordIn(at, end, word)) {
-        const TransformToken* token = findToken(word);
+        const TransformStep* token = findNamed(kTokens, word.view());
         if (!token) return false;
         flips ^= token->flip;
         turns = (turns + token->turns) % 4;

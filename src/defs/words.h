@@ -2,7 +2,7 @@
 // Walking the whitespace-separated words of a value in place, without copying or cutting
 // them, for the interpreters whose syntax is a sequence of words.
 #include <cstddef>
-#include <cstring>
+#include <string_view>
 
 #include "core/scan.h"
 
@@ -13,10 +13,9 @@ struct Word {
     const char* end = nullptr;
 
     std::size_t length() const { return static_cast<std::size_t>(end - begin); }
+    std::string_view view() const { return {begin, length()}; }
     // Exact comparison with a name.
-    bool is(const char* name) const {
-        return std::strlen(name) == length() && std::memcmp(begin, name, length()) == 0;
-    }
+    bool is(const char* name) const { return view() == name; }
 };
 
 // The next word from *at up to end (or the terminator); *at moves past it. False when only
@@ -30,14 +29,6 @@ inline bool nextWordIn(const char*& at, const char* end, Word& word) {
         ++at;
     word.end = at;
     return true;
-}
-
-// The index of the word in names, or -1.
-template <std::size_t N> int wordIndex(const Word& word, const char* const (&names)[N]) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (word.is(names[i])) return static_cast<int>(i);
-    }
-    return -1;
 }
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/error.h"
+#include "core/name_table.h"
 #include "defs/key_table.h"
 #include "defs/scalars.h"
 #include "gfx/viewport_lua.h"
@@ -16,14 +17,12 @@ constexpr SourceTag kSourceTag = "663F0F4F871EAA8";
 constexpr const char* kAlignmentWords[] = {"LEFT", "RIGHT", "CENTER"};
 constexpr const char* kWrapWords[] = {"NONE", "LINES", "WORDS"};
 
-bool wordIndex(const char* word, std::span<const char* const> words, int32_t& value) {
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (std::strcmp(word, words[i]) == 0) {
-            value = static_cast<int32_t>(i) + 1;
-            return true;
-        }
-    }
-    return false;
+// Word values count from 1: 0 is "not set".
+bool wordValue(const char* word, std::span<const char* const> words, int32_t& value) {
+    int index = wordIndex(word, words);
+    if (index < 0) return false;
+    value = index + 1;
+    return true;
 }
 
 const char* indexWord(int32_t value, std::span<const char* const> words) {
@@ -177,13 +176,13 @@ TextAppearance& TextAppearance::operator=(const TextAppearance& other) {
 }
 
 bool alignmentOf(const char* word, int32_t& alignment) {
-    return wordIndex(word, kAlignmentWords, alignment);
+    return wordValue(word, kAlignmentWords, alignment);
 }
 const char* alignmentWord(int32_t alignment) {
     return indexWord(alignment, kAlignmentWords);
 }
 bool wrapOf(const char* word, int32_t& wrap) {
-    return wordIndex(word, kWrapWords, wrap);
+    return wordValue(word, kWrapWords, wrap);
 }
 const char* wrapWord(int32_t wrap) {
     return indexWord(wrap, kWrapWords);

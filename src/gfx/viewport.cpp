@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/error.h"
+#include "core/name_table.h"
 #include "core/scan.h"
 #include "defs/property_path.h"
 #include "defs/scalars.h"
@@ -22,45 +23,40 @@ constexpr SourceTag kSourceTag = "4FDC4E97B75E1F6";
 constexpr std::size_t kTokenSize = 81; // tokens and terms are at most 80 characters
 
 // Unit words; singular and plural are the same unit, and two more names are synonyms.
-struct UnitWord {
-    const char* word;
-    int32_t ViewportLength::*slot;
-};
-
-constexpr UnitWord kUnitWords[] = {
-    {"SCREEN_PIXELS", &ViewportLength::screenPixels},
-    {"SCREEN_PIXEL", &ViewportLength::screenPixels},
-    {"PIXELS", &ViewportLength::pixels},
-    {"PIXEL", &ViewportLength::pixels},
-    {"SCALED_PIXELS", &ViewportLength::pixels},
-    {"SCALED_PIXEL", &ViewportLength::pixels},
-    {"SLICES", &ViewportLength::slices},
-    {"SLICE", &ViewportLength::slices},
-    {"SCREEN_SLICES", &ViewportLength::slices},
-    {"SCREEN_SLICE", &ViewportLength::slices},
-    {"TILES", &ViewportLength::tiles},
-    {"TILE", &ViewportLength::tiles},
+constexpr NamedValue<ViewportUnit> kUnitWords[] = {
+    {"SCREEN_PIXELS", UNIT_SCREEN_PIXELS},
+    {"SCREEN_PIXEL", UNIT_SCREEN_PIXELS},
+    {"PIXELS", UNIT_PIXELS},
+    {"PIXEL", UNIT_PIXELS},
+    {"SCALED_PIXELS", UNIT_PIXELS},
+    {"SCALED_PIXEL", UNIT_PIXELS},
+    {"SLICES", UNIT_SLICES},
+    {"SLICE", UNIT_SLICES},
+    {"SCREEN_SLICES", UNIT_SLICES},
+    {"SCREEN_SLICE", UNIT_SLICES},
+    {"TILES", UNIT_TILES},
+    {"TILE", UNIT_TILES},
 };
 
 // The order and names of the text form.
-struct UnitName {
-    const char* name;
-    int32_t ViewportLength::*slot;
+constexpr NamedValue<ViewportUnit> kTextOrder[] = {
+    {"SLICES", UNIT_SLICES},
+    {"TILES", UNIT_TILES},
+    {"PIXELS", UNIT_PIXELS},
+    {"SCREEN_PIXELS", UNIT_SCREEN_PIXELS},
 };
 
-constexpr UnitName kTextOrder[] = {
-    {"SLICES", &ViewportLength::slices},
-    {"TILES", &ViewportLength::tiles},
-    {"PIXELS", &ViewportLength::pixels},
-    {"SCREEN_PIXELS", &ViewportLength::screenPixels},
-};
-
+// The amount of each unit, in the order of the unit codes.
 constexpr int32_t ViewportLength::*kUnitSlots[] = {
     &ViewportLength::screenPixels,
     &ViewportLength::pixels,
     &ViewportLength::slices,
     &ViewportLength::tiles,
 };
+
+constexpr int32_t ViewportLength::*slotOf(ViewportUnit unit) {
+    return kUnitSlots[unit - UNIT_SCREEN_PIXELS];
+}
 
 constexpr ViewportLength ViewportRectangle::*kCorners[CORNER_COUNT] = {
     &ViewportRectangle::x1, &ViewportRectangle::y1, &ViewportRectangle::x2, &ViewportRectangle::y2};
@@ -128,14 +124,12 @@ void readTerms(const char* text, ViewportLength& length) {
                 RAISE(ERROR_RECOVERABLE, "Failed to interpret %s as an integer", token);
             expect = UNIT;
         } else {
-            const UnitWord* unit = nullptr;
-            for (const UnitWord& candidate : kUnitWords) {
-                if (std::strcmp(token, candidate.word) == 0) unit = &candidate;
-            }
-            if (!unit) failInterpret(token);
-            int64_t sum = length.*(unit->slot) + sign * amount;
+            ViewportUnit unit = unitOfWord(token);
+            if (unit == UNIT_UNSET) failInterpret(token);
+            int32_t ViewportLength::*slot = slotOf(unit);
+            int64_t sum = length.*slot + sign * amount;
             if (sum < INT32_MIN || sum > INT32_MAX) failInterpret(text);
-            length.*(unit->slot) = static_cast<int32_t>(sum);
+            length.*slot = static_cast<int32_t>(sum);
             sign = 1;
             expect = SIGN_OR_AMOUNT;
         }
@@ -207,6 +201,11 @@ SlotPool& pool(SlotPool ViewportPools::*which) {
 }
 
 } // namespace
+
+ViewportUnit unitOfWord(std::string_view word) {
+    const ViewportUnit* unit = findNamed(kUnitWords, word);
+    return unit ? *unit : UNIT_UNSET;
+}
 
 ViewportLength lengthSum(const ViewportLength& a, const ViewportLength& b) {
     if (lengthIsOmitted(a)) return b;
@@ -300,8 +299,8 @@ void viewportLengthText(const ViewportLength& length, std::string& out) {
     }
     char term[kTokenSize];
     bool first = true;
-    for (const UnitName& unit : kTextOrder) {
-        int64_t amount = length.*(unit.slot);
+    for (const NamedValue<ViewportUnit>& unit : kTextOrder) {
+        int64_t amount = length.*slotOf(unit.value);
         if (amount == 0) continue;
         if (first) {
             std::snprintf(term, sizeof term, "%s%lld %s", "", static_cast<long long>(amount),

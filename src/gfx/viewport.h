@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "core/slot_pool.h"
 
@@ -42,6 +43,9 @@ enum ViewportUnit : int32_t {
     UNIT_SLICES = 3,
     UNIT_TILES = 4,
 };
+
+// The unit a unit word names ("PIXELS", "TILE", ...), or UNIT_UNSET.
+ViewportUnit unitOfWord(std::string_view word);
 
 constexpr int32_t kLengthUncached = std::numeric_limits<int32_t>::min();
 constexpr int32_t kLengthPlusInfinity = std::numeric_limits<int32_t>::max();

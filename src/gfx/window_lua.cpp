@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/scan.h"
+#include "core/name_table.h"
 #include "gfx/window.h"
 #include "script/element.h"
 #include "script/paths.h"
@@ -13,9 +13,18 @@
 namespace qm {
 namespace {
 
-WindowSettings& settings() { return graphicsState().settings; }
+WindowSettings& settings() {
+    return graphicsState().settings;
+}
 
-enum WindowField { FIELD_TITLE, FIELD_ICON, FIELD_WIDTH, FIELD_HEIGHT, FIELD_SCALE, FIELD_LETTERBOX };
+enum WindowField {
+    FIELD_TITLE,
+    FIELD_ICON,
+    FIELD_WIDTH,
+    FIELD_HEIGHT,
+    FIELD_SCALE,
+    FIELD_LETTERBOX
+};
 
 constexpr const char* kFieldNames[] = {"title", "icon", "width", "height", "scale", "letterbox"};
 
@@ -23,9 +32,7 @@ constexpr const char* kFieldNames[] = {"title", "icon", "width", "height", "scal
 WindowField checkField(lua_State* L) {
     size_t length = 0;
     const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tolstring(L, 2, &length) : nullptr;
-    int field = -1;
-    if (key && std::strlen(key) == length)
-        field = findInTable(key, static_cast<int>(length) + 1, kFieldNames, 6);
+    int field = key ? wordIndex(std::string_view(key, length), kFieldNames) : -1;
     if (field < 0) luaL_argerror(L, 2, "Invalid index");
     return static_cast<WindowField>(field);
 }
@@ -34,17 +41,27 @@ int windowIndex(lua_State* L) {
     checkElement(L, 1, kWindowType);
     const WindowConfig& c = settings().requested;
     switch (checkField(L)) {
-    case FIELD_TITLE: lua_pushlstring(L, c.title.data(), c.title.size()); break;
+    case FIELD_TITLE:
+        lua_pushlstring(L, c.title.data(), c.title.size());
+        break;
     case FIELD_ICON:
         if (c.icon)
             lua_pushlstring(L, c.icon->data(), c.icon->size());
         else
             lua_pushnil(L);
         break;
-    case FIELD_WIDTH: lua_pushinteger(L, c.width); break;
-    case FIELD_HEIGHT: lua_pushinteger(L, c.height); break;
-    case FIELD_SCALE: lua_pushinteger(L, c.scale); break;
-    case FIELD_LETTERBOX: lua_pushboolean(L, c.letterbox); break;
+    case FIELD_WIDTH:
+        lua_pushinteger(L, c.width);
+        break;
+    case FIELD_HEIGHT:
+        lua_pushinteger(L, c.height);
+        break;
+    case FIELD_SCALE:
+        lua_pushinteger(L, c.scale);
+        break;
+    case FIELD_LETTERBOX:
+        lua_pushboolean(L, c.letterbox);
+        break;
     }
     return 1;
 }
@@ -84,12 +101,20 @@ int windowNewIndex(lua_State* L) {
     WindowField field = checkField(L);
     WindowConfig& c = settings().requested;
     switch (field) {
-    case FIELD_TITLE: c.title = luaL_checkstring(L, 3); break;
-    case FIELD_ICON: setIcon(L, c); break;
+    case FIELD_TITLE:
+        c.title = luaL_checkstring(L, 3);
+        break;
+    case FIELD_ICON:
+        setIcon(L, c);
+        break;
     case FIELD_WIDTH:
     case FIELD_HEIGHT:
-    case FIELD_SCALE: setSize(L, c, field); break;
-    case FIELD_LETTERBOX: c.letterbox = lua_toboolean(L, 3); break;
+    case FIELD_SCALE:
+        setSize(L, c, field);
+        break;
+    case FIELD_LETTERBOX:
+        c.letterbox = lua_toboolean(L, 3);
+        break;
     }
     settings().changes |= static_cast<uint8_t>(1u << field);
     return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/error.h"
+#include "core/name_table.h"
 #include "core/text.h"
 #include "script/script_state.h"
 
@@ -105,9 +106,7 @@ int findField(lua_State* L, int index, const ElementType& type) {
     if (type.fieldNames.empty() || lua_type(L, index) != LUA_TSTRING) return -1;
     size_t length = 0;
     const char* key = lua_tolstring(L, index, &length);
-    if (std::strlen(key) != length) return -1;
-    return findInTable(key, static_cast<int>(length) + 1, type.fieldNames.data(),
-                       static_cast<int>(type.fieldNames.size()));
+    return wordIndex(std::string_view(key, length), type.fieldNames);
 }
 
 } // namespace

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "core/error.h"
-#include "world/actor_definition.h"
+#include "core/name_table.h"
 #include "defs/key_table.h"
 #include "defs/words.h"
+#include "world/actor_definition.h"
 #include "world/controls.h"
 
 namespace qm {
@@ -65,7 +66,7 @@ constexpr const char* kActionTypeNames[] = {"MOVEMENT", "ATTACK", "DEFEND", "IDL
 void readType(Action& action, PropertyPath& path, uint32_t depth) {
     const char* text = propertyValue(path, depth);
     if (action.type != ACTION_UNSET) warnOverwrite();
-    int index = wordIndex(Word{text, text + std::strlen(text)}, kActionTypeNames);
+    int index = wordIndex(text, kActionTypeNames);
     if (index < 0) failInterpretAs(text, "action type");
     action.type = static_cast<uint32_t>(index + 1);
     action.intentional = action.type <= ACTION_DEFEND ? 1 : 0;
@@ -171,16 +172,16 @@ void readMotionModifier(const char* text, MotionSet& set) {
     ModifierWords words{text, text, text + std::strlen(text), {}};
     MotionModifier modifier;
     words.require();
-    int operation = wordIndex(words.word, kOperationNames);
+    int operation = wordIndex(words.word.view(), kOperationNames);
     if (operation >= 0) {
         modifier.operation = static_cast<uint32_t>(operation + 1);
         words.require();
     }
-    int axis = wordIndex(words.word, kAxisNames);
+    int axis = wordIndex(words.word.view(), kAxisNames);
     if (axis < 0) words.refuse();
     modifier.horizontal = axis == 0;
     words.require();
-    int quantityName = wordIndex(words.word, kQuantityNames);
+    int quantityName = wordIndex(words.word.view(), kQuantityNames);
     if (quantityName < 0) words.refuse();
     MotionQuantity quantity = kQuantityOfName[quantityName];
     // A position can only be moved by an amount: setting or bounding it would teleport.

@@ -12,20 +12,10 @@ namespace {
 
 constexpr SourceTag kSourceTag = "1BECB0BC4061104";
 
-struct ResolutionWord {
-    const char* word;
-    int32_t unit;
-};
-
-// The viewport unit keywords a camera may draw in; every other one is inappropriate.
-constexpr ResolutionWord kResolutionWords[] = {
-    {"SCREEN_PIXELS", UNIT_SCREEN_PIXELS},
-    {"SCREEN_PIXEL", UNIT_SCREEN_PIXELS},
-    {"PIXELS", UNIT_PIXELS},
-    {"PIXEL", UNIT_PIXELS},
-    {"SCALED_PIXELS", UNIT_PIXELS},
-    {"SCALED_PIXEL", UNIT_PIXELS},
-};
+// A camera draws in screen pixels or scaled pixels; every other unit is inappropriate.
+bool resolutionUnit(ViewportUnit unit) {
+    return unit == UNIT_SCREEN_PIXELS || unit == UNIT_PIXELS;
+}
 
 CameraDefinition& cameraOf(const GameObject& object) {
     return *static_cast<CameraDefinition*>(object.definition);
@@ -33,11 +23,8 @@ CameraDefinition& cameraOf(const GameObject& object) {
 
 void readResolution(CameraDefinition& camera, PropertyPath& path, uint32_t depth) {
     const char* text = propertyValue(path, depth);
-    int32_t unit = UNIT_UNSET;
-    for (const ResolutionWord& entry : kResolutionWords) {
-        if (std::strcmp(entry.word, text) == 0) unit = entry.unit;
-    }
-    if (unit == UNIT_UNSET) FATAL("Resolution \"%s\" inappropriate", text);
+    ViewportUnit unit = unitOfWord(text);
+    if (!resolutionUnit(unit)) FATAL("Resolution \"%s\" inappropriate", text);
     if (camera.resolution != UNIT_UNSET) warnOverwrite();
     camera.resolution = unit;
 }

@@ -167,31 +167,6 @@ TEST(CopyRange, MisuseIsFatal) {
     }
 }
 
-TEST(FindInTable, MatchesTheFirstLengthCharacters) {
-    const char* const names[] = {"name", "names", "x", "name"};
-    struct Case {
-        const char* word;
-        int length;
-        int expected;
-    } const cases[] = {
-        {"names", 6, 1}, {"name", 5, 0}, {"nam", 4, -1}, {"nam", 3, 0}, {"x", 2, 2}, {"y", 2, -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.word) + "/" + std::to_string(c.length));
-        EXPECT_EQ(qm::findInTable(c.word, c.length, names, 4), c.expected);
-    }
-    EXPECT_EQ(qm::findInTable("name", 5, names, 0), -1);
-}
-
-TEST(FindInTable, LengthBelowOneIsFatal) {
-    const char* const names[] = {"a"};
-    for (int length : {0, -1}) {
-        auto report = qm::test::captureFatal([&] { qm::findInTable("a", length, names, 1); });
-        ASSERT_TRUE(report);
-        EXPECT_EQ(*report, qm::test::lastRaiseReport("Invalid range"));
-    }
-}
-
 // ---------------------------------------------------------------------------------------
 // Names
 
