@@ -185,9 +185,12 @@ void registerCreated(GameObject& object) {
 }
 
 void createAtRunTime(lua_State* L, const char* name, uint32_t abstractType, uint32_t concreteType) {
+    luaL_where(L, 1);
+    std::string origin = lua_tostring(L, -1);
+    lua_pop(L, 1);
     GroupRecord record{abstractType, concreteType, copyObjectName(name), {}, -1};
     GameObject object;
-    createDefinitionTree(record.tree, name, nullptr);
+    createDefinitionTree(record.tree, name, nullptr, origin.c_str());
     int cls = tryFrame(0, nullptr, [&] {
         tableToDefinitionTree(L, 3, record.tree, -1);
         interpretGroupRecord(record, object);
