@@ -317,5 +317,21 @@ TEST_F(LuaDefinitionsTest, UnreadValuesAtRunTimeNameTheCallingScript) {
                 "\nprobe:2: N: Unaccessed element \"TRUE\" in parsed data\n");
 }
 
+// A GAME INSTANCE group is a launch request without a game, which ends the program; a Lua
+// file's group ends it with the group's context, as a text file's does.
+TEST_F(LuaDefinitionsTest, GameInstanceGroupsEndWithTheirGroupContext) {
+    EXPECT_EQ(readFault("GAME INSTANCE\n[X]\n    K: v\n", ReadObjects),
+              "t.txt,2: X: (No further explanation)\n");
+    RecordArray<GroupRecord> records =
+        readLua("\nCreateElement('X', 'GAME INSTANCE', {K = 'v'})\n");
+    ASSERT_EQ(records.count(), 1u);
+    auto report = captureFatal([&] {
+        GameObject object;
+        interpretGroupRecord(records[0], object);
+    });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(reportMessage(*report), "defs.lua,2: X: (No further explanation)\n");
+}
+
 } // namespace
 } // namespace qm::test
