@@ -68,10 +68,12 @@ void interpretGroupRecord(GroupRecord& record, GameObject& out) {
                                       copyObjectName(record.name ? record.name : ""));
     InterpretGuard guard{record, object};
     const char* file = groupFileName(record);
-    createObjectShell(object, file);
-    walkDefinitionTree(record.tree, &object, interpretProperty);
+    // Creating and completing report with the group's context, as they do for a group read
+    // straight from a text file.
     char context[kErrorMessageSize] = "";
     if (file) std::snprintf(context, sizeof context, "%s,%d: %s: ", file, record.line, object.name);
+    if (tryFrame(0, context, [&] { createObjectShell(object, file); }) != 0) FRAME_FATAL();
+    walkDefinitionTree(record.tree, &object, interpretProperty);
     if (tryFrame(0, context, [&] { completeObject(object); }) != 0) FRAME_FATAL();
     out = object;
     guard.done = true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/error.h"
 #include "core/memory.h"
@@ -32,8 +34,8 @@ namespace {
 TreeNode* takeNodes(DefinitionTree& tree, uint32_t count) {
     NodeBlock* block = tree.blocks;
     if (!block || block->capacity - block->used < count) {
-        uint32_t capacity = block ? std::min(block->capacity * 2, kLargestBlockNodes)
-                                  : kFirstBlockNodes;
+        uint32_t capacity =
+            block ? std::min(block->capacity * 2, kLargestBlockNodes) : kFirstBlockNodes;
         if (capacity < count) capacity = count;
         auto* made = static_cast<NodeBlock*>(
             TRACKED_ALLOC(sizeof(NodeBlock) + std::size_t{capacity} * sizeof(TreeNode)));
@@ -113,52 +115,90 @@ struct TreeWalk {
     void* target;
     TreeCallback callback;
     PropertyPath& path;
+    std::vector<const TreeNode*> nodes; // the node each depth's path entries came from
 };
 
-void deliver(TreeWalk& walk, const TreeNode& node) {
-    const char* file = treeFileName(walk.tree);
-    if (!file) {
-        walk.callback(walk.target, walk.path);
-        return;
-    }
+// Where a node's errors are reported: "file,line: group: " for a tree read from a file,
+// "chunk:line: group: " for one a script made at run time, "" for any other.
+void nodeLocation(const TreeWalk& walk, const TreeNode& node, char (&location)[kErrorMessageSize]) {
     const char* group = treeGroupName(walk.tree);
-    char context[kErrorMessageSize];
-    std::snprintf(context, sizeof context, "%s,%d: %s: ", file, node.line, group);
-    int cls = tryFrame(0, context, [&] { walk.callback(walk.target, walk.path); });
+    if (const char* file = treeFileName(walk.tree)) {
+        std::snprintf(location, sizeof location, "%s,%d: %s: ", file, node.line, group);
+    } else if (walk.tree.origin) {
+        std::snprintf(location, sizeof location, "%s%s: ", treeString(walk.tree, walk.tree.origin),
+                      group);
+    } else {
+        location[0] = '\0';
+    }
+}
+
+// Runs work in a frame with the location as its context; a recoverable error or warning
+// comes back with the same class and the location in front of its message.
+template <class Work> void located(const char* location, Work&& work) {
+    int cls = tryFrame(0, location, std::forward<Work>(work));
     if (cls == ERROR_RECOVERABLE || cls == ERROR_WARNING) {
-        RAISE(cls, "%s,%d: %s: %s", file, node.line, group, latestMessage());
+        RAISE(cls, "%s%s", location, latestMessage());
     } else if (cls != 0) {
         FRAME_FATAL();
     }
 }
 
+void deliver(TreeWalk& walk, const TreeNode& node) {
+    if (!treeFileName(walk.tree)) {
+        walk.callback(walk.target, walk.path);
+        return;
+    }
+    char location[kErrorMessageSize];
+    nodeLocation(walk, node, location);
+    located(location, [&] { walk.callback(walk.target, walk.path); });
+}
+
+// An entry nobody read is reported at the node it came from, not at the line whose push
+// or the walk's end found it.
+void raiseWalkFault(const TreeWalk& walk, const PathResult& result) {
+    char location[kErrorMessageSize] = "";
+    if (result.fault == PathFault::Unaccessed)
+        nodeLocation(walk, *walk.nodes[static_cast<std::size_t>(result.indentation)], location);
+    if (location[0] == '\0') {
+        raisePathFault(walk.path, result);
+        return;
+    }
+    located(location, [&] { raisePathFault(walk.path, result); });
+}
+
+// Pushes the node's entries at depth and remembers the node behind them.
+void pushNode(TreeWalk& walk, const TreeNode& node, int32_t depth, const char* value,
+              PropertyForm form) {
+    const char* name = treeString(walk.tree, node.name);
+    raiseWalkFault(walk, walk.path.push(depth, name, value, form));
+    auto index = static_cast<std::size_t>(depth);
+    if (walk.nodes.size() <= index) walk.nodes.resize(index + 1);
+    walk.nodes[index] = &node;
+}
+
 void walkChildren(TreeWalk& walk, const TreeNode& table, int32_t depth) {
     for (uint32_t i = 0; i < table.count; ++i) {
         const TreeNode& node = table.children[i];
-        const char* name = treeString(walk.tree, node.name);
-        PathResult pushed;
         switch (node.state) {
         case NODE_TABLE:
-            pushed = walk.path.push(depth, name, nullptr, PropertyForm::Block);
-            raisePathFault(walk.path, pushed);
+            pushNode(walk, node, depth, nullptr, PropertyForm::Block);
             walkChildren(walk, node, depth + 1);
             continue;
         case NODE_LEAF:
-            pushed = walk.path.push(depth, name, treeString(walk.tree, node.value),
-                                    PropertyForm::KeyValue);
+            pushNode(walk, node, depth, treeString(walk.tree, node.value), PropertyForm::KeyValue);
             break;
         default:
-            pushed = walk.path.push(depth, name, nullptr, PropertyForm::Bare);
+            pushNode(walk, node, depth, nullptr, PropertyForm::Bare);
             break;
         }
-        raisePathFault(walk.path, pushed);
         deliver(walk, node);
     }
 }
 
 } // namespace
 
-void createDefinitionTree(DefinitionTree& tree, const char* groupName, const char* fileName) {
+void createDefinitionTree(DefinitionTree& tree, const char* groupName, const char* fileName,
+                          const char* origin) {
     tree = DefinitionTree{};
     tree.strings.data = static_cast<char*>(TRACKED_ALLOC(kInitialStrings));
     tree.strings.capacity = kInitialStrings;
@@ -166,6 +206,7 @@ void createDefinitionTree(DefinitionTree& tree, const char* groupName, const cha
     tree.stringsEnd = 1;
     tree.groupName = addString(tree, groupName);
     tree.fileName = fileName ? addString(tree, fileName) : 0;
+    tree.origin = origin ? addString(tree, origin) : 0;
     makeTable(tree, tree.root);
     tree.root.line = -1;
 }
@@ -222,10 +263,10 @@ bool insertPath(DefinitionTree& tree, PropertyPath& path, int32_t line) {
 
 void walkDefinitionTree(DefinitionTree& tree, void* target, TreeCallback callback) {
     PropertyPath path;
-    TreeWalk walk{tree, target, callback, path};
+    TreeWalk walk{tree, target, callback, path, {}};
     int cls = tryFrame(0, nullptr, [&] {
         walkChildren(walk, tree.root, 0);
-        raisePathFault(path, path.popAll());
+        raiseWalkFault(walk, path.popAll());
     });
     if (cls == ERROR_RECOVERABLE || cls == ERROR_WARNING) {
         RAISE(cls, "%s", latestMessage());

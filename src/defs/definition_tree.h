@@ -51,12 +51,16 @@ struct DefinitionTree {
     TextBuffer strings;          // names and values; offset 0 holds ""
     uint32_t stringsEnd = 0;     // just past the terminator of the string appended last
     NodeBlock* blocks = nullptr; // where the children arrays live, newest first
-    uint32_t groupName = 0;  // offset of the group's name
-    uint32_t fileName = 0;   // offset of the file name, 0 when the group came from no file
+    uint32_t groupName = 0;      // offset of the group's name
+    uint32_t fileName = 0;       // offset of the file name, 0 when the group came from no file
+    uint32_t origin = 0;         // offset of the creating script's "chunk:line: " for a group a
+                                 // script made at run time, 0 otherwise
 };
 
-// A fresh tree: an empty root table, the group's name and, when given, the file name.
-void createDefinitionTree(DefinitionTree& tree, const char* groupName, const char* fileName);
+// A fresh tree: an empty root table, the group's name and, when given, the file name, or
+// the position of the script call that makes the group at run time (luaL_where's text).
+void createDefinitionTree(DefinitionTree& tree, const char* groupName, const char* fileName,
+                          const char* origin = nullptr);
 // Frees the children (tables first) and the strings; the tree is empty afterwards.
 void freeDefinitionTree(DefinitionTree& tree);
 
@@ -82,7 +86,8 @@ using TreeCallback = void (*)(void* target, PropertyPath& path);
 // tree, each call runs in a frame "file,line: group: " and a recoverable error or warning
 // of the callback comes back with the same class as "file,line: group: message"; any other
 // class is fatal. Recoverable errors and warnings reach the caller; properties the callback
-// did not read are reported as unaccessed elements.
+// did not read are reported as unaccessed elements, located at the unread node: with the
+// file, the node's line and the group, or for a tree with an origin "chunk:line: group: ".
 void walkDefinitionTree(DefinitionTree& tree, void* target, TreeCallback callback);
 
 } // namespace qm

@@ -76,6 +76,7 @@ struct TableConversion {
     DefinitionTree& tree;
     PropertyPath path;
     int32_t line;
+    const char* leadingKey; // a top-level key handed over before the others, or null
 };
 
 void deliver(TableConversion& run, int32_t depth, const char* key, const char* value,
@@ -93,39 +94,63 @@ const char* valueText(lua_State* L, std::string& reference) {
     return reference.c_str();
 }
 
+void convertTable(TableConversion& run, int table, int32_t depth);
+
+// The pair on top of the stack: its key at -2, its value at -1.
+void convertPair(TableConversion& run, int32_t depth) {
+    lua_State* L = run.L;
+    int keyType = lua_type(L, -2);
+    int valueType = lua_type(L, -1);
+    bool textValue = valueType == LUA_TSTRING || valueType == LUA_TFUNCTION;
+    std::string reference;
+    if (keyType == LUA_TNUMBER) {
+        if (!textValue) {
+            RAISE(ERROR_RECOVERABLE, "Expected string or function value, received %s",
+                  lua_typename(L, valueType));
+        } else {
+            deliver(run, depth, valueText(L, reference), nullptr, PropertyForm::Bare);
+        }
+    } else if (keyType == LUA_TSTRING) {
+        const char* key = lua_tostring(L, -2);
+        if (valueType == LUA_TTABLE) {
+            raisePathFault(run.path, run.path.push(depth, key, nullptr, PropertyForm::Block));
+            convertTable(run, lua_gettop(L), depth + 1);
+        } else if (!textValue) {
+            RAISE(ERROR_RECOVERABLE, "Expected table, string or function value, received %s",
+                  lua_typename(L, valueType));
+        } else {
+            deliver(run, depth, key, valueText(L, reference), PropertyForm::KeyValue);
+        }
+    } else {
+        RAISE(ERROR_RECOVERABLE, "Expected string or number key, received %s",
+              lua_typename(L, keyType));
+    }
+}
+
+// The leading key's pair, when the table has one, ahead of the traversal.
+void convertLeadingPair(TableConversion& run, int table) {
+    lua_State* L = run.L;
+    lua_pushstring(L, run.leadingKey);
+    lua_pushvalue(L, -1);
+    lua_rawget(L, table);
+    if (!lua_isnil(L, -1)) convertPair(run, 0);
+    lua_pop(L, 2);
+}
+
+bool isLeadingPair(const TableConversion& run, int32_t depth) {
+    return depth == 0 && run.leadingKey && lua_type(run.L, -2) == LUA_TSTRING &&
+           std::strcmp(lua_tostring(run.L, -2), run.leadingKey) == 0;
+}
+
 void convertTable(TableConversion& run, int table, int32_t depth) {
     lua_State* L = run.L;
     if (depth > kMaxTableDepth) RAISE(ERROR_RECOVERABLE, "Table nested too deeply");
     if (!lua_checkstack(L, 4)) FATAL_BARE();
+    if (depth == 0 && run.leadingKey) convertLeadingPair(run, table);
     lua_pushnil(L);
     if (!lua_next(L, table)) RAISE(ERROR_RECOVERABLE, "Empty property table");
     do {
-        int keyType = lua_type(L, -2);
-        int valueType = lua_type(L, -1);
-        bool textValue = valueType == LUA_TSTRING || valueType == LUA_TFUNCTION;
-        std::string reference;
-        if (keyType == LUA_TNUMBER) {
-            if (!textValue) {
-                RAISE(ERROR_RECOVERABLE, "Expected string or function value, received %s",
-                      lua_typename(L, valueType));
-            } else {
-                deliver(run, depth, valueText(L, reference), nullptr, PropertyForm::Bare);
-            }
-        } else if (keyType == LUA_TSTRING) {
-            const char* key = lua_tostring(L, -2);
-            if (valueType == LUA_TTABLE) {
-                raisePathFault(run.path, run.path.push(depth, key, nullptr, PropertyForm::Block));
-                convertTable(run, lua_gettop(L), depth + 1);
-            } else if (!textValue) {
-                RAISE(ERROR_RECOVERABLE, "Expected table, string or function value, received %s",
-                      lua_typename(L, valueType));
-            } else {
-                deliver(run, depth, key, valueText(L, reference), PropertyForm::KeyValue);
-            }
-        } else {
-            RAISE(ERROR_RECOVERABLE, "Expected string or number key, received %s",
-                  lua_typename(L, keyType));
-        }
+        if (!isLeadingPair(run, depth)) convertPair(run, depth);
         lua_pop(L, 1);
     } while (lua_next(L, table));
 }
@@ -145,6 +170,11 @@ bool callerIsLoadingFile(const lua_Debug& caller, const char* loadingPath) {
     return callerFile == loadingFile;
 }
 
+const char* leadingKeyOf(uint32_t abstractType, uint32_t concreteType) {
+    const ObjectHandlers* handlers = findObjectHandlers(abstractType, concreteType);
+    return handlers ? handlers->leadingKey : nullptr;
+}
+
 void accumulate(lua_State* L, const char* name, uint32_t abstractType, uint32_t concreteType,
                 const char* loadingPath) {
     lua_getfield(L, LUA_REGISTRYINDEX, kLoadingNameKey);
@@ -160,7 +190,9 @@ void accumulate(lua_State* L, const char* name, uint32_t abstractType, uint32_t 
     createDefinitionTree(record.tree, name, file.c_str());
     char context[kErrorMessageSize];
     std::snprintf(context, sizeof context, "%s,%d: %s: ", file.c_str(), line, name);
-    int cls = tryFrame(0, context, [&] { tableToDefinitionTree(L, 3, record.tree, line); });
+    int cls = tryFrame(0, context, [&] {
+        tableToDefinitionTree(L, 3, record.tree, line, leadingKeyOf(abstractType, concreteType));
+    });
     if (cls != 0) {
         releaseRecord(record);
         FRAME_FATAL();
@@ -185,11 +217,14 @@ void registerCreated(GameObject& object) {
 }
 
 void createAtRunTime(lua_State* L, const char* name, uint32_t abstractType, uint32_t concreteType) {
+    luaL_where(L, 1);
+    std::string origin = lua_tostring(L, -1);
+    lua_pop(L, 1);
     GroupRecord record{abstractType, concreteType, copyObjectName(name), {}, -1};
     GameObject object;
-    createDefinitionTree(record.tree, name, nullptr);
+    createDefinitionTree(record.tree, name, nullptr, origin.c_str());
     int cls = tryFrame(0, nullptr, [&] {
-        tableToDefinitionTree(L, 3, record.tree, -1);
+        tableToDefinitionTree(L, 3, record.tree, -1, leadingKeyOf(abstractType, concreteType));
         interpretGroupRecord(record, object);
         registerCreated(object);
     });
@@ -199,10 +234,11 @@ void createAtRunTime(lua_State* L, const char* name, uint32_t abstractType, uint
 
 } // namespace
 
-void tableToDefinitionTree(lua_State* L, int index, DefinitionTree& tree, int32_t line) {
+void tableToDefinitionTree(lua_State* L, int index, DefinitionTree& tree, int32_t line,
+                           const char* leadingKey) {
     index = absoluteIndex(L, index);
     int top = lua_gettop(L);
-    TableConversion run{L, tree, {}, line};
+    TableConversion run{L, tree, {}, line, leadingKey};
     int cls = tryFrame(0, nullptr, [&] { convertTable(run, index, 0); });
     if (cls == 0) return;
     lua_settop(L, top);

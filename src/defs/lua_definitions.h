@@ -11,7 +11,9 @@
 // The property table becomes a DefinitionTree with the same shapes a text file gives:
 // string keys with string or function values are KEY: VALUE lines, subtables are blocks,
 // array entries are bare items. Functions are handed over to "0020" and written as the
-// decimal text of their reference. Numbers and booleans are not values.
+// decimal text of their reference. Numbers and booleans are not values. Pairs come in the
+// table's traversal order, except the group type's leading key (an actor instance's
+// INSTANCE_OF), which comes first.
 //
 // One load at a time: the accumulator and the two keys are process-wide. A fatal report
 // that unwinds (a test's terminator) leaves neither behind.
@@ -34,8 +36,10 @@ void registerCreateElement(lua_State* L);
 // Converts the table at index into tree, every node carrying line. A recoverable error is
 // raised again to the caller with its message ("Empty property table", "Expected string or
 // number key, received %s", "Expected table, string or function value, received %s",
-// "Expected string or function value, received %s").
-void tableToDefinitionTree(lua_State* L, int index, DefinitionTree& tree, int32_t line);
+// "Expected string or function value, received %s"). With a leading key, that top-level
+// pair is converted first and the others follow in traversal order.
+void tableToDefinitionTree(lua_State* L, int index, DefinitionTree& tree, int32_t line,
+                           const char* leadingKey = nullptr);
 
 // Forgets an interrupted load: empties the accumulator and clears "0010" and "0011".
 void resetDefinitionLoading();

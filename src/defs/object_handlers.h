@@ -37,6 +37,10 @@ struct ObjectHandlers {
     // Pushes the type's own field key of the object's "element" and returns true, or
     // returns false without pushing for a key the type does not have; null: no own fields.
     bool (*field)(lua_State* L, GameObject& object, const char* key) = nullptr;
+    // A key that must be the group's first property, or null. A Lua property table hands
+    // it over before its other pairs, whose traversal order is not the order they were
+    // written in.
+    const char* leadingKey = nullptr;
 };
 
 // Sets the handlers of a combination (start-up); out-of-range types are fatal without

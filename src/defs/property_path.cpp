@@ -49,7 +49,7 @@ void PropertyPath::append(const char* text, bool terminal, int32_t indentation) 
 PathResult PropertyPath::popAbove(int32_t indentation) {
     while (count_ > 0 && entries_[count_ - 1].indentation >= indentation) {
         const PathEntry& top = entries_[--count_];
-        if (top.accessCount == 0) return {PathFault::Unaccessed, top.offset};
+        if (top.accessCount == 0) return {PathFault::Unaccessed, top.offset, top.indentation};
     }
     return {};
 }

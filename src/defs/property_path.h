@@ -43,7 +43,8 @@ enum class PathFault {
 
 struct PathResult {
     PathFault fault = PathFault::None;
-    uint32_t offset = 0; // Unaccessed: the popped entry's string (valid until the next push)
+    uint32_t offset = 0;     // Unaccessed: the popped entry's string (valid until the next push)
+    int32_t indentation = 0; // Unaccessed: the popped entry's indentation
 };
 
 class PropertyPath {

@@ -125,7 +125,8 @@ ActorInstance::~ActorInstance() {
     releaseMetadata(metadata);
 }
 
-const ObjectHandlers kActorInstanceHandlers{createInstance, interpretInstance, completeInstance,
-                                            destroyInstance, instanceMetadata};
+const ObjectHandlers kActorInstanceHandlers{createInstance,  interpretInstance, completeInstance,
+                                            destroyInstance, instanceMetadata,  nullptr,
+                                            kInstanceOf};
 
 } // namespace qm

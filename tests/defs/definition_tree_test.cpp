@@ -112,12 +112,45 @@ TEST(WalkDefinitionTree, CallbackErrorsComeBackWithFileLineAndGroup) {
     EXPECT_EQ(frameDepth(), 0);
 }
 
-TEST(WalkDefinitionTree, UnreadPropertiesAreUnaccessed) {
-    Replay replay;
-    replay.skip = "1";
-    EXPECT_EQ(
-        walkFault("GAME OBJECT\n[G]\n  A: 1\n  B: 2\n", replay),
-        std::pair(int{ERROR_RECOVERABLE}, std::string("Unaccessed element \"1\" in parsed data")));
+// An unread entry is reported at the line of its own node, whether the next push or the end
+// of the walk finds it.
+TEST(WalkDefinitionTree, UnreadPropertiesAreUnaccessedAtTheirLine) {
+    struct UnreadCase {
+        const char* skip;
+        const char* message;
+    };
+    const UnreadCase cases[] = {
+        {"1", "t.txt,3: G: Unaccessed element \"1\" in parsed data"},
+        {"2", "t.txt,6: G: Unaccessed element \"2\" in parsed data"},
+        {"B", "t.txt,5: G: Unaccessed element \"B\" in parsed data"},
+        {"C", "t.txt,7: G: Unaccessed element \"C\" in parsed data"},
+    };
+    for (const UnreadCase& c : cases) {
+        SCOPED_TRACE(c.skip);
+        Replay replay;
+        replay.skip = c.skip;
+        EXPECT_EQ(walkFault("GAME OBJECT\n[G]\n  A: 1\n  B:\n    X: 3\n    Y: 2\n  C\n", replay),
+                  std::pair(int{ERROR_RECOVERABLE}, std::string(c.message)));
+    }
+}
+
+// A tree from no file locates the fault by the script that made it, or not at all.
+TEST(WalkDefinitionTree, UnreadPropertiesOfTreesFromNoFile) {
+    for (const char* origin : {"probe:4: ", static_cast<const char*>(nullptr)}) {
+        DefinitionTree tree;
+        createDefinitionTree(tree, "G", nullptr, origin);
+        PropertyPath path;
+        path.push(0, "A", "1", PropertyForm::KeyValue);
+        insertPath(tree, path, -1);
+        Replay replay;
+        replay.skip = "1";
+        resetErrorState();
+        int cls = tryFrame(0, nullptr, [&] { walkDefinitionTree(tree, &replay, record); });
+        EXPECT_EQ(cls, ERROR_RECOVERABLE);
+        EXPECT_EQ(latestMessage(), std::string(origin ? "probe:4: G: " : "") +
+                                       "Unaccessed element \"1\" in parsed data");
+        freeDefinitionTree(tree);
+    }
 }
 
 TEST(InsertPath, BareItemsTakeNoChildren) {

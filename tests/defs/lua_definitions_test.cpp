@@ -272,5 +272,66 @@ TEST_F(LuaDefinitionsTest, InterpretGroupRecordMatchesObjectsMode) {
     EXPECT_EQ(failed.name, nullptr);
 }
 
+// The message a group record's interpretation comes back with (empty when it succeeds).
+std::string interpretFault(GroupRecord& record) {
+    GameObject object;
+    int cls = tryFrame(0, nullptr, [&] { interpretGroupRecord(record, object); });
+    if (cls == 0) destroyObject(object);
+    return cls == ERROR_RECOVERABLE ? latestMessage() : "";
+}
+
+// A value nobody read is reported at the line that gave it, with the group, whether the
+// group came from a text file read as a tree or from a Lua file, and whether the check finds
+// it at the next property or at the end of the group.
+TEST_F(LuaDefinitionsTest, UnreadValuesOfTreesAreReportedWhereTheyWereWritten) {
+    constexpr const char* kUnread = "Unaccessed element \"TRUE\" in parsed data";
+    struct UnreadCase {
+        const char* text;
+        std::string message;
+    };
+    const UnreadCase textCases[] = {
+        {"MENU\n[M]\n    OBJECT\n    IS_OVERLAY: TRUE\n    IS_FULLSCREEN\n",
+         std::string("t.txt,4: M: ") + kUnread},
+        {"MENU\n[M]\n    OBJECT\n    IS_FULLSCREEN\n    IS_OVERLAY: TRUE\n",
+         std::string("t.txt,5: M: ") + kUnread},
+    };
+    for (const UnreadCase& c : textCases) {
+        SCOPED_TRACE(c.text);
+        TextRead read = readTrees(c.text);
+        ASSERT_EQ(read.records.count(), 1u);
+        EXPECT_EQ(interpretFault(read.records[0]), c.message);
+    }
+    RecordArray<GroupRecord> records =
+        readLua("CreateElement('M', 'MENU OBJECT', {'IS_FULLSCREEN'})\n"
+                "CreateElement('N', 'MENU OBJECT', {IS_OVERLAY = 'TRUE'})\n");
+    ASSERT_EQ(records.count(), 2u);
+    EXPECT_EQ(interpretFault(records[0]), "");
+    EXPECT_EQ(interpretFault(records[1]), std::string("defs.lua,2: N: ") + kUnread);
+}
+
+// At run time the group has no file: the script's chunk and line stand in for it.
+TEST_F(LuaDefinitionsTest, UnreadValuesAtRunTimeNameTheCallingScript) {
+    EXPECT_EXIT(run("assert(loadstring(\"\\nCreateElement('N', 'MENU OBJECT', "
+                    "{IS_OVERLAY = 'TRUE'})\", '=probe'))()"),
+                ::testing::ExitedWithCode(1),
+                "\nprobe:2: N: Unaccessed element \"TRUE\" in parsed data\n");
+}
+
+// A GAME INSTANCE group is a launch request without a game, which ends the program; a Lua
+// file's group ends it with the group's context, as a text file's does.
+TEST_F(LuaDefinitionsTest, GameInstanceGroupsEndWithTheirGroupContext) {
+    EXPECT_EQ(readFault("GAME INSTANCE\n[X]\n    K: v\n", ReadObjects),
+              "t.txt,2: X: (No further explanation)\n");
+    RecordArray<GroupRecord> records =
+        readLua("\nCreateElement('X', 'GAME INSTANCE', {K = 'v'})\n");
+    ASSERT_EQ(records.count(), 1u);
+    auto report = captureFatal([&] {
+        GameObject object;
+        interpretGroupRecord(records[0], object);
+    });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(reportMessage(*report), "defs.lua,2: X: (No further explanation)\n");
+}
+
 } // namespace
 } // namespace qm::test

@@ -230,5 +230,50 @@ TEST_F(ActorRunTest, AnAtWillActionEndsInTheUpdateAfterItsButtonIsLetGo) {
     }
 }
 
+// scrambled() returns the properties of an instance h of HERO in M as a table whose
+// traversal does not begin with INSTANCE_OF: keys set and removed again before and around
+// the real ones move them about in the table, and the first table found that way is taken
+// (one line, so that it also fits a script property).
+constexpr const char* kScrambled =
+    "local function scrambled() "
+    "local values = {INSTANCE_OF = 'HERO', POSITION = '(10,20)', IN_MAP = 'M'} "
+    "local orders = {{'INSTANCE_OF', 'POSITION', 'IN_MAP'}, {'POSITION', 'IN_MAP', 'INSTANCE_OF'}} "
+    "for fillers = 0, 64 do for _, order in ipairs(orders) do "
+    "local t = {} "
+    "for i = 1, fillers do t['F' .. i] = '' end "
+    "for _, key in ipairs(order) do t[key] = values[key] end "
+    "for i = 1, fillers do t['F' .. i] = nil end "
+    "if next(t) ~= 'INSTANCE_OF' then return t end "
+    "end end "
+    "error('every table began with INSTANCE_OF') "
+    "end ";
+
+// An actor instance made from a Lua table reads INSTANCE_OF first, however the table happens
+// to order its pairs: from a Lua definition file and from a script at run time.
+TEST_F(ActorRunTest, InstancesFromLuaTablesReadTheirActorFirst) {
+    const std::string scrambled = kScrambled;
+    const std::string create = "CreateElement('h', 'ACTOR INSTANCE', scrambled())";
+    const std::string report = " print(EType(SearchWorld('h', 'ACTOR')))";
+    const Files cases[] = {
+        {{"games/g/main.txt", "GAME OBJECT\n[G]\n    FILES: maps.txt\n    FILES: actors.txt\n"
+                              "    FILES: heroes.lua\n    INIT_SCRIPT:" +
+                                  report + "\n"},
+         {"games/g/heroes.lua", scrambled + create + "\n"}},
+        {{"games/g/main.txt", "GAME OBJECT\n[G]\n    FILES: maps.txt\n    FILES: actors.txt\n"
+                              "    INIT_SCRIPT: " +
+                                  scrambled + create + report + "\n"}},
+    };
+    for (const Files& files : cases) {
+        Files all = files;
+        all.push_back({"games/g/actors.txt",
+                       heroActor("                DURING: CONST HORIZONTAL VELOCITY 0\n")});
+        start(all, {"--frames", "2"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "actor instance\n");
+        std::filesystem::remove_all(run.dir);
+        run.dir.clear();
+    }
+}
+
 } // namespace
 } // namespace qm::test
