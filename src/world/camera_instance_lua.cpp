@@ -81,8 +81,13 @@ int cameraAdjust(lua_State* L) {
     return 0;
 }
 
+// A camera that has not been drawn yet has no view to tell: one nil.
 int cameraGetPos(lua_State* L) {
     CameraInstance& camera = checkCamera(L);
+    if (camera.viewX == kLengthUncached) {
+        lua_pushnil(L);
+        return 1;
+    }
     int32_t scale = graphicsState().scale;
     lua_pushinteger(L, camera.viewX / scale);
     lua_pushinteger(L, camera.viewY / scale);
