@@ -50,6 +50,7 @@ void launch(const StageRequest& request) {
     const StageKindHandlers& kind = handlersOf(request.kind);
     StageEntry entry;
     entry.kind = request.kind;
+    entry.serial = ++s.lastSerial;
     kind.create(entry, request);
     s.stack.push_back(entry);
     kind.start(s.stack.back(), request.argument);
@@ -62,9 +63,9 @@ size_t closeCount(const StageRequest& request) {
     if (request.mode == CLOSE_ALL) return count;
     for (size_t depth = 0; depth < count; ++depth) {
         const StageEntry& entry = stack[count - 1 - depth];
-        if (request.mode == CLOSE_SELF && entry.object == request.caller)
+        if (request.mode == CLOSE_SELF && entry.serial == request.caller)
             return depth + 1 < count ? depth + 1 : 0; // never the bottom stage
-        if (request.mode == CLOSE_UNTIL && depth > 0 && entry.object == request.target)
+        if (request.mode == CLOSE_UNTIL && depth > 0 && entry.serial == request.target)
             return depth;
     }
     return 0;
@@ -91,9 +92,9 @@ void close(const StageRequest& request) {
     }
 }
 
-// The stage whose backing table's "name" is the string name, searching below the caller,
-// nearest first.
-void* findBelowCaller(lua_State* L, const char* name) {
+// The serial of the stage whose backing table's "name" is the string name, searching below
+// the caller, nearest first; 0 for none.
+uint64_t findBelowCaller(lua_State* L, const char* name) {
     const std::vector<StageEntry>& stack = stages().stack;
     int32_t depth = stages().updateDepth;
     for (int32_t i = static_cast<int32_t>(stack.size()) - 2 - depth; i >= 0; --i) {
@@ -103,9 +104,9 @@ void* findBelowCaller(lua_State* L, const char* name) {
         lua_getfield(L, -1, "name");
         bool match = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), name) == 0;
         lua_pop(L, 2);
-        if (match) return stack[i].object;
+        if (match) return stack[i].serial;
     }
-    return nullptr;
+    return 0;
 }
 
 // Argument index must be nil, absent or a table; a table is handed over and its
@@ -133,22 +134,39 @@ int launchGame(lua_State* L) {
     return 0;
 }
 
+// The serial of the stage at the current update depth (0 with an empty stack).
+uint64_t callerSerial() {
+    const StageState& s = stages();
+    int32_t index = static_cast<int32_t>(s.stack.size()) - 1 - s.updateDepth;
+    return index >= 0 ? s.stack[index].serial : 0;
+}
+
+void queueCloseOf(int32_t mode, uint64_t target, int results) {
+    StageRequest request;
+    request.type = REQUEST_CLOSE;
+    request.mode = mode;
+    request.caller = callerSerial();
+    request.target = target;
+    request.results = results;
+    stages().requests.push_back(std::move(request));
+}
+
 int closeSelf(lua_State* L) {
-    queueClose(CLOSE_SELF, nullptr, optionalTable(L, 1));
+    queueClose(CLOSE_SELF, optionalTable(L, 1));
     return 0;
 }
 
 int closeUntil(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
     if (!lua_isnoneornil(L, 2) && !lua_istable(L, 2)) luaL_typerror(L, 2, "nil or table");
-    void* target = findBelowCaller(L, name);
+    uint64_t target = findBelowCaller(L, name);
     if (!target) luaL_argerror(L, 1, "No window with given name exists on stack below the caller");
-    queueClose(CLOSE_UNTIL, target, optionalTable(L, 2));
+    queueCloseOf(CLOSE_UNTIL, target, optionalTable(L, 2));
     return 0;
 }
 
 int closeAll(lua_State*) {
-    queueClose(CLOSE_ALL, nullptr, -2);
+    queueClose(CLOSE_ALL, -2);
     return 0;
 }
 
@@ -183,14 +201,8 @@ void queueLaunch(int32_t kind, const char* name, int argument) {
     stages().requests.push_back(std::move(request));
 }
 
-void queueClose(int32_t mode, void* target, int results) {
-    StageRequest request;
-    request.type = REQUEST_CLOSE;
-    request.mode = mode;
-    request.caller = callerObject();
-    request.target = target;
-    request.results = results;
-    stages().requests.push_back(std::move(request));
+void queueClose(int32_t mode, int results) {
+    queueCloseOf(mode, 0, results);
 }
 
 void storeHandedOverTable(int backingRef, const char* key, int handOverRef) {
@@ -202,12 +214,6 @@ void storeHandedOverTable(int backingRef, const char* key, int handOverRef) {
     lua_setfield(L, -2, key);
     lua_pop(L, 1);
     luaL_unref(L, LUA_REGISTRYINDEX, ref);
-}
-
-void* callerObject() {
-    const StageState& s = stages();
-    int32_t index = static_cast<int32_t>(s.stack.size()) - 1 - s.updateDepth;
-    return index >= 0 ? s.stack[index].object : nullptr;
 }
 
 void* stageObjectFromTop(int32_t depth, int32_t* kind) {
