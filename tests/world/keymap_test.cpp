@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/input.h"
-#include "defs/stage_kind.h"
 #include "defs/buttons.h"
 #include "defs/keys.h"
 #include "defs/object_handlers.h"
 #include "defs/objects_fixture.h"
+#include "defs/stage_kind.h"
 #include "gfx/screen.h"
 #include "menu/menu_definition.h"
 #include "script/element.h"
@@ -173,6 +173,24 @@ TEST_F(KeymapTest, SignalsFireOnEveryKeyDownWithTheirModifiersAndConsumeIt) {
     keymapSignals(pad, frameInput(), nullptr);
     EXPECT_EQ(global("hits"), "2");
     EXPECT_NE(pressedSlot("Z"), 0);
+}
+
+// W unbinds Q, which has fired, and itself while the signals are walked: E still fires.
+TEST_F(KeymapTest, SignalsUnbindingThemselvesOrEarlierOnesSkipNoOther) {
+    ASSERT_EQ(read("KEYMAP OBJECT\n[WALK]\n"
+                   "    Q: log = (log or '') .. 'q'\n"
+                   "    W: log = log .. 'w' k.Q = nil k.W = nil\n"
+                   "    E: log = log .. 'e'\n"),
+              std::nullopt);
+    Keymap& walk = keymap("WALK");
+    expose(walk);
+    for (const char* text : {"Q", "W", "E"})
+        press(text);
+    keymapSignals(walk, frameInput(), nullptr);
+    EXPECT_EQ(global("log"), "qwe");
+    ASSERT_EQ(walk.signals.size(), 1u);
+    EXPECT_EQ(walk.signals[0].key, key("E"));
+    dropHandle();
 }
 
 TEST_F(KeymapTest, MouseSignalsNeedARegionHoldingTheMouse) {
