@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "defs/stage_kind.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 #include "world/actor_handle.h"
 #include "world/actor_instance_definition.h"
 #include "world/game_definition.h"
@@ -30,7 +31,7 @@ ActorInstance* resolveInstance(lua_State* L, const Player& player) {
     case LUA_TNIL:
         break;
     case LUA_TSTRING:
-        instance = worldFindInstance(0, lua_tostring(L, -1));
+        if (const char* name = toLookupName(L, -1)) instance = worldFindInstance(0, name);
         if (!instance)
             luaL_error(L, "Instance %s to be controlled by player not found in the game world",
                        lua_tostring(L, -1));

@@ -229,13 +229,14 @@ TEST_F(KeymapTest, ScriptsReadBindingsByKeyName) {
     ASSERT_EQ(read(kPad), std::nullopt);
     expose(keymap("PAD"));
     run("a = k['SHIFT+A'] left = k.LEFT z = type(k.Z) none = k.B bad = k['A+B']"
-        " change = type(k.Change)");
+        " change = type(k.Change) zero = k['LEFT\\0x']");
     EXPECT_EQ(global("a"), "SELECT1");
     EXPECT_EQ(global("left"), "LEFT");
     EXPECT_EQ(global("z"), "function");
     EXPECT_EQ(global("none"), "nil");
     EXPECT_EQ(global("bad"), "nil");
     EXPECT_EQ(global("change"), "function");
+    EXPECT_EQ(global("zero"), "nil"); // a zero byte inside: no key's name
     dropHandle();
 }
 
@@ -276,6 +277,7 @@ TEST_F(KeymapTest, ScriptWriteMistakesAreScriptErrors) {
          "bad argument #3 to '__newindex' (string or function expected, got boolean)"},
         {"k['Q+W'] = 'LEFT'", "Failed to interpret Q+W as signal"},
         {"k['Q+W'] = nil", "Failed to interpret Q+W as signal"},
+        {"k['Z\\0x'] = nil", "Failed to interpret Z as signal"},
         {"k.A = 'GB_BACKWARD'",
          "Virtual game buttons such as GB_BACKWARD are not allowed in keymaps"},
         {"k.A = 'x ='", "[string \"x =\"]:1: unexpected symbol near '<eof>'"},
@@ -303,6 +305,7 @@ TEST_F(KeymapTest, PairsListsButtonsInButtonOrderThenSignals) {
     };
     const Case cases[] = {
         {"'A+B'", "bad argument #2 to '?' (Invalid key - not a signal)"},
+        {"'LEFT\\0x'", "bad argument #2 to '?' (Invalid key - not a signal)"},
         {"'B'", "bad argument #2 to '?' (Invalid key - not in keymap)"},
         {"3", "bad argument #2 to '?' (string or nil expected, got number)"},
     };
