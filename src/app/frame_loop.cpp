@@ -19,7 +19,7 @@ int64_t frameSleepNs(int64_t elapsedNs, int64_t periodNs) {
 
 bool storageCacheDropDue(uint32_t frameCounter) { return (frameCounter & 2047u) == 2047u; }
 
-void queueCloseAll() { queueClose(CLOSE_ALL, nullptr, -2); }
+void queueCloseAll() { queueClose(CLOSE_ALL, -2); }
 
 void runFrame(const LoopControl& control) {
     AppState& app = appState();

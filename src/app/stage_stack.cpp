@@ -28,12 +28,23 @@ const StageKindHandlers& handlersOf(int32_t kind) {
     return *stages().kinds[kind];
 }
 
-// Names are copied as the text utilities copy them: an empty name is a fault of the caller.
-std::string copyName(const char* name) {
-    char* copy = copyRange(name, 0, std::strlen(name));
-    std::string owned = copy;
-    TRACKED_FREE(copy);
-    return owned;
+// Names are copied as the text utilities copy them (an empty name is a fault of the
+// caller), and whole: one with a zero byte inside reaches the stage kind as given, where it
+// names nothing.
+std::string copyName(const char* name, size_t length) {
+    char* head = copyRange(name, 0, length);
+    std::string owned = head;
+    TRACKED_FREE(head);
+    return owned.append(name + owned.size(), length - owned.size());
+}
+
+void queueNamedLaunch(int32_t kind, std::string name, int argument) {
+    StageRequest request;
+    request.type = REQUEST_LAUNCH;
+    request.kind = kind;
+    request.name = std::move(name);
+    request.argument = argument;
+    stages().requests.push_back(std::move(request));
 }
 
 void releaseHandOver(int ref) {
@@ -50,6 +61,7 @@ void launch(const StageRequest& request) {
     const StageKindHandlers& kind = handlersOf(request.kind);
     StageEntry entry;
     entry.kind = request.kind;
+    entry.serial = ++s.lastSerial;
     kind.create(entry, request);
     s.stack.push_back(entry);
     kind.start(s.stack.back(), request.argument);
@@ -62,9 +74,9 @@ size_t closeCount(const StageRequest& request) {
     if (request.mode == CLOSE_ALL) return count;
     for (size_t depth = 0; depth < count; ++depth) {
         const StageEntry& entry = stack[count - 1 - depth];
-        if (request.mode == CLOSE_SELF && entry.object == request.caller)
+        if (request.mode == CLOSE_SELF && entry.serial == request.caller)
             return depth + 1 < count ? depth + 1 : 0; // never the bottom stage
-        if (request.mode == CLOSE_UNTIL && depth > 0 && entry.object == request.target)
+        if (request.mode == CLOSE_UNTIL && depth > 0 && entry.serial == request.target)
             return depth;
     }
     return 0;
@@ -91,9 +103,9 @@ void close(const StageRequest& request) {
     }
 }
 
-// The stage whose backing table's "name" is the string name, searching below the caller,
-// nearest first.
-void* findBelowCaller(lua_State* L, const char* name) {
+// The serial of the stage whose backing table's "name" is the string at nameIndex (equal
+// in length too), searching below the caller, nearest first; 0 for none.
+uint64_t findBelowCaller(lua_State* L, int nameIndex) {
     const std::vector<StageEntry>& stack = stages().stack;
     int32_t depth = stages().updateDepth;
     for (int32_t i = static_cast<int32_t>(stack.size()) - 2 - depth; i >= 0; --i) {
@@ -101,11 +113,11 @@ void* findBelowCaller(lua_State* L, const char* name) {
         if (ref == -2) continue;
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
         lua_getfield(L, -1, "name");
-        bool match = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), name) == 0;
+        bool match = lua_type(L, -1) == LUA_TSTRING && lua_rawequal(L, -1, nameIndex);
         lua_pop(L, 2);
-        if (match) return stack[i].object;
+        if (match) return stack[i].serial;
     }
-    return nullptr;
+    return 0;
 }
 
 // Argument index must be nil, absent or a table; a table is handed over and its
@@ -116,9 +128,16 @@ int optionalTable(lua_State* L, int index) {
     return handOver(L, index);
 }
 
+// (name, args): the stage named by the whole string, with its optional args table.
+void queueScriptLaunch(lua_State* L, int32_t kind) {
+    size_t length = 0;
+    const char* name = luaL_checklstring(L, 1, &length);
+    int argument = optionalTable(L, 2);
+    queueNamedLaunch(kind, copyName(name, length), argument);
+}
+
 int launchMenu(lua_State* L) {
-    const char* name = luaL_checkstring(L, 1);
-    queueLaunch(STAGE_MENU, name, optionalTable(L, 2));
+    queueScriptLaunch(L, STAGE_MENU);
     return 0;
 }
 
@@ -127,28 +146,44 @@ int launchGame(lua_State* L) {
     // active; it is refused the same way.
     if (activeGame() || stages().gameLaunchQueued)
         luaL_error(L, "Cannot launch game when a game is already active");
-    const char* name = luaL_checkstring(L, 1);
-    queueLaunch(STAGE_GAME, name, optionalTable(L, 2));
+    queueScriptLaunch(L, STAGE_GAME);
     stages().gameLaunchQueued = true;
     return 0;
 }
 
+// The serial of the stage at the current update depth (0 with an empty stack).
+uint64_t callerSerial() {
+    const StageState& s = stages();
+    int32_t index = static_cast<int32_t>(s.stack.size()) - 1 - s.updateDepth;
+    return index >= 0 ? s.stack[index].serial : 0;
+}
+
+void queueCloseOf(int32_t mode, uint64_t target, int results) {
+    StageRequest request;
+    request.type = REQUEST_CLOSE;
+    request.mode = mode;
+    request.caller = callerSerial();
+    request.target = target;
+    request.results = results;
+    stages().requests.push_back(std::move(request));
+}
+
 int closeSelf(lua_State* L) {
-    queueClose(CLOSE_SELF, nullptr, optionalTable(L, 1));
+    queueClose(CLOSE_SELF, optionalTable(L, 1));
     return 0;
 }
 
 int closeUntil(lua_State* L) {
-    const char* name = luaL_checkstring(L, 1);
+    luaL_checkstring(L, 1);
     if (!lua_isnoneornil(L, 2) && !lua_istable(L, 2)) luaL_typerror(L, 2, "nil or table");
-    void* target = findBelowCaller(L, name);
+    uint64_t target = findBelowCaller(L, 1);
     if (!target) luaL_argerror(L, 1, "No window with given name exists on stack below the caller");
-    queueClose(CLOSE_UNTIL, target, optionalTable(L, 2));
+    queueCloseOf(CLOSE_UNTIL, target, optionalTable(L, 2));
     return 0;
 }
 
 int closeAll(lua_State*) {
-    queueClose(CLOSE_ALL, nullptr, -2);
+    queueClose(CLOSE_ALL, -2);
     return 0;
 }
 
@@ -175,22 +210,11 @@ bool stagesEmpty() {
 }
 
 void queueLaunch(int32_t kind, const char* name, int argument) {
-    StageRequest request;
-    request.type = REQUEST_LAUNCH;
-    request.kind = kind;
-    if (name) request.name = copyName(name);
-    request.argument = argument;
-    stages().requests.push_back(std::move(request));
+    queueNamedLaunch(kind, name ? copyName(name, std::strlen(name)) : std::string(), argument);
 }
 
-void queueClose(int32_t mode, void* target, int results) {
-    StageRequest request;
-    request.type = REQUEST_CLOSE;
-    request.mode = mode;
-    request.caller = callerObject();
-    request.target = target;
-    request.results = results;
-    stages().requests.push_back(std::move(request));
+void queueClose(int32_t mode, int results) {
+    queueCloseOf(mode, 0, results);
 }
 
 void storeHandedOverTable(int backingRef, const char* key, int handOverRef) {
@@ -202,12 +226,6 @@ void storeHandedOverTable(int backingRef, const char* key, int handOverRef) {
     lua_setfield(L, -2, key);
     lua_pop(L, 1);
     luaL_unref(L, LUA_REGISTRYINDEX, ref);
-}
-
-void* callerObject() {
-    const StageState& s = stages();
-    int32_t index = static_cast<int32_t>(s.stack.size()) - 1 - s.updateDepth;
-    return index >= 0 ? s.stack[index].object : nullptr;
 }
 
 void* stageObjectFromTop(int32_t depth, int32_t* kind) {

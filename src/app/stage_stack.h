@@ -7,6 +7,9 @@
 // out after presenting, so the stack never changes under an update or a draw. The caller
 // of a request is the stage being updated when it was made (the recorded update depth,
 // counted from the top); requests made while requests are carried out count as the top's.
+// Requests name stages by the serial each gets when pushed, never by the record's address:
+// a stage launched after another closed may be given the same memory, and a request the
+// closed one left in the queue must not reach it.
 // What a stage does is given by the handler table of its kind; the stack itself only
 // knows the flags: opaque (nothing below needs drawing), blocks update (nothing below is
 // updated) and blocks input (stages below update without input).
@@ -20,10 +23,11 @@
 namespace qm {
 
 struct StageState {
-    std::vector<StageEntry> stack;      // bottom first
-    std::vector<StageRequest> requests; // queued during the frame, emptied after it
-    int32_t updateDepth = 0;            // depth from the top of the stage being updated
-    bool gameLaunchQueued = false;      // a LaunchGame waits in the queue
+    std::vector<StageEntry> stack;       // bottom first
+    std::vector<StageRequest> requests;  // queued during the frame, emptied after it
+    int32_t updateDepth = 0;             // depth from the top of the stage being updated
+    uint64_t lastSerial = 0;             // the serial of the latest push
+    bool gameLaunchQueued = false;       // a LaunchGame waits in the queue
     const StageKindHandlers* kinds[4]{}; // by StageKind; null for kinds not built
 };
 

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "defs/object_element.h"
 #include "defs/registry.h"
+#include "script/lua_util.h"
 
 namespace qm {
 namespace {
@@ -41,9 +42,9 @@ int searchObjects(lua_State* L) {
 
     if (lua_type(L, 1) == LUA_TSTRING) {
         ObjectQuery query;
-        query.name = lua_tostring(L, 1);
+        query.name = toLookupName(L, 1);
         query.concreteType = concreteType;
-        if (findObject(query)) {
+        if (query.name && findObject(query)) {
             pushObjectElement(L, *query.object);
         } else {
             lua_pushnil(L);

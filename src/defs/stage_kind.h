@@ -22,6 +22,7 @@ enum StageKind : int32_t {
 
 struct StageEntry {
     int32_t kind = 0;
+    uint64_t serial = 0;      // given at the push and never given again in a run
     void* object = nullptr;   // the menu instance, the game instance or the map stage
     bool opaque = true;       // covers the whole window
     bool blocksUpdate = true; // stages below are not updated
@@ -41,13 +42,13 @@ enum StageCloseMode : int32_t {
 
 struct StageRequest {
     int32_t type = REQUEST_CLOSE;
-    int32_t kind = 0;           // launch: the stage kind
-    std::string name;           // launch: the object's name (none for a map stage)
-    int argument = -2;          // launch: "0020" reference of the args, -2 for none
-    int32_t mode = CLOSE_ALL;   // close: the mode
-    void* caller = nullptr;     // close: the object of the stage that asked
-    void* target = nullptr;     // close until: the object of the stage that stays
-    int results = -2;           // close: "0020" reference of the results table, or -2
+    int32_t kind = 0;         // launch: the stage kind
+    std::string name;         // launch: the object's name (none for a map stage)
+    int argument = -2;        // launch: "0020" reference of the args, -2 for none
+    int32_t mode = CLOSE_ALL; // close: the mode
+    uint64_t caller = 0;      // close: serial of the stage that asked (0: none)
+    uint64_t target = 0;      // close until: serial of the stage that stays
+    int results = -2;         // close: "0020" reference of the results table, or -2
 };
 
 // What a stage kind does. Every kind that can be on the stack provides all of these.
@@ -72,15 +73,12 @@ void registerStageKind(StageKind kind, const StageKindHandlers* handlers);
 
 // Queues a launch of the named stage (argument: "0020" reference or -2).
 void queueLaunch(int32_t kind, const char* name, int argument);
-// Queues a close made by the stage at the current update depth.
-void queueClose(int32_t mode, void* target, int results);
+// Queues a close-self or close-all made by the stage at the current update depth.
+void queueClose(int32_t mode, int results);
 
 // Moves the handed-over table of handOverRef ("0020", or -2 for none) into the backing
 // table of backingRef under key ("args" when a stage starts, "results" when it resumes).
 void storeHandedOverTable(int backingRef, const char* key, int handOverRef);
-
-// The object of the stage at the current update depth (null with an empty stack).
-void* callerObject();
 
 // The object of the stage at depth from the top (0: the top) and its kind; null past the
 // bottom.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/error.h"
@@ -15,10 +16,53 @@ namespace {
 
 constexpr SourceTag kSourceTag = "C47A1E09D35B82F";
 
-GraphicsState& gfx() { return graphicsState(); }
+// The texture size allowed when the renderer states no limit of its own.
+constexpr int kFallbackMaxTextureSize = 16384;
+
+GraphicsState& gfx() {
+    return graphicsState();
+}
+
+uint32_t bigEndian32(const unsigned char* bytes) {
+    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 |
+           uint32_t{bytes[3]};
+}
+
+// Width and height as a PNG file's header chunk states them (bytes 16 to 23); false for a
+// file that does not open or does not begin like a PNG, which the image loader reports.
+bool pngClaimedSize(const std::string& path, uint32_t& width, uint32_t& height) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) return false;
+    unsigned char head[24];
+    size_t read = SDL_RWread(file, head, 1, sizeof head);
+    SDL_RWclose(file);
+    if (read != sizeof head || std::memcmp(head, kSignature, sizeof kSignature) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    width = bigEndian32(head + 16);
+    height = bigEndian32(head + 20);
+    return true;
+}
+
+// A picture the renderer could not hold is refused from its header: decoding takes memory
+// and time by the size a file claims, not by its size on disk.
+void requireFittingPicture(const std::string& path) {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!pngClaimedSize(path, width, height)) return;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(gfx().renderer, &info);
+    int mostWidth = info.max_texture_width > 0 ? info.max_texture_width : kFallbackMaxTextureSize;
+    int mostHeight =
+        info.max_texture_height > 0 ? info.max_texture_height : kFallbackMaxTextureSize;
+    if (width > static_cast<uint32_t>(mostWidth) || height > static_cast<uint32_t>(mostHeight))
+        FATAL("Picture too large: %u x %u (at most %d x %d)", width, height, mostWidth, mostHeight);
+}
 
 SDL_Texture* loadTexture(const char* path, int32_t& width, int32_t& height) {
     std::string resolved = resolvePath(path);
+    requireFittingPicture(resolved);
     SDL_Surface* surface = IMG_Load(resolved.c_str());
     if (!surface) FATAL("%s", SDL_GetError());
     SDL_Texture* texture = SDL_CreateTextureFromSurface(gfx().renderer, surface);
@@ -42,10 +86,10 @@ void fillRect(SDL_Renderer* renderer, const SDL_Rect& rect, const Color& color) 
 
 // Where a frame drawn at game position (x, y) lands, in window pixels.
 SDL_Point screenPosition(const GraphicsState& g, int32_t x, int32_t y, double parallax) {
-    int32_t sx = static_cast<int32_t>(static_cast<double>(x) * g.scale -
-                                      std::trunc(g.camera.x * parallax));
-    int32_t sy = static_cast<int32_t>(static_cast<double>(y) * g.scale -
-                                      std::trunc(g.camera.y * parallax));
+    int32_t sx =
+        static_cast<int32_t>(static_cast<double>(x) * g.scale - std::trunc(g.camera.x * parallax));
+    int32_t sy =
+        static_cast<int32_t>(static_cast<double>(y) * g.scale - std::trunc(g.camera.y * parallax));
     if (g.screen.cameraInEffect) {
         sx += g.camera.x;
         sy += g.camera.y;
@@ -147,7 +191,8 @@ void drawTextureFrame(const TextureRef& ref, const DrawOptions* options, int32_t
     if (options && options->background.present) fillRect(g.renderer, dest, options->background);
     if (!frame.texture) return;
     bool tinted = options && options->tint.present;
-    if (tinted) SDL_SetTextureColorMod(frame.texture, options->tint.r, options->tint.g, options->tint.b);
+    if (tinted)
+        SDL_SetTextureColorMod(frame.texture, options->tint.r, options->tint.g, options->tint.b);
     Orientation o = orientationOf(ref.transform, dest.w, dest.h);
     // An unturned, unflipped frame takes the renderer's plain copy, which draws the same
     // pixels without the work of preparing a turn.

@@ -42,11 +42,13 @@ void runTrigger(MenuInstance& menu, int trigger) {
     setSelf(-2);
 }
 
+// A name with a zero byte inside names no menu: object names are C strings.
 ObjectQuery findMenu(const std::string& name) {
     ObjectQuery query;
     query.name = name.c_str();
     query.concreteType = CONCRETE_MENU;
-    if (!findObject(query)) FATAL("Failed to find a menu with name %s", name.c_str());
+    if (name.find('\0') != std::string::npos || !findObject(query))
+        FATAL("Failed to find a menu with name %s", name.c_str());
     return query;
 }
 

@@ -155,7 +155,7 @@ void updateMints(lua_State* L, MenuInstance& menu, InputSnapshot& input) {
 // ESCAPE closes the menu (the stack keeps the bottom one); the arrows navigate.
 void applyNavigationKeys(lua_State* L, MenuInstance& menu, InputSnapshot& input) {
     if (takeKey(input, SLOT_ESCAPE, 0)) {
-        queueClose(CLOSE_SELF, nullptr, -2);
+        queueClose(CLOSE_SELF, -2);
         return;
     }
     constexpr struct {

@@ -1,6 +1,7 @@
 #include "script/lua_util.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "core/error.h"
@@ -48,6 +49,12 @@ std::optional<std::string> elementName(lua_State* L, int self) {
 }
 
 } // namespace
+
+const char* toLookupName(lua_State* L, int index) {
+    size_t length = 0;
+    const char* name = lua_tolstring(L, index, &length);
+    return std::strlen(name) == length ? name : nullptr;
+}
 
 int argumentsToPath(lua_State* L, std::vector<std::string>& path) {
     int count = lua_gettop(L);

@@ -7,6 +7,11 @@
 
 namespace qm {
 
+// The string at index as a name to look something up by, or null when it holds a zero
+// byte: the engine keeps names as C strings, so such a string names nothing (read up to the
+// zero it would name something else). The value must be a string.
+const char* toLookupName(lua_State* L, int index);
+
 // A stack index that stays valid while values are pushed (pseudo-indices pass unchanged).
 inline int absoluteIndex(lua_State* L, int index) {
     return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + index + 1;

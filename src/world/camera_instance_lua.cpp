@@ -6,6 +6,7 @@
 #include "defs/object_types.h"
 #include "gfx/window.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 #include "world/actor_handle.h"
 #include "world/camera_attachment.h"
 #include "world/camera_instance.h"
@@ -61,7 +62,7 @@ int cameraMove(lua_State* L) {
     int32_t x = checkInt32(L, 3);
     int32_t y = checkInt32(L, 4);
     const char* name = lua_tostring(L, 2);
-    if (name && !worldFindMap(name)) luaL_argerror(L, 2, "map not found");
+    if (name && !(toLookupName(L, 2) && worldFindMap(name))) luaL_argerror(L, 2, "map not found");
     standAlone(L, camera);
     camera.ownMap = name ? std::optional<std::string>(name) : std::nullopt;
     camera.ownX = x;
@@ -81,8 +82,13 @@ int cameraAdjust(lua_State* L) {
     return 0;
 }
 
+// A camera that has not been drawn yet has no view to tell: one nil.
 int cameraGetPos(lua_State* L) {
     CameraInstance& camera = checkCamera(L);
+    if (camera.viewX == kLengthUncached) {
+        lua_pushnil(L);
+        return 1;
+    }
     int32_t scale = graphicsState().scale;
     lua_pushinteger(L, camera.viewX / scale);
     lua_pushinteger(L, camera.viewY / scale);

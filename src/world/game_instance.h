@@ -38,6 +38,7 @@ struct GameInstance {
     std::vector<PendingMove> pendingMoves; // applied after the draw
     ScriptContainer* scripts = nullptr;    // the game's copy of the definition's scripts
     std::vector<Player*> players;          // the active players, in the order they were added
+    size_t nextPlayer = 0;                 // while players update: the next one's index
     int playerTable = -2;                  // registry reference: name -> "player" element
     ScreenSet screens;                     // the screens and their cameras
     int handle = -2;                       // registry reference of ActiveGame's value

@@ -1,8 +1,8 @@
 #include "world/game_stage.h"
 
 #include "core/error.h"
-#include "script/lua_state.h"
 #include "defs/script_container.h"
+#include "script/lua_state.h"
 #include "world/game_definition.h"
 #include "world/game_instance.h"
 
@@ -15,9 +15,12 @@ GameInstance& gameOf(const StageEntry& entry) {
     return *static_cast<GameInstance*>(entry.object);
 }
 
+// A name with a zero byte inside names no game: object names are C strings.
 void createGameStage(StageEntry& entry, const StageRequest& request) {
-    GameDefinition* definition = findGameDefinition(request.name.c_str());
-    if (!definition) FATAL("Failed to find a game with name \"%s\"", request.name.c_str());
+    const std::string& name = request.name;
+    GameDefinition* definition =
+        name.find('\0') == std::string::npos ? findGameDefinition(name.c_str()) : nullptr;
+    if (!definition) FATAL("Failed to find a game with name \"%s\"", name.c_str());
     GameInstance* game = gameLaunch(*definition, false);
     if (!game) FATAL_BARE();
     entry.object = game;

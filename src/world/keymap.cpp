@@ -5,9 +5,8 @@
 #include <cstring>
 
 #include "core/error.h"
-#include "defs/key_slots.h"
-#include "script/script_state.h"
 #include "defs/buttons.h"
+#include "defs/key_slots.h"
 #include "defs/metadata.h"
 #include "defs/property_path.h"
 #include "defs/registry.h"
@@ -16,6 +15,7 @@
 #include "gfx/screen.h"
 #include "script/lua_state.h"
 #include "script/refs.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -257,6 +257,8 @@ bool keymapUnbind(Keymap& keymap, KeyCode key) {
     if (signal < 0) return false;
     KeymapSignal removed = keymap.signals[static_cast<size_t>(signal)];
     keymap.signals.erase(keymap.signals.begin() + signal);
+    // The signals after it move down one place, and so does the walk's next one.
+    if (static_cast<size_t>(signal) < keymap.nextSignal) --keymap.nextSignal;
     releaseSignal(removed);
     return true;
 }
@@ -264,6 +266,7 @@ bool keymapUnbind(Keymap& keymap, KeyCode key) {
 void keymapClear(Keymap& keymap) {
     std::vector<KeymapSignal> released;
     released.swap(keymap.signals);
+    keymap.nextSignal = 0;
     for (const KeymapSignal& signal : released)
         releaseSignal(signal);
     std::memset(keymap.buttons, 0, sizeof keymap.buttons);
@@ -285,10 +288,11 @@ int keymapSignalOf(const Keymap& keymap, KeyCode key) {
 
 void keymapSignals(Keymap& keymap, InputSnapshot& input, const PixelRect* region) {
     lua_State* L = luaState();
-    // A signal may rebind keys of this keymap: walk by index and copy each signal first (a
-    // function that unbinds itself stays on the stack until its call returns).
-    for (size_t i = 0; i < keymap.signals.size(); ++i) {
-        KeymapSignal signal = keymap.signals[i];
+    // A signal may rebind keys of this keymap: walk by the keymap's own position, which an
+    // unbinding moves along with the signals, and copy each signal first (a function that
+    // unbinds itself stays on the stack until its call returns).
+    for (keymap.nextSignal = 0; keymap.nextSignal < keymap.signals.size();) {
+        KeymapSignal signal = keymap.signals[keymap.nextSignal++];
         fireSignal(L, signal, input, region);
     }
 }

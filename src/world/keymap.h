@@ -53,6 +53,7 @@ struct Keymap {
     std::optional<std::string> parent; // KEYMAP object to inherit from, until finished
     KeyCode buttons[kKeymapButtons]{}; // the key of each button, 0 when unbound
     std::vector<KeymapSignal> signals; // in binding order
+    size_t nextSignal = 0;             // while the signals are walked: the next one's index
     int metadata = -2;                 // registry reference of METADATA, or -2
 };
 
@@ -85,7 +86,8 @@ int keymapSignalOf(const Keymap& keymap, KeyCode key);
 // fires on a key-down of this frame (auto-repeats included) with the same modifiers and
 // consumes it. A mouse signal fires only with a region (window pixels) that holds the
 // mouse, when its mouse event happened; it consumes the event and gets the mouse x and y.
-// The caller sets "self".
+// A signal may rebind this keymap's keys: every signal still bound when its turn comes
+// fires, and one bound during the walk gets its turn too. The caller sets "self".
 void keymapSignals(Keymap& keymap, InputSnapshot& input, const PixelRect* region);
 
 // The buttons this keymap drives this frame, added to pressed and held: a fresh key-down

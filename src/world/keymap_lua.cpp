@@ -10,6 +10,7 @@
 #include "defs/property_path.h"
 #include "defs/value_messages.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 #include "script/refs.h"
 #include "world/keymap.h"
 
@@ -37,12 +38,18 @@ void pushBinding(lua_State* L, const Keymap& keymap, KeyCode key) {
     lua_pushnil(L);
 }
 
+// The key the string at index names; 0 for none, as for a name with a zero byte inside.
+KeyCode keyNamed(lua_State* L, int index) {
+    const char* name = toLookupName(L, index);
+    return name ? parseKey(name) : 0;
+}
+
 // Key names read as bindings; anything else is looked up among the methods.
 int keymapIndex(lua_State* L) {
     const Keymap& keymap = checkKeymap(L);
     lua_settop(L, 2);
     if (lua_type(L, 2) == LUA_TSTRING) {
-        if (KeyCode key = parseKey(lua_tostring(L, 2))) {
+        if (KeyCode key = keyNamed(L, 2)) {
             pushBinding(L, keymap, key);
             return 1;
         }
@@ -70,10 +77,10 @@ int readRuntimeLine(Keymap& keymap, const char* key, const char* value) {
     __builtin_unreachable();
 }
 
-// A key that names nothing fails as the definition line would, before any value is handed
-// over.
+// A key name (at index 2) that names nothing fails as the definition line would, before any
+// value is handed over.
 KeyCode checkKey(lua_State* L, const char* key) {
-    KeyCode code = parseKey(key);
+    KeyCode code = keyNamed(L, 2);
     if (code != 0) return code;
     int cls = tryFrame(0, nullptr, [&] { failInterpretAs(key, "signal"); });
     if (cls != ERROR_RECOVERABLE) FRAME_FATAL();
@@ -124,7 +131,7 @@ bool pushBindingAt(lua_State* L, const Keymap& keymap, size_t position) {
 size_t positionAfter(lua_State* L, const Keymap& keymap) {
     if (lua_isnil(L, 2)) return 0;
     if (lua_type(L, 2) != LUA_TSTRING) luaL_typerror(L, 2, "string or nil");
-    KeyCode key = parseKey(lua_tostring(L, 2));
+    KeyCode key = keyNamed(L, 2);
     if (key == 0) luaL_argerror(L, 2, "Invalid key - not a signal");
     int button = keymapButtonOf(keymap, key);
     if (button >= 0) return static_cast<size_t>(button) + 1;

@@ -127,7 +127,7 @@ void updateMapStage(StageEntry& entry) {
     uint8_t& escape = input.pressed.slots[SLOT_ESCAPE];
     if (input.inputAllowed && escape != 0 && (escape >> 2) == 0) {
         escape = 0;
-        queueClose(CLOSE_SELF, nullptr, -2);
+        queueClose(CLOSE_SELF, -2);
     }
 }
 

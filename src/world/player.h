@@ -94,7 +94,9 @@ void actorInstanceDetachPlayers(ActorInstance& instance);
 // dictionary order (a failure is fatal with the script message), stored as "players".
 void gamePlayersSetUp(lua_State* L, GameInstance& game);
 // Runs each active player's signals with "self" set to it (while input is allowed) and
-// marks the map of each controlled instance looked at.
+// marks the map of each controlled instance looked at. Every player active when its turn
+// comes gets it: removing a player does not cost the next one its turn, and a player added
+// during the walk gets one too.
 void gamePlayersUpdate(lua_State* L, GameInstance& game);
 // Every player is deactivated; the array and the table are let go.
 void gamePlayersClose(lua_State* L, GameInstance& game);

@@ -6,6 +6,7 @@
 #include "defs/definition_tree.h"
 #include "defs/lua_definitions.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 #include "script/script_state.h"
 #include "world/actor_handle.h"
 #include "world/actor_instance_definition.h"
@@ -59,7 +60,8 @@ int setPlayerInstance(lua_State* L) {
         return 0;
     }
     if (type == LUA_TSTRING) {
-        target = worldFindInstance(0, lua_tostring(L, 3));
+        const char* name = toLookupName(L, 3);
+        target = name ? worldFindInstance(0, name) : nullptr;
         if (!target)
             return luaL_argerror(L, 3,
                                  "Failed to find an instance with given name in the game world");

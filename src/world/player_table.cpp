@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "defs/stage_kind.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 #include "world/actor_handle.h"
 #include "world/actor_instance_definition.h"
 #include "world/game_definition.h"
@@ -30,7 +31,7 @@ ActorInstance* resolveInstance(lua_State* L, const Player& player) {
     case LUA_TNIL:
         break;
     case LUA_TSTRING:
-        instance = worldFindInstance(0, lua_tostring(L, -1));
+        if (const char* name = toLookupName(L, -1)) instance = worldFindInstance(0, name);
         if (!instance)
             luaL_error(L, "Instance %s to be controlled by player not found in the game world",
                        lua_tostring(L, -1));
@@ -148,7 +149,12 @@ const ElementType kPlayerTableType = [] {
 }();
 
 void gamePlayerRemove(lua_State* L, GameInstance& game, Player& player) {
-    std::erase(game.players, &player);
+    auto at = std::find(game.players.begin(), game.players.end(), &player);
+    if (at != game.players.end()) {
+        // The players after it move down one place, and so does the walk's next one.
+        if (static_cast<size_t>(at - game.players.begin()) < game.nextPlayer) --game.nextPlayer;
+        game.players.erase(at);
+    }
     playerDeactivate(L, player);
 }
 
@@ -167,9 +173,10 @@ void gamePlayersSetUp(lua_State* L, GameInstance& game) {
 
 void gamePlayersUpdate(lua_State* L, GameInstance& game) {
     const InputSnapshot& input = frameInput();
-    // A signal may add or remove players: the array is read afresh at every step.
-    for (size_t i = 0; i < game.players.size(); ++i) {
-        Player& player = *game.players[i];
+    // A signal may add or remove players: the array is read afresh at every step, and the
+    // walk's position is kept with the game, where a removal moves it along with the rest.
+    for (game.nextPlayer = 0; game.nextPlayer < game.players.size();) {
+        Player& player = *game.players[game.nextPlayer++];
         setSelfReference(L, player.handle);
         if (input.inputAllowed) keymapSignals(player.keymap, frameInput(), nullptr);
         // A signal that removed the player left "self" its last holder: the record is read
@@ -184,6 +191,7 @@ void gamePlayersClose(lua_State* L, GameInstance& game) {
     for (Player* player : game.players)
         playerDeactivate(L, *player);
     game.players.clear();
+    game.nextPlayer = 0;
     luaL_unref(L, LUA_REGISTRYINDEX, game.playerTable);
     game.playerTable = -2;
 }

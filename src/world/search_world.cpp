@@ -4,6 +4,7 @@
 
 #include "defs/object_types.h"
 #include "defs/search_objects.h"
+#include "script/lua_util.h"
 #include "world/actor_handle.h"
 #include "world/world.h"
 
@@ -11,12 +12,13 @@ namespace qm {
 namespace {
 
 int searchWorld(lua_State* L) {
-    const char* name = luaL_checkstring(L, 1);
+    luaL_checkstring(L, 1);
     uint32_t abstractType = ABSTRACT_UNSET;
     uint32_t concreteType = CONCRETE_UNSET;
     checkSearchTypes(L, 2, abstractType, concreteType);
     if (abstractType == ABSTRACT_OBJECT) return luaL_argerror(L, 2, "Cannot search for object");
-    ActorInstance* instance = worldFindInstance(concreteType, name);
+    const char* name = toLookupName(L, 1);
+    ActorInstance* instance = name ? worldFindInstance(concreteType, name) : nullptr;
     if (instance)
         pushActorInstance(L, *instance);
     else

@@ -128,7 +128,7 @@ protected:
     }
     void TearDown() override {
         while (!stagesEmpty()) {
-            queueClose(CLOSE_ALL, nullptr, -2);
+            queueClose(CLOSE_ALL, -2);
             runRequests();
         }
         stagesDestroy();

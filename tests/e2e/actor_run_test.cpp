@@ -129,6 +129,60 @@ TEST_F(ActorRunTest, AnActorWithNothingToDoStopsTheGameAtItsFirstDraw) {
     EXPECT_NE(run.err.find("\nNo active actions\n"), std::string::npos) << run.err;
 }
 
+// The start of a PNG file whose header claims width x height, cut off after the header
+// chunk: all a size check may read, and no picture a decoder could finish.
+std::string pngHeaderClaiming(uint32_t width, uint32_t height) {
+    auto bigEndian = [](std::string& out, uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>(value >> shift & 0xFF);
+    };
+    std::string chunk = "IHDR";
+    bigEndian(chunk, width);
+    bigEndian(chunk, height);
+    chunk += std::string("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, no interlace
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char byte : chunk) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    std::string file("\x89PNG\r\n\x1A\n", 8);
+    bigEndian(file, 13);
+    file += chunk;
+    bigEndian(file, ~crc);
+    return file;
+}
+
+// A picture the renderer could not hold is refused from its header, before decoding, where
+// the sprite is defined. The software renderer states no limit of its own. A header within
+// the limit passes the check, and the decoder then reports the file cut short.
+TEST_F(ActorRunTest, APictureLargerThanTheRendererAllowsIsRefusedFromItsHeader) {
+    struct Case {
+        uint32_t width, height;
+        const char* report; // null: not refused for its size
+    };
+    for (const Case& c :
+         {Case{20000, 20000, "Picture too large: 20000 x 20000 (at most 16384 x 16384)"},
+          Case{1, 16385, "Picture too large: 1 x 16385 (at most 16384 x 16384)"},
+          Case{16384, 1, nullptr}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        start({{"games/g/actors.txt",
+                "ACTOR OBJECT\n[HERO]\n    SPRITES:\n        HUGE: images/huge.png\n"},
+               {"games/g/images/huge.png", pngHeaderClaiming(c.width, c.height)},
+               {"games/g/heroes.txt", ""}},
+              {"--frames", "3"});
+        EXPECT_EQ(run.status, 1);
+        if (c.report)
+            EXPECT_NE(run.err.find("\nactors.txt,2: HERO: " + std::string(c.report) + "\n"),
+                      std::string::npos)
+                << run.err;
+        else
+            EXPECT_EQ(run.err.find("Picture too large"), std::string::npos) << run.err;
+        std::filesystem::remove_all(run.dir);
+        run.dir.clear();
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Players driving HERO through injected keys: DOWN, RIGHT, LEFT and UP are those buttons,
 // Z is A. HERO stands RED; FIRE (DOWN, FORWARD, A) shows BLUE for five updates and jumps

@@ -283,6 +283,22 @@ TEST_F(CamerasTest, AttachAndDetachFollowAndLetGo) {
                            pos(redX(3), kRedY) + "nil\n");
 }
 
+// Until a camera has been drawn once its view is unset, and GetPos says so with a single nil.
+// The game is first drawn after its first update.
+TEST_F(CamerasTest, GetPosIsOneNilUntilTheCameraIsFirstDrawn) {
+    start("",
+          "function show() local cam = ActiveGame.screens[1] "
+          "print(select('#', cam.GetPos(cam)), cam.GetPos(cam)) end\n"
+          "function init() show() ActiveGame.screens[1].Move(ActiveGame.screens[1], 'M', 60, 50) "
+          "end\n"
+          "function active() show() end\n",
+          3);
+    ASSERT_EQ(run.status, 0) << run.err;
+    int x = (60 * kScale - kWindowWidth / 2) / kScale;
+    int y = (50 * kScale - kWindowHeight / 2) / kScale;
+    EXPECT_EQ(run.out, "1\tnil\n1\tnil\n2\t" + std::to_string(x) + "\t" + std::to_string(y) + "\n");
+}
+
 // A player leaving the game hands the cameras following it to the instance it controlled;
 // a player controlling nothing leaves them standing nowhere, so their screen stays black.
 TEST_F(CamerasTest, CamerasOfAPlayerLeavingTheGameFollowItsInstance) {

@@ -112,8 +112,8 @@ std::vector<MemoryLine> readMemoryLog(const std::string& path) {
 std::pair<std::string, std::string> launchTimes(int count) {
     return menus("[MAIN_MENU]\n"
                  "    INIT_SCRIPT: launches = 1 LaunchGame('G')\n"
-                 "    RETURN_SCRIPT: if launches < " + std::to_string(count) +
-                 " then launches = launches + 1 LaunchGame('G') end\n");
+                 "    RETURN_SCRIPT: if launches < " +
+                 std::to_string(count) + " then launches = launches + 1 LaunchGame('G') end\n");
 }
 
 // Three identical launches, each closed by its first update: the log has a line per close,
@@ -210,6 +210,16 @@ TEST_F(GameRunTest, AGameHandleKeptAfterItsGameClosedHasExpired) {
     EXPECT_EQ(run.out, "Expired game instance\nStale world\nStale map instance\n");
 }
 
+// The actor HERO and its instance h in the map M, for games that read heroes.txt and
+// actors.txt beside maps.txt.
+const std::pair<std::string, std::string> kHeroActor{
+    "games/g/actors.txt", "ACTOR OBJECT\n[HERO]\n    AI:\n        TYPE: SIMPLE\n"};
+const std::pair<std::string, std::string> kHeroInstance{
+    "games/g/heroes.txt",
+    "ACTOR INSTANCE\n[h]\n    INSTANCE_OF: HERO\n    POSITION: (1,2)\n    IN_MAP: M\n"};
+constexpr const char* kHeroFiles =
+    "    FILES: maps.txt\n    FILES: actors.txt\n    FILES: heroes.txt\n";
+
 TEST_F(GameRunTest, AnActorHandleKeptAfterItsGameClosedRaisesALuaError) {
     start({menus(std::string("[MAIN_MENU]\n    INIT_SCRIPT: ") + kReason + "LaunchGame('G')\n" +
                  "    RETURN_SCRIPT: local hero = self.results.hero "
@@ -222,11 +232,8 @@ TEST_F(GameRunTest, AnActorHandleKeptAfterItsGameClosedRaisesALuaError) {
                     "hero.hp = 3 print(hero.hp, reason(function() hero.name = 'x' end)) "
                     "print(SearchWorld('h', 'MAP'), reason(SearchWorld, 'h', 'OBJECT')) "
                     "CloseSelf({ hero = hero })\n",
-                "    FILES: maps.txt\n    FILES: actors.txt\n    FILES: heroes.txt\n"),
-           {"games/g/actors.txt", "ACTOR OBJECT\n[HERO]\n    AI:\n        TYPE: SIMPLE\n"},
-           {"games/g/heroes.txt", "ACTOR INSTANCE\n[h]\n    INSTANCE_OF: HERO\n"
-                                  "    POSITION: (1,2)\n    IN_MAP: M\n"},
-           gameMaps(kOneMap)},
+                kHeroFiles),
+           kHeroActor, kHeroInstance, gameMaps(kOneMap)},
           {"--frames", "2"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "actor instance\th\n"
@@ -234,6 +241,54 @@ TEST_F(GameRunTest, AnActorHandleKeptAfterItsGameClosedRaisesALuaError) {
                        "nil\tCannot search for object\n"
                        "Stale actor instance\nStale actor instance\nStale actor instance\n"
                        "Stale actor instance\n");
+}
+
+// Names from scripts are compared whole: a zero byte inside makes a name that names
+// nothing, though the part before it names h, HERO, M or MAIN_MENU.
+TEST_F(GameRunTest, NamesWithAZeroByteInsideNameNothing) {
+    start({menus(kLaunchFromMainMenu),
+           game(std::string("    INIT_SCRIPT: ") + kReason +
+                    "local cam = ActiveGame.screens[1] "
+                    "print(SearchWorld('h\\0x'), SearchWorld('h\\0x', 'ACTOR'), "
+                    "SearchObjects('HERO\\0x'), EType(SearchWorld('h'))) "
+                    "print(reason(cam.Move, cam, 'M\\0x', 0, 0)) "
+                    "local p = CreatePlayer() ActiveGame.players.P = p "
+                    "print(reason(function() p.instance = 'h\\0x' end)) "
+                    "local q = CreatePlayer() q.instance = 'h\\0x' "
+                    "print(string.match(reason(function() ActiveGame.players.Q = q end), "
+                    "'Instance.*')) "
+                    "print(reason(CloseUntil, 'MAIN_MENU\\0x'))\n",
+                kHeroFiles),
+           kHeroActor, kHeroInstance, gameMaps(kOneMap)},
+          {"--frames", "2"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "nil\tnil\tnil\tactor instance\n"
+                       "map not found\n"
+                       "Failed to find an instance with given name in the game world\n"
+                       "Instance h to be controlled by player not found in the game world\n"
+                       "No window with given name exists on stack below the caller\n");
+}
+
+// A launch whose name has a zero byte inside fails as one naming nothing, though the part
+// before it names G or SUB.
+TEST_F(GameRunTest, LaunchingANameWithAZeroByteInsideFindsNothing) {
+    struct Case {
+        const char* launch;
+        const char* report;
+    };
+    for (const Case& c : {Case{"LaunchGame('G\\0x')", "Failed to find a game with name \"G\""},
+                          Case{"LaunchMenu('SUB\\0x')", "Failed to find a menu with name SUB"}}) {
+        SCOPED_TRACE(c.launch);
+        start({menus(std::string("[MAIN_MENU]\n    INIT_SCRIPT: ") + c.launch +
+                     "\n[SUB]\n    IS_FULLSCREEN\n"),
+               game(""), gameMaps(kOneMap)},
+              {"--frames", "2"});
+        EXPECT_EQ(run.status, 1);
+        std::string line = std::string("\n") + c.report + "\n";
+        EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+        std::filesystem::remove_all(run.dir);
+        run.dir.clear();
+    }
 }
 
 // Instance groups of games, cameras and menus take no properties, and an INSTANCE GAME

@@ -82,6 +82,31 @@ TEST_F(PlayersTest, ASignalFiresOnTheFirstKeyDownAndOnEveryAutoRepeat) {
     EXPECT_EQ(output(), "space P1\nspace P1\nspace P1\n");
 }
 
+// Signals that change what is being walked take no one's turn: P1's SPACE unbinds itself
+// and binds ENTER, yet TAB still fires; TAB removes P1 and adds P3, yet P2 still gets its
+// signals. ENTER and P3, added during the walk, get theirs in the same frame.
+TEST_F(PlayersTest, SignalsThatUnbindOrRemoveThemselvesSkipNothing) {
+    start("    PLAYERS:\n"
+          "        P1:\n"
+          "            CONTROLS:\n"
+          "                SPACE: print('P1 space') self.keymap.SPACE = nil "
+          "self.keymap.ENTER = function() print('P1 enter') end\n"
+          "                TAB: print('P1 tab') ActiveGame.players.P1 = nil "
+          "ActiveGame.players.P3 = CreatePlayer({ CONTROLS = { A = function() print('P3 a') "
+          "end } })\n"
+          "        P2:\n"
+          "            CONTROLS:\n"
+          "                B: print('P2 b')\n",
+          "", 3,
+          "2 keydown SPACE\n"
+          "2 keydown TAB\n"
+          "2 keydown ENTER\n"
+          "2 keydown A\n"
+          "2 keydown B\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(output(), "P1 space\nP1 tab\nP1 enter\nP2 b\nP3 a\n");
+}
+
 TEST_F(PlayersTest, SignalsTakeTheirKeysBeforeTheGameSeesThem) {
     const char* input = "2 keydown ESCAPE\n";
     start("", "", 4, input);

@@ -85,6 +85,52 @@ TEST_F(StagesTest, LaunchThenCloseSelfInOneTriggerClosesBoth) {
                        "exit MAIN_MENU\n");
 }
 
+// A close request belongs to the stage that made it, not to whatever stage takes its place:
+// once that stage is gone, its CloseSelf closes nothing, and a CloseUntil whose target is
+// gone keeps nothing either, even when stages launched meanwhile take the same memory.
+TEST_F(StagesTest, CloseRequestsOfStagesThatAreGoneCloseNothing) {
+    auto launched = [](const std::string& name) {
+        return "[" + name + "]\n    INIT_SCRIPT: print('init " + name +
+               "')\n    RETURN_SCRIPT: print('return " + name +
+               "')\n    EXIT_SCRIPT: print('exit " + name + "')\n";
+    };
+    struct Case {
+        const char* what;
+        std::string menus;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"close self, launch, close self again",
+         std::string(kMainAndSub) +
+             "[SUB]\n"
+             "    ACTIVE_SCRIPT: CloseSelf() LaunchMenu('OTHER') CloseSelf()\n"
+             "    EXIT_SCRIPT: print('exit SUB')\n" +
+             launched("OTHER"),
+         "init MAIN_MENU\nexit SUB\nreturn MAIN_MENU nil\ninit OTHER\nexit OTHER\n"
+         "exit MAIN_MENU\n"},
+        {"close until a stage that a launch replaced",
+         std::string(kMainAndSub) +
+             "[SUB]\n"
+             "    INIT_SCRIPT: LaunchMenu('TOP')\n"
+             "    EXIT_SCRIPT: print('exit SUB')\n"
+             "[TOP]\n"
+             "    ACTIVE_SCRIPT: CloseUntil('MAIN_MENU') LaunchMenu('X') LaunchMenu('Y') "
+             "LaunchMenu('Z') CloseUntil('SUB')\n"
+             "    EXIT_SCRIPT: print('exit TOP')\n" +
+             launched("X") + launched("Y") + launched("Z"),
+         "init MAIN_MENU\nexit TOP\nexit SUB\nreturn MAIN_MENU nil\ninit X\ninit Y\ninit Z\n"
+         "exit Z\nexit Y\nexit X\nexit MAIN_MENU\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.menus, {"--frames", "3"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        std::filesystem::remove_all(run.dir);
+        run.dir.clear();
+    }
+}
+
 TEST_F(StagesTest, InstalledScriptWaitsThenRunsItsDuration) {
     start("[MAIN_MENU]\n"
           "    INIT_SCRIPT: self.scripts.Install(self.scripts, { 3, function(n) print('call ' .. n) "

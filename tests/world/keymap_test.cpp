@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/input.h"
-#include "defs/stage_kind.h"
 #include "defs/buttons.h"
 #include "defs/keys.h"
 #include "defs/object_handlers.h"
 #include "defs/objects_fixture.h"
+#include "defs/stage_kind.h"
 #include "gfx/screen.h"
 #include "menu/menu_definition.h"
 #include "script/element.h"
@@ -175,6 +175,24 @@ TEST_F(KeymapTest, SignalsFireOnEveryKeyDownWithTheirModifiersAndConsumeIt) {
     EXPECT_NE(pressedSlot("Z"), 0);
 }
 
+// W unbinds Q, which has fired, and itself while the signals are walked: E still fires.
+TEST_F(KeymapTest, SignalsUnbindingThemselvesOrEarlierOnesSkipNoOther) {
+    ASSERT_EQ(read("KEYMAP OBJECT\n[WALK]\n"
+                   "    Q: log = (log or '') .. 'q'\n"
+                   "    W: log = log .. 'w' k.Q = nil k.W = nil\n"
+                   "    E: log = log .. 'e'\n"),
+              std::nullopt);
+    Keymap& walk = keymap("WALK");
+    expose(walk);
+    for (const char* text : {"Q", "W", "E"})
+        press(text);
+    keymapSignals(walk, frameInput(), nullptr);
+    EXPECT_EQ(global("log"), "qwe");
+    ASSERT_EQ(walk.signals.size(), 1u);
+    EXPECT_EQ(walk.signals[0].key, key("E"));
+    dropHandle();
+}
+
 TEST_F(KeymapTest, MouseSignalsNeedARegionHoldingTheMouse) {
     ASSERT_EQ(read(kPad), std::nullopt);
     Keymap& pad = keymap("PAD");
@@ -211,13 +229,14 @@ TEST_F(KeymapTest, ScriptsReadBindingsByKeyName) {
     ASSERT_EQ(read(kPad), std::nullopt);
     expose(keymap("PAD"));
     run("a = k['SHIFT+A'] left = k.LEFT z = type(k.Z) none = k.B bad = k['A+B']"
-        " change = type(k.Change)");
+        " change = type(k.Change) zero = k['LEFT\\0x']");
     EXPECT_EQ(global("a"), "SELECT1");
     EXPECT_EQ(global("left"), "LEFT");
     EXPECT_EQ(global("z"), "function");
     EXPECT_EQ(global("none"), "nil");
     EXPECT_EQ(global("bad"), "nil");
     EXPECT_EQ(global("change"), "function");
+    EXPECT_EQ(global("zero"), "nil"); // a zero byte inside: no key's name
     dropHandle();
 }
 
@@ -258,6 +277,7 @@ TEST_F(KeymapTest, ScriptWriteMistakesAreScriptErrors) {
          "bad argument #3 to '__newindex' (string or function expected, got boolean)"},
         {"k['Q+W'] = 'LEFT'", "Failed to interpret Q+W as signal"},
         {"k['Q+W'] = nil", "Failed to interpret Q+W as signal"},
+        {"k['Z\\0x'] = nil", "Failed to interpret Z as signal"},
         {"k.A = 'GB_BACKWARD'",
          "Virtual game buttons such as GB_BACKWARD are not allowed in keymaps"},
         {"k.A = 'x ='", "[string \"x =\"]:1: unexpected symbol near '<eof>'"},
@@ -285,6 +305,7 @@ TEST_F(KeymapTest, PairsListsButtonsInButtonOrderThenSignals) {
     };
     const Case cases[] = {
         {"'A+B'", "bad argument #2 to '?' (Invalid key - not a signal)"},
+        {"'LEFT\\0x'", "bad argument #2 to '?' (Invalid key - not a signal)"},
         {"'B'", "bad argument #2 to '?' (Invalid key - not in keymap)"},
         {"3", "bad argument #2 to '?' (string or nil expected, got number)"},
     };
