@@ -58,10 +58,20 @@ struct KeyArray {
     uint8_t slots[kKeySlotCount]{}; // 0 = not tracked, else KeySlotBit values
     bool empty = true;              // no slot is set (lets a frame skip clearing)
     void clear() {
-        for (uint8_t& slot : slots) slot = 0;
+        for (uint8_t& slot : slots)
+            slot = 0;
         empty = true;
     }
 };
+
+// Takes a fresh press of the slot made with exactly these modifiers (a KeySlotBit set
+// shifted down by two, 0 for none): true, and no later reader sees it; false otherwise.
+inline bool takePress(KeyArray& pressed, int slot, uint8_t modifiers) {
+    uint8_t& value = pressed.slots[slot];
+    if (value == 0 || (value >> 2) != modifiers) return false;
+    value = 0;
+    return true;
+}
 
 enum TextInputBit : uint8_t {
     TEXT_WANTED_NOW = 1,    // set by the menu update during this frame
@@ -69,15 +79,15 @@ enum TextInputBit : uint8_t {
 };
 
 struct InputSnapshot {
-    bool inputAllowed = true;  // cleared for stages below one that captures input
-    int32_t mouseX = 0;        // pointer in window pixels, read at the start of the frame
+    bool inputAllowed = true; // cleared for stages below one that captures input
+    int32_t mouseX = 0;       // pointer in window pixels, read at the start of the frame
     int32_t mouseY = 0;
-    uint32_t mouseEvents = 0;  // MouseEventBit flags of this frame
-    KeyArray pressed;          // PressedKeys
-    KeyArray held;             // HeldKeys
-    uint8_t modifiers = 0;     // KEY_SHIFT | KEY_ALT | KEY_CTRL held now
-    uint8_t textInput = 0;     // TextInputBit flags
-    std::string typedText;     // text of all text-input events of the frame
+    uint32_t mouseEvents = 0; // MouseEventBit flags of this frame
+    KeyArray pressed;         // PressedKeys
+    KeyArray held;            // HeldKeys
+    uint8_t modifiers = 0;    // KEY_SHIFT | KEY_ALT | KEY_CTRL held now
+    uint8_t textInput = 0;    // TextInputBit flags
+    std::string typedText;    // text of all text-input events of the frame
 };
 
 } // namespace qm

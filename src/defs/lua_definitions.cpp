@@ -11,6 +11,7 @@
 #include "defs/object_handlers.h"
 #include "defs/registry.h"
 #include "platform/platform.h"
+#include "script/binding.h"
 #include "script/lua_state.h"
 #include "script/lua_util.h"
 #include "script/refs.h"
@@ -255,11 +256,8 @@ int createElement(lua_State* L) {
     luaL_checktype(L, 3, LUA_TTABLE);
     uint32_t abstractType = 0;
     uint32_t concreteType = 0;
-    int cls =
-        tryFrame(0, nullptr, [&] { parseTypeLine(types, &abstractType, &concreteType, false); });
-    // Raised only now that the frame is closed: a Lua error must not pass through it.
-    if (cls == ERROR_RECOVERABLE) return luaL_argerror(L, 2, latestMessage());
-    if (cls != 0) FRAME_FATAL();
+    guard(L, {.arg = 2, .mask = 0},
+          [&] { parseTypeLine(types, &abstractType, &concreteType, false); });
     lua_getfield(L, LUA_REGISTRYINDEX, kLoadingPathKey);
     const char* loadingPath =
         lua_islightuserdata(L, -1) ? static_cast<const char*>(lua_touserdata(L, -1)) : nullptr;

@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "core/memory.h"
+#include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_state.h"
 #include "script/refs.h"
@@ -172,6 +173,11 @@ void callTrigger(ScriptContainer& container, int index) {
     if (index < 0 || index >= container.triggerCount) FATAL_BARE();
     int function = container.triggers[index].function;
     if (function != LUA_NOREF) callFunction(luaState(), function, 0);
+}
+
+void callTriggerAsSelf(ScriptContainer& container, int index, int selfRef) {
+    SelfScope self(luaState(), selfRef);
+    callTrigger(container, index);
 }
 
 void containerAppendInstalled(ScriptContainer& container, InstalledScript script) {

@@ -100,6 +100,8 @@ void containerTick(ScriptContainer& container);
 
 // Calls the trigger with no arguments when it is set. The caller sets "self".
 void callTrigger(ScriptContainer& container, int index);
+// The same with "self" set to the value of the registry reference, and nil afterwards.
+void callTriggerAsSelf(ScriptContainer& container, int index, int selfRef);
 
 // ---------------------------------------------------------------------------------------
 // The installed list, as the script element changes it. Appending and replacing give the

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "defs/object_element.h"
 #include "defs/registry.h"
+#include "script/binding.h"
 #include "script/lua_util.h"
 
 namespace qm {
@@ -27,11 +28,8 @@ void checkSearchTypes(lua_State* L, int arg, uint32_t& abstractType, uint32_t& c
     if (lua_isnoneornil(L, arg)) return;
     if (lua_type(L, arg) != LUA_TSTRING) luaL_typerror(L, arg, "string or nil");
     const char* types = lua_tostring(L, arg);
-    int cls =
-        tryFrame(0, nullptr, [&] { parseTypeLine(types, &abstractType, &concreteType, true); });
-    // Raised only now that the frame is closed: a Lua error must not pass through it.
-    if (cls == ERROR_RECOVERABLE) luaL_argerror(L, arg, latestMessage());
-    if (cls != 0) FRAME_FATAL();
+    guard(L, {.arg = arg, .mask = 0},
+          [&] { parseTypeLine(types, &abstractType, &concreteType, true); });
 }
 
 int searchObjects(lua_State* L) {

@@ -10,6 +10,7 @@
 #include "defs/value_messages.h"
 #include "gfx/canvas.h"
 #include "gfx/canvas_lua.h"
+#include "script/binding.h"
 #include "script/element.h"
 
 namespace qm {
@@ -56,15 +57,18 @@ void createLayerFromTable(lua_State* L, Canvas& canvas, const char* name) {
     LayerReading reading{&canvas, &layer};
     DefinitionTree tree;
     createDefinitionTree(tree, name, nullptr);
+    constexpr GuardRule rule{.mask = 0, .failures = ERROR_RECOVERABLE | ERROR_WARNING};
     std::string message;
-    int cls = tryFrame(0, nullptr, [&] {
-        tableToDefinitionTree(L, 3, tree, -1);
-        walkDefinitionTree(tree, &reading, readLayerProperty);
-        if (layer.z == kUnsetInteger) missingEssentialFor("z value");
-    });
-    if (cls != 0) message = latestMessage();
+    bool read = guardWork(
+        rule,
+        [&] {
+            tableToDefinitionTree(L, 3, tree, -1);
+            walkDefinitionTree(tree, &reading, readLayerProperty);
+            if (layer.z == kUnsetInteger) missingEssentialFor("z value");
+        },
+        &message);
     freeDefinitionTree(tree);
-    if (cls != 0) luaL_error(L, "%s", message.c_str());
+    if (!read) raiseGuardError(L, rule, message);
     if (layer.parallaxSpeed == kUnsetInteger) layer.parallaxSpeed = kDefaultParallaxSpeed;
     addLayer(canvas, name, layer.z, layer.parallaxSpeed);
 }

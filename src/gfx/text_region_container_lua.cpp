@@ -8,6 +8,7 @@
 #include "defs/lua_definitions.h"
 #include "gfx/text_appearance.h"
 #include "gfx/text_lua.h"
+#include "script/binding.h"
 #include "script/element.h"
 
 namespace qm {
@@ -49,16 +50,17 @@ TextRegion regionFromTable(lua_State* L, const char* name) {
     TextRegion region;
     DefinitionTree tree;
     createDefinitionTree(tree, name, nullptr);
-    int failure = tryFrame(ERROR_WARNING, nullptr, [&] {
-        tableToDefinitionTree(L, 3, tree, -1);
-        walkDefinitionTree(tree, &region, readRegionLine);
-    });
+    constexpr GuardRule rule{};
+    std::string message;
+    bool read = guardWork(
+        rule,
+        [&] {
+            tableToDefinitionTree(L, 3, tree, -1);
+            walkDefinitionTree(tree, &region, readRegionLine);
+        },
+        &message);
     freeDefinitionTree(tree);
-    if (failure != 0 && failure != ERROR_RECOVERABLE) FRAME_FATAL();
-    if (failure != 0) {
-        std::string message = latestMessage();
-        luaL_error(L, "%s", message.c_str());
-    }
+    if (!read) raiseGuardError(L, rule, message);
     return region;
 }
 
@@ -69,11 +71,7 @@ TextRegion regionFromHandle(lua_State* L) {
 }
 
 bool isRegionHandle(lua_State* L) {
-    if (lua_type(L, 3) != LUA_TUSERDATA || !lua_getmetatable(L, 3)) return false;
-    luaL_getmetatable(L, kTextRegionType.name);
-    bool same = lua_rawequal(L, -1, -2);
-    lua_pop(L, 2);
-    return same;
+    return testElement(L, 3, kTextRegionType) != nullptr;
 }
 
 int containerIndex(lua_State* L) {

@@ -27,14 +27,6 @@ struct BorderTarget {
     ViewportAxis axis = AXIS_HORIZONTAL;
 };
 
-bool hasMetatable(lua_State* L, int arg, const char* name) {
-    if (!lua_getmetatable(L, arg)) return false;
-    luaL_getmetatable(L, name);
-    bool same = lua_rawequal(L, -1, -2);
-    lua_pop(L, 2);
-    return same;
-}
-
 BorderTarget targetOfWhole(BorderAppearance& border) {
     return BorderTarget{&border,
                         nullptr,
@@ -53,11 +45,10 @@ BorderTarget targetOfSide(BorderSide& side) {
 }
 
 BorderTarget checkBorder(lua_State* L) {
-    bool whole = lua_type(L, 1) == LUA_TUSERDATA && hasMetatable(L, 1, kBorderAppearanceType.name);
-    bool side = !whole && lua_type(L, 1) == LUA_TUSERDATA &&
-                hasMetatable(L, 1, kBorderSideAppearanceType.name);
-    if (!whole && !side) luaL_typerror(L, 1, kStaleName);
-    auto* element = static_cast<ElementUserdata*>(lua_touserdata(L, 1));
+    ElementUserdata* element = testElement(L, 1, kBorderAppearanceType);
+    bool whole = element != nullptr;
+    if (!whole) element = testElement(L, 1, kBorderSideAppearanceType);
+    if (!element) luaL_typerror(L, 1, kStaleName);
     if (element->stale) {
         lua_pushfstring(L, "Stale %s", kStaleName);
         luaL_argerror(L, 1, lua_tostring(L, -1));

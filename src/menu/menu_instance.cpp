@@ -26,20 +26,9 @@ MenuInstance& menuOf(const StageEntry& entry) {
     return *static_cast<MenuInstance*>(entry.object);
 }
 
-// Scripts of the menu run with self set to its element; -2 clears it afterwards.
-void setSelf(int elementRef) {
-    lua_State* L = luaState();
-    if (elementRef == -2)
-        lua_pushnil(L);
-    else
-        lua_rawgeti(L, LUA_REGISTRYINDEX, elementRef);
-    lua_setglobal(L, "self");
-}
-
+// Scripts of the menu run with self set to its element.
 void runTrigger(MenuInstance& menu, int trigger) {
-    setSelf(menu.element);
-    callTrigger(*menu.scripts, trigger);
-    setSelf(-2);
+    callTriggerAsSelf(*menu.scripts, trigger, menu.element);
 }
 
 // A name with a zero byte inside names no menu: object names are C strings.
@@ -102,10 +91,6 @@ void createParts(MenuInstance& menu, const MenuDefinition& definition) {
     menu.appearance.owner = &menu;
 }
 
-void setField(lua_State* L, const char* field) {
-    lua_setfield(L, -2, field);
-}
-
 // The running copies of the definition's mints, by name.
 void pushMints(lua_State* L, const MenuDefinition& definition) {
     lua_newtable(L);
@@ -118,28 +103,28 @@ void pushMints(lua_State* L, const MenuDefinition& definition) {
 void buildBackingTable(lua_State* L, MenuInstance& menu, const std::string& name) {
     lua_newtable(L);
     lua_pushlstring(L, name.data(), name.size());
-    setField(L, "name");
+    lua_setfield(L, -2, "name");
     pushViewportHandle(L, menu.positionHandle.ref, VIEWPORT_RECT_POSITION, &menu.bounds,
                        boundsChanged, &menu);
-    setField(L, "position");
+    lua_setfield(L, -2, "position");
     pushViewportHandle(L, menu.dimensionsHandle.ref, VIEWPORT_DIMENSION, &menu.bounds,
                        boundsChanged, &menu);
-    setField(L, "dimensions");
+    lua_setfield(L, -2, "dimensions");
     pushMints(L, *menu.definition);
-    setField(L, "mints");
+    lua_setfield(L, -2, "mints");
     pushViewportHandle(L, menu.camBoundsHandle.ref, VIEWPORT_RECTANGLE, &menu.camBounds,
                        camBoundsChanged, &menu);
-    setField(L, "camBounds");
+    lua_setfield(L, -2, "camBounds");
     pushCameraInstance(L, *menu.camera);
-    setField(L, "camera");
+    lua_setfield(L, -2, "camera");
     canvasPushHandle(L, *menu.canvas);
-    setField(L, "canvas");
+    lua_setfield(L, -2, "canvas");
     pushKeymap(L, menu.keymapHandle, *menu.keymap);
-    setField(L, "keymap");
+    lua_setfield(L, -2, "keymap");
     pushScriptContainer(L, *menu.scripts);
-    setField(L, "scripts");
+    lua_setfield(L, -2, "scripts");
     pushMenuAppearance(L, menu.appearance);
-    setField(L, "appearance");
+    lua_setfield(L, -2, "appearance");
     menu.backing = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
@@ -253,13 +238,8 @@ int menuPairs(lua_State* L) {
 } // namespace
 
 MenuInstance* toMenuInstance(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-    luaL_getmetatable(L, kMenuInstanceType.name);
-    bool same = lua_rawequal(L, -1, -2);
-    lua_pop(L, 2);
-    if (!same) return nullptr;
-    auto* element = static_cast<ElementUserdata*>(lua_touserdata(L, index));
-    return element->stale ? nullptr : static_cast<MenuInstance*>(element->record);
+    ElementUserdata* element = testElement(L, index, kMenuInstanceType);
+    return element && !element->stale ? static_cast<MenuInstance*>(element->record) : nullptr;
 }
 
 int pushMenuMints(lua_State* L, const MenuInstance& menu, bool ordered) {

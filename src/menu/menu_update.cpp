@@ -8,6 +8,7 @@
 #include "gfx/window.h"
 #include "menu/menu_instance.h"
 #include "menu/mint.h"
+#include "script/binding.h"
 #include "script/lua_state.h"
 #include "world/keymap.h"
 
@@ -15,22 +16,6 @@ namespace qm {
 namespace {
 
 constexpr uint8_t kShiftAlone = KEY_SHIFT >> 2;
-
-void setSelf(lua_State* L, int elementRef) {
-    if (elementRef == -2)
-        lua_pushnil(L);
-    else
-        lua_rawgeti(L, LUA_REGISTRYINDEX, elementRef);
-    lua_setglobal(L, "self");
-}
-
-// A fresh key press of the slot with exactly these modifiers; consumed when taken.
-bool takeKey(InputSnapshot& input, int slot, uint8_t modifiers) {
-    uint8_t& value = input.pressed.slots[slot];
-    if (value == 0 || (value >> 2) != modifiers) return false;
-    value = 0;
-    return true;
-}
 
 bool pressed(const InputSnapshot& input, int slot, uint8_t modifiers) {
     uint8_t value = input.pressed.slots[slot];
@@ -81,17 +66,17 @@ void applyEditingKeys(EditableText& text, InputSnapshot& input) {
     }
     if (input.pressed.empty) return;
     if (!text.readOnly) {
-        if (takeKey(input, SLOT_TAB, 0)) {
+        if (takePress(input.pressed, SLOT_TAB, 0)) {
             textInsert(text, "\t", 1);
-        } else if (takeKey(input, SLOT_RETURN, kShiftAlone)) {
+        } else if (takePress(input.pressed, SLOT_RETURN, kShiftAlone)) {
             textInsert(text, "\n", 1);
         }
         bool hasText = !text.text.empty();
         if (hasText && pressed(input, SLOT_BACKSPACE, 0)) {
-            takeKey(input, SLOT_BACKSPACE, 0);
+            takePress(input.pressed, SLOT_BACKSPACE, 0);
             textDelete(text, 1, false);
         } else if (hasText && pressed(input, SLOT_DELETE, 0)) {
-            takeKey(input, SLOT_DELETE, 0);
+            takePress(input.pressed, SLOT_DELETE, 0);
             textDelete(text, 1, true);
         }
     }
@@ -104,7 +89,7 @@ void applyEditingKeys(EditableText& text, InputSnapshot& input) {
                   {SLOT_DOWN, CURSOR_DOWN}};
     for (const auto& move : kMoves) {
         if (!pressed(input, move.slot, kShiftAlone)) continue;
-        takeKey(input, move.slot, kShiftAlone);
+        takePress(input.pressed, move.slot, kShiftAlone);
         if (!text.text.empty()) moveCursor(text, move.direction);
         break;
     }
@@ -133,7 +118,7 @@ void updateMint(lua_State* L, MenuInstance& menu, Mint& mint, int elementIndex,
     bool select = false, press = false;
     applyMouse(mint, input, select, press);
     if (selected && mint.type == MINT_INPUT) applyEditingKeys(mint.text, input);
-    if (selected && canTakePress(mint) && takeKey(input, SLOT_RETURN, 0)) press = true;
+    if (selected && canTakePress(mint) && takePress(input.pressed, SLOT_RETURN, 0)) press = true;
     setSelection(mint, selected);
     callTrigger(*mint.scripts, MINT_TRIGGER_ACTIVE);
     if (press) callTrigger(*mint.scripts, MINT_TRIGGER_PRESS);
@@ -154,7 +139,7 @@ void updateMints(lua_State* L, MenuInstance& menu, InputSnapshot& input) {
 
 // ESCAPE closes the menu (the stack keeps the bottom one); the arrows navigate.
 void applyNavigationKeys(lua_State* L, MenuInstance& menu, InputSnapshot& input) {
-    if (takeKey(input, SLOT_ESCAPE, 0)) {
+    if (takePress(input.pressed, SLOT_ESCAPE, 0)) {
         queueClose(CLOSE_SELF, -2);
         return;
     }
@@ -163,7 +148,7 @@ void applyNavigationKeys(lua_State* L, MenuInstance& menu, InputSnapshot& input)
         int32_t direction;
     } kKeys[] = {{SLOT_LEFT, 1}, {SLOT_RIGHT, 2}, {SLOT_DOWN, 8}, {SLOT_UP, 4}};
     for (const auto& key : kKeys) {
-        if (!takeKey(input, key.slot, 0)) continue;
+        if (!takePress(input.pressed, key.slot, 0)) continue;
         menuNavigate(L, menu, key.direction);
         return;
     }
@@ -174,14 +159,15 @@ void applyNavigationKeys(lua_State* L, MenuInstance& menu, InputSnapshot& input)
 void menuUpdate(MenuInstance& menu) {
     lua_State* L = luaState();
     InputSnapshot& input = frameInput();
-    setSelf(L, menu.element);
-    callTrigger(*menu.scripts, STAGE_TRIGGER_ACTIVE);
-    containerTick(*menu.scripts);
-    if (input.inputAllowed) runKeymap(menu, input);
-    updateMints(L, menu, input);
-    if (!menu.definition->overlay && input.inputAllowed) applyNavigationKeys(L, menu, input);
-    if (menuNeedsLayOut(menu)) menuLayOut(menu);
-    setSelf(L, -2);
+    {
+        SelfScope self(L, menu.element);
+        callTrigger(*menu.scripts, STAGE_TRIGGER_ACTIVE);
+        containerTick(*menu.scripts);
+        if (input.inputAllowed) runKeymap(menu, input);
+        updateMints(L, menu, input);
+        if (!menu.definition->overlay && input.inputAllowed) applyNavigationKeys(L, menu, input);
+        if (menuNeedsLayOut(menu)) menuLayOut(menu);
+    }
     menu.lastUpdatedFrame = frameCounter();
 }
 

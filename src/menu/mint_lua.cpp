@@ -19,6 +19,7 @@
 #include "menu/menu_definition.h"
 #include "menu/menu_instance.h"
 #include "menu/mint.h"
+#include "script/binding.h"
 #include "script/element.h"
 
 namespace qm {
@@ -28,13 +29,6 @@ constexpr SourceTag kSourceTag = "5E0B2A97C14D6F3";
 
 Mint& mintAt(lua_State* L) {
     return *static_cast<Mint*>(checkElement(L, 1, kMintType)->record);
-}
-
-void setField(lua_State* L, int backing, const char* field) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, backing);
-    lua_insert(L, -2);
-    lua_setfield(L, -2, field);
-    lua_pop(L, 1);
 }
 
 void pushTypeWord(lua_State* L, const Mint& mint) {
@@ -82,7 +76,7 @@ int setType(lua_State* L) {
     });
     mint.type = type;
     pushTypeWord(L, mint);
-    setField(L, mint.backing, "type");
+    setReferencedField(L, mint.backing, "type");
     return 0;
 }
 
@@ -143,17 +137,20 @@ int createMint(lua_State* L) {
     auto* mint = new Mint(kScriptMintName);
     DefinitionTree tree;
     createDefinitionTree(tree, kScriptMintName, nullptr);
-    int failure = tryFrame(ERROR_WARNING, nullptr, [&] {
-        tableToDefinitionTree(L, 1, tree, -1);
-        walkDefinitionTree(tree, mint, readMintLine);
-        completeMint(*mint);
-    });
+    constexpr GuardRule rule{};
+    std::string message;
+    bool read = guardWork(
+        rule,
+        [&] {
+            tableToDefinitionTree(L, 1, tree, -1);
+            walkDefinitionTree(tree, mint, readMintLine);
+            completeMint(*mint);
+        },
+        &message);
     freeDefinitionTree(tree);
-    if (failure != 0 && failure != ERROR_RECOVERABLE) FRAME_FATAL();
-    if (failure != 0) {
+    if (!read) {
         delete mint;
-        std::string message = latestMessage();
-        return luaL_error(L, "%s", message.c_str());
+        raiseGuardError(L, rule, message);
     }
     inheritMintAppearance(mint->appearance, defaultAppearance(L));
     pushNewMintElement(L, mint);
@@ -184,13 +181,8 @@ void pushNewMintElement(lua_State* L, Mint* mint) {
 }
 
 Mint* toMint(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-    luaL_getmetatable(L, kMintType.name);
-    bool same = lua_rawequal(L, -1, -2);
-    lua_pop(L, 2);
-    if (!same) return nullptr;
-    auto* element = static_cast<ElementUserdata*>(lua_touserdata(L, index));
-    return element->stale ? nullptr : static_cast<Mint*>(element->record);
+    ElementUserdata* element = testElement(L, index, kMintType);
+    return element && !element->stale ? static_cast<Mint*>(element->record) : nullptr;
 }
 
 void registerCreateMint(lua_State* L) {

@@ -37,10 +37,13 @@ bool guardFailed(int errorClass, const GuardRule& rule, std::string& message);
 } // namespace detail
 
 // Runs work in a recovery frame. True when it completed; false after a failure of the
-// rule, with the raise's message (or the rule's fallback) in message.
-template <class Work> bool guardWork(const GuardRule& rule, std::string& message, Work&& work) {
+// rule, with the raise's message (or the rule's fallback) in message when one is given.
+// For work that must be undone before the Lua error is raised.
+template <class Work>
+bool guardWork(const GuardRule& rule, Work&& work, std::string* message = nullptr) {
     int errorClass = tryFrame(rule.mask, nullptr, std::forward<Work>(work));
-    return !detail::guardFailed(errorClass, rule, message);
+    std::string ignored;
+    return !detail::guardFailed(errorClass, rule, message ? *message : ignored);
 }
 
 // The Lua error for a failed guard: the argument error on rule.arg, or a plain error with
@@ -50,12 +53,25 @@ template <class Work> bool guardWork(const GuardRule& rule, std::string& message
 // Runs work; a failure becomes the Lua error of the rule once the frame is closed.
 template <class Work> void guard(lua_State* L, const GuardRule& rule, Work&& work) {
     std::string message;
-    if (!guardWork(rule, message, std::forward<Work>(work))) raiseGuardError(L, rule, message);
+    if (!guardWork(rule, std::forward<Work>(work), &message)) raiseGuardError(L, rule, message);
 }
 
 // Sets the global "self" to the value of the registry reference, or to nil for
 // kNoReference.
 void setSelf(lua_State* L, int ref);
+
+// "self" is the value of the reference while the scope lasts, and nil after it: what a
+// stage's scripts see while the stage runs them.
+class SelfScope {
+  public:
+    SelfScope(lua_State* L, int ref) : L_(L) { setSelf(L, ref); }
+    ~SelfScope() { setSelf(L_, kNoReference); }
+    SelfScope(const SelfScope&) = delete;
+    SelfScope& operator=(const SelfScope&) = delete;
+
+  private:
+    lua_State* L_;
+};
 
 // Pops the value on top of the stack into field of the table held by the registry
 // reference.

@@ -22,15 +22,10 @@ const char* describedBy(lua_State* L, const ElementType* type, int index) {
     return text;
 }
 
-// The registered type with a numeric "type" field whose metatable is the table on top of
-// the stack, or null.
-const ElementType* numberedTypeOf(lua_State* L) {
+// The registered type with a numeric "type" field that the value at index is of, or null.
+const ElementType* numberedTypeOf(lua_State* L, int index) {
     for (const ElementType* type : scriptState().types) {
-        if (!type->numericTypeField) continue;
-        luaL_getmetatable(L, type->name);
-        bool same = lua_rawequal(L, -1, -2);
-        lua_pop(L, 1);
-        if (same) return type;
+        if (type->numericTypeField && testElement(L, index, *type)) return type;
     }
     return nullptr;
 }
@@ -48,9 +43,7 @@ const char* metatableTypeName(lua_State* L, int index, const ElementType*& numbe
         // The metatable keeps the string alive as long as the value at index has it.
         name = lua_tostring(L, -1);
     } else if (lua_type(L, -1) == LUA_TNUMBER) {
-        lua_pushvalue(L, -2);
-        numbered = numberedTypeOf(L);
-        lua_pop(L, 1);
+        numbered = numberedTypeOf(L, index);
         if (numbered && lua_tonumber(L, -1) != 1) FATAL_BARE();
     }
     lua_pop(L, 2);

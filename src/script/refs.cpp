@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/scan.h"
+#include "script/binding.h"
 #include "script/lua_state.h"
 #include "script/lua_util.h"
 #include "script/script_state.h"
@@ -115,11 +116,8 @@ int compileScript(lua_State* L, const char* text) {
 }
 
 int compileScriptFromLua(lua_State* L, const char* text) {
-    int reference = LUA_NOREF;
-    int cls = tryFrame(0, nullptr, [&] { reference = compileScript(L, text); });
-    // Raised only now that the frame is closed: a Lua error must not pass through it.
-    if (cls == ERROR_RECOVERABLE) luaL_error(L, "%s", latestMessage());
-    if (cls != 0) FRAME_FATAL();
+    int reference = kNoReference;
+    guard(L, {.mask = 0}, [&] { reference = compileScript(L, text); });
     return reference;
 }
 

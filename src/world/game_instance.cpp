@@ -9,6 +9,7 @@
 #include "defs/registry.h"
 #include "defs/script_container.h"
 #include "gfx/screen.h"
+#include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_state.h"
 #include "script/script_state.h"
@@ -130,19 +131,8 @@ void forgetGame(lua_State* L, GameInstance& game) {
 
 } // namespace
 
-void setSelfReference(lua_State* L, int ref) {
-    if (ref == -2)
-        lua_pushnil(L);
-    else
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    lua_setglobal(L, "self");
-}
-
 void gameRunTrigger(GameInstance& game, int trigger) {
-    lua_State* L = luaState();
-    setSelfReference(L, game.handle);
-    callTrigger(*game.scripts, trigger);
-    setSelfReference(L, -2);
+    callTriggerAsSelf(*game.scripts, trigger, game.handle);
 }
 
 GameInstance* gameLaunch(GameDefinition& definition, bool shared) {
@@ -183,10 +173,9 @@ void gameUpdate(GameInstance& game) {
         mapUpdate(*worldMapAt(game.world, i), game.activity[static_cast<size_t>(i)]);
         game.activity[static_cast<size_t>(i)] = 0;
     }
-    setSelfReference(L, game.handle);
+    SelfScope self(L, game.handle);
     callTrigger(*game.scripts, STAGE_TRIGGER_ACTIVE);
     containerTick(*game.scripts);
-    setSelfReference(L, -2);
 }
 
 void gameDraw(GameInstance& game) {

@@ -66,9 +66,6 @@ void gameBuildAllGrids(GameInstance& game);
 // Runs a stage trigger of the game with self set to ActiveGame's value.
 void gameRunTrigger(GameInstance& game, int trigger);
 
-// Sets the global "self" to the value of the registry reference (nil for -2).
-void setSelfReference(lua_State* L, int ref);
-
 extern const ElementType kGameInstanceType;
 extern const ElementType kWorldType;
 

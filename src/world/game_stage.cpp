@@ -37,11 +37,8 @@ void startGameStage(StageEntry& entry, int argument) {
 void updateGameStage(StageEntry& entry) {
     gameUpdate(gameOf(entry));
     InputSnapshot& input = frameInput();
-    uint8_t& escape = input.pressed.slots[SLOT_ESCAPE];
-    if (input.inputAllowed && escape != 0 && (escape >> 2) == 0) {
-        escape = 0;
+    if (input.inputAllowed && takePress(input.pressed, SLOT_ESCAPE, 0))
         queueLaunch(STAGE_MENU, "PAUSE_MENU", -2);
-    }
 }
 
 void drawGameStage(StageEntry& entry) {

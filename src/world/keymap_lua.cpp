@@ -9,6 +9,7 @@
 #include "defs/object_types.h"
 #include "defs/property_path.h"
 #include "defs/value_messages.h"
+#include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_util.h"
 #include "script/refs.h"
@@ -60,31 +61,25 @@ int keymapIndex(lua_State* L) {
     return 1;
 }
 
-// The line "key: value" read as a definition line would be, overwrites allowed. Returns
-// the error class (0 when the line was read).
-int readRuntimeLine(Keymap& keymap, const char* key, const char* value) {
-    return tryFrame(ERROR_WARNING, nullptr, [&] {
-        PropertyPath path;
-        raisePathFault(path, path.push(0, key, value, PropertyForm::KeyValue));
-        keymapRead(keymap, path, 0);
-        raisePathFault(path, path.popAll());
-    });
+// The line "key: value" read as a definition line would be, overwrites allowed.
+void readRuntimeLine(Keymap& keymap, const char* key, const char* value) {
+    PropertyPath path;
+    raisePathFault(path, path.push(0, key, value, PropertyForm::KeyValue));
+    keymapRead(keymap, path, 0);
+    raisePathFault(path, path.popAll());
 }
 
-[[noreturn]] void raiseLineError(lua_State* L) {
-    std::string message = latestMessage();
-    luaL_error(L, "%s", message.empty() ? "Invalid input" : message.c_str());
-    __builtin_unreachable();
-}
+// A line that fails is the plain Lua error with the reader's message.
+constexpr GuardRule kLineRule{.fallback = "Invalid input"};
 
 // A key name (at index 2) that names nothing fails as the definition line would, before any
 // value is handed over.
 KeyCode checkKey(lua_State* L, const char* key) {
     KeyCode code = keyNamed(L, 2);
     if (code != 0) return code;
-    int cls = tryFrame(0, nullptr, [&] { failInterpretAs(key, "signal"); });
-    if (cls != ERROR_RECOVERABLE) FRAME_FATAL();
-    raiseLineError(L);
+    guard(L, {.fallback = kLineRule.fallback, .mask = 0}, [&] { failInterpretAs(key, "signal"); });
+    FATAL_BARE(); // the interpreter raises for every key
+    return 0;
 }
 
 int keymapNewIndex(lua_State* L) {
@@ -105,9 +100,7 @@ int keymapNewIndex(lua_State* L) {
     } else {
         value = lua_tostring(L, 3);
     }
-    int cls = readRuntimeLine(keymap, key, value.c_str());
-    if (cls == ERROR_RECOVERABLE) raiseLineError(L);
-    if (cls != 0) FRAME_FATAL();
+    guard(L, kLineRule, [&] { readRuntimeLine(keymap, key, value.c_str()); });
     return 0;
 }
 

@@ -3,20 +3,21 @@
 #include <string>
 
 #include "core/error.h"
-#include "defs/stage_kind.h"
-#include "world/world_state.h"
 #include "defs/definition_tree.h"
 #include "defs/lua_definitions.h"
 #include "defs/object_element.h"
 #include "defs/object_types.h"
+#include "defs/stage_kind.h"
 #include "gfx/screen.h"
 #include "gfx/viewport.h"
+#include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_state.h"
 #include "script/refs.h"
 #include "world/camera_instance.h"
 #include "world/game_instance.h"
 #include "world/map_instance.h"
+#include "world/world_state.h"
 
 namespace qm {
 namespace {
@@ -41,26 +42,26 @@ void readStageProperty(void* map, PropertyPath& path) {
     mapDefinitionRead(*static_cast<MapDefinition*>(map), path, 0);
 }
 
-// The map of a table: read and finished inside a frame, so that a mistake in it is the
-// calling script's error. Null with the message in latestMessage() on failure.
+// The map of a table: read and finished inside a guard, so that a mistake in it is the
+// calling script's error, raised once the partial map is freed.
 MapDefinition* mapFromTable(lua_State* L, int index) {
+    constexpr GuardRule rule{.mask = 0};
     MapDefinition* map = mapDefinitionNew("stage");
     DefinitionTree tree;
     createDefinitionTree(tree, "stage", nullptr);
-    int cls = tryFrame(0, nullptr, [&] {
-        tableToDefinitionTree(L, index, tree, -1);
-        walkDefinitionTree(tree, map, readStageProperty);
-        mapDefinitionFinish(*map);
-    });
+    std::string message;
+    bool read = guardWork(
+        rule,
+        [&] {
+            tableToDefinitionTree(L, index, tree, -1);
+            walkDefinitionTree(tree, map, readStageProperty);
+            mapDefinitionFinish(*map);
+        },
+        &message);
     freeDefinitionTree(tree);
-    if (cls == 0) return map;
+    if (read) return map;
     mapDefinitionFree(map, false);
-    if (cls != ERROR_RECOVERABLE) FRAME_FATAL();
-    return nullptr;
-}
-
-void setField(lua_State* L, const char* key) {
-    lua_setfield(L, -2, key);
+    raiseGuardError(L, rule, message);
 }
 
 MapStage* buildStage(lua_State* L, MapDefinition* state) {
@@ -74,11 +75,11 @@ MapStage* buildStage(lua_State* L, MapDefinition* state) {
     stage->screenId = worldState().nextScreenId++;
     lua_createtable(L, 0, 3);
     pushCameraInstance(L, *stage->camera);
-    setField(L, "camera");
+    lua_setfield(L, -2, "camera");
     pushMapInstance(L, *stage->map);
-    setField(L, "map");
+    lua_setfield(L, -2, "map");
     lua_pushstring(L, state->name.c_str());
-    setField(L, "name");
+    lua_setfield(L, -2, "name");
     stage->backing = luaL_ref(L, LUA_REGISTRYINDEX);
     return stage;
 }
@@ -89,10 +90,6 @@ int launchStage(lua_State* L) {
         state = mapDefinitionCopy(*object, nullptr);
     } else if (lua_istable(L, 1)) {
         state = mapFromTable(L, 1);
-        if (!state) {
-            std::string message = latestMessage();
-            return luaL_error(L, "%s", message.c_str());
-        }
     } else {
         return luaL_typerror(L, 1, "map object or table");
     }
@@ -124,11 +121,7 @@ void startMapStage(StageEntry& entry, int argument) {
 void updateMapStage(StageEntry& entry) {
     mapUpdate(*stageOf(entry).map, kMapLookedAt);
     InputSnapshot& input = frameInput();
-    uint8_t& escape = input.pressed.slots[SLOT_ESCAPE];
-    if (input.inputAllowed && escape != 0 && (escape >> 2) == 0) {
-        escape = 0;
-        queueClose(CLOSE_SELF, -2);
-    }
+    if (input.inputAllowed && takePress(input.pressed, SLOT_ESCAPE, 0)) queueClose(CLOSE_SELF, -2);
 }
 
 void drawMapStage(StageEntry& entry) {

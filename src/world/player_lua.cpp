@@ -5,6 +5,7 @@
 
 #include "defs/definition_tree.h"
 #include "defs/lua_definitions.h"
+#include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_util.h"
 #include "script/script_state.h"
@@ -160,15 +161,10 @@ int createPlayer(lua_State* L) {
         return luaL_typerror(L, 1, "table or nil");
     lua_settop(L, 1);
     PlayerDefinition definition;
-    int cls = tryFrame(0, nullptr, [&] {
+    guard(L, {.mask = 0, .failures = ERROR_RECOVERABLE | ERROR_WARNING}, [&] {
         if (type == LUA_TTABLE) readTableDefinition(L, 1, definition);
         playerNew(L, definition);
     });
-    if (cls == ERROR_RECOVERABLE || cls == ERROR_WARNING) {
-        std::string message = latestMessage();
-        return luaL_error(L, "%s", message.c_str());
-    }
-    if (cls != 0) FRAME_FATAL();
     return 1;
 }
 

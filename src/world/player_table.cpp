@@ -7,6 +7,7 @@
 #include "core/dictionary.h"
 #include "core/error.h"
 #include "defs/stage_kind.h"
+#include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_util.h"
 #include "world/actor_handle.h"
@@ -177,13 +178,12 @@ void gamePlayersUpdate(lua_State* L, GameInstance& game) {
     // walk's position is kept with the game, where a removal moves it along with the rest.
     for (game.nextPlayer = 0; game.nextPlayer < game.players.size();) {
         Player& player = *game.players[game.nextPlayer++];
-        setSelfReference(L, player.handle);
+        SelfScope self(L, player.handle);
         if (input.inputAllowed) keymapSignals(player.keymap, frameInput(), nullptr);
         // A signal that removed the player left "self" its last holder: the record is read
         // before that goes.
         ActorInstance* instance = player.instance;
         if (instance && instance->currentMap) worldMarkActive(instance->currentMap);
-        setSelfReference(L, -2);
     }
 }
 

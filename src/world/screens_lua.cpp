@@ -8,6 +8,7 @@
 #include "defs/property_path.h"
 #include "defs/scalars.h"
 #include "gfx/window.h"
+#include "script/binding.h"
 #include "script/element.h"
 #include "world/camera_instance.h"
 #include "world/game_definition.h"
@@ -68,23 +69,14 @@ ScreenSettings readWritten(lua_State* L, const char* key) {
     const char* text = lua_type(L, 3) == LUA_TSTRING || lua_type(L, 3) == LUA_TNUMBER
                            ? lua_tostring(L, 3)
                            : nullptr;
+    constexpr GuardRule rule{.fallback = "Invalid input", .mask = 0};
+    if (!text) raiseGuardError(L, rule, rule.fallback);
     ScreenSettings settings;
-    std::string message = "Invalid input";
-    bool failed = !text;
-    if (text) {
+    guard(L, rule, [&] {
         PropertyPath path;
-        int cls = tryFrame(0, nullptr, [&] {
-            raisePathFault(path, path.push(0, key, text, PropertyForm::KeyValue));
-            screensRead(settings, path, 0, true);
-        });
-        if (cls == ERROR_RECOVERABLE) {
-            failed = true;
-            if (latestMessage()[0]) message = latestMessage();
-        } else if (cls != 0) {
-            FRAME_FATAL();
-        }
-    }
-    if (failed) luaL_error(L, "%s", message.c_str());
+        raisePathFault(path, path.push(0, key, text, PropertyForm::KeyValue));
+        screensRead(settings, path, 0, true);
+    });
     return settings;
 }
 

@@ -99,10 +99,13 @@ TEST_F(BindingTest, AClassTheRuleDoesNotExpectIsFatal) {
 
 TEST_F(BindingTest, GuardWorkReportsWithoutRaising) {
     std::string message;
-    EXPECT_TRUE(guardWork({}, message, [] { doWork(Work::Complete); }));
+    EXPECT_TRUE(guardWork(
+        {}, [] { doWork(Work::Complete); }, &message));
     EXPECT_EQ(message, "");
-    EXPECT_FALSE(guardWork({}, message, [] { doWork(Work::Recoverable); }));
+    EXPECT_FALSE(guardWork(
+        {}, [] { doWork(Work::Recoverable); }, &message));
     EXPECT_EQ(message, "Value 7 out of range");
+    EXPECT_FALSE(guardWork({}, [] { doWork(Work::Recoverable); }));
     EXPECT_EQ(frameDepth(), 0);
 }
 
