@@ -36,6 +36,8 @@ bool fileIdentity(const std::string& path, FileIdentity& identity);
 
 bool fileExists(const std::string& path);
 bool isDirectory(const std::string& path);
+// A regular file, or a link to one (not a folder, device or pipe).
+bool isRegularFile(const std::string& path);
 // Last modification time in seconds since the epoch; false when the file is missing.
 bool modificationTime(const std::string& path, int64_t& seconds);
 
