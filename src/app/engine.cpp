@@ -30,6 +30,7 @@
 #include "platform/output_file.h"
 #include "platform/platform.h"
 #include "script/lua_state.h"
+#include "script/script_state.h"
 #include "script/storage.h"
 #include "world/game_loading.h"
 #include "world/world_setup.h"
@@ -152,8 +153,10 @@ int runEngine(int argc, char** argv) {
         control.provider = &script->state;
     }
     if (options.check) {
-        // Textures still load on the dummy driver; nothing is shown.
+        // Textures still load on the dummy driver; nothing is shown. Definition scripts run,
+        // but checking a game must leave the player's saves as they were.
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        scriptState().storageReadOnly = true;
         startup();
         int status = checkGames(options.checkGame);
         shutdown();

@@ -131,6 +131,7 @@ int storageNewIndex(lua_State* L) {
     // A key no file can be named after was never stored: reading it gives nil, but writing
     // or deleting it is the script's mistake, not a fault of the disk.
     if (!platform::nameFits(paths.directory, length)) luaL_argerror(L, 2, kKeyTooLong);
+    if (scriptState().storageReadOnly) return 0;
     if (lua_isnil(L, 3)) {
         deleteKey(paths);
     } else {

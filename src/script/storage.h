@@ -18,6 +18,8 @@
 //    deleting it is the Lua argument error "Storage key too long" for argument 2.
 // The storage folder is created by the first write and removed with its last key.
 // File-system failures are fatal reports; a refused write says which file and why.
+// While scriptState().storageReadOnly is set (a content check), writes and deletes are
+// checked as usual and then touch nothing, and reads still see the disk.
 #include <lua.hpp>
 
 namespace qm {

@@ -106,6 +106,23 @@ TEST_F(StorageTest, AKeyTooLongForAFileNameReadsNilAndCannotBeWrittenOrDeleted) 
     EXPECT_EQ(global("value"), "v");
 }
 
+// A content check runs definition scripts without changing the player's saves.
+TEST_F(StorageTest, WhileReadOnlyWritesAndDeletesTouchNoFileAndReadsSeeTheDisk) {
+    run("Storage.kept = 'on disk' Storage.gone = 'on disk too'");
+    scriptState().storageReadOnly = true;
+    run("Storage.kept = 'changed' Storage.gone = nil Storage.new = 'v' "
+        "kept, gone, new = Storage.kept, Storage.gone, Storage.new");
+    std::string refused = attempt("Storage['a/b'] = 'v'");
+    scriptState().storageReadOnly = false;
+    EXPECT_EQ(global("kept"), "on disk");
+    EXPECT_EQ(global("gone"), "on disk too");
+    EXPECT_EQ(global("new"), "nil");
+    EXPECT_NE(refused.find(kOutside), std::string::npos) << refused;
+    EXPECT_EQ(contents(file("kept")), "on disk");
+    EXPECT_EQ(contents(file("gone")), "on disk too");
+    EXPECT_FALSE(fs::exists(file("new")));
+}
+
 TEST_F(StorageTest, NumberKeysAreTheirStringForm) {
     run("Storage[1] = 'one' a = Storage['1'] Storage['1'] = 'uno' b = Storage[1]");
     EXPECT_EQ(global("a"), "one");
