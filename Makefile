@@ -102,12 +102,10 @@ fuzz-smoke:
 
 # The engine finds common/ and games/ beside its own executable, and each game keeps its
 # saves in its own folder: install them together where the player may write, and link the
-# command into bin/. Installing again copies over the old files and keeps every save.
+# command into bin/. Installing again copies over the old files; no storage folder is
+# copied (saves made by `make run` stay in the build) and an installed one is never touched.
 install: build
-	mkdir -p $(PREFIX)/share/quillmere $(PREFIX)/bin
-	cp $(BUILD)/quillmere $(PREFIX)/share/quillmere/
-	cp -R $(BUILD)/common $(BUILD)/games $(PREFIX)/share/quillmere/
-	ln -sf $(PREFIX)/share/quillmere/quillmere $(PREFIX)/bin/quillmere
+	./scripts/install-tree $(BUILD) $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

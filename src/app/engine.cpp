@@ -1,9 +1,11 @@
 #include "app/engine.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -13,8 +15,8 @@
 #include "app/frame_loop.h"
 #include "app/input_provider.h"
 #include "app/input_script.h"
-#include "app/memory_log.h"
 #include "app/lua_setup_plan.h"
+#include "app/memory_log.h"
 #include "app/object_kinds.h"
 #include "app/options.h"
 #include "app/startup_definitions.h"
@@ -25,8 +27,10 @@
 #include "gfx/screenshot.h"
 #include "gfx/window.h"
 #include "menu/menu_instance.h"
+#include "platform/output_file.h"
 #include "platform/platform.h"
 #include "script/lua_state.h"
+#include "script/script_state.h"
 #include "script/storage.h"
 #include "world/game_loading.h"
 #include "world/world_setup.h"
@@ -35,33 +39,60 @@
 namespace qm {
 namespace {
 
-// The benchmark's files: frame times (wall-clock and processor nanoseconds per line) and
-// the world trace, each null when not asked for.
-struct BenchFiles {
-    std::vector<FrameTime> frameTimes;
-    WorldTrace trace;
-    std::FILE* timesFile = nullptr;
+// The files the automation options write. Every failure is reported as "quillmere: cannot
+// write FILE: REASON" and makes the exit status 1. A file the run writes into as it goes
+// that cannot even be created stops the engine before it starts; a write that fails later
+// (a full disk) leaves the run to its end, where the report comes.
+struct RunOutputs {
+    platform::OutputFile screenshot, memoryLog, frameTimes, trace;
+    FrameCapture capture;
+    std::vector<FrameTime> times;
+    WorldTrace worldTrace;
 
-    ~BenchFiles() {
-        for (const FrameTime& t : frameTimes)
-            std::fprintf(timesFile, "%lld %lld\n", static_cast<long long>(t.wallNs),
-                         static_cast<long long>(t.cpuNs));
-        if (timesFile) std::fclose(timesFile);
-        if (trace.file) std::fclose(trace.file);
+    // Creates the files written while the engine runs and hooks them up; false after
+    // reporting the first that cannot be created.
+    bool open(const EngineOptions& options, LoopControl& control) {
+        const std::pair<const std::string*, platform::OutputFile*> files[] = {
+            {&options.memoryLog, &memoryLog},
+            {&options.frameTimes, &frameTimes},
+            {&options.trace, &trace},
+        };
+        for (const auto& [path, file] : files) {
+            if (path->empty() || file->open(*path)) continue;
+            reportFailure(*file);
+            return false;
+        }
+        if (memoryLog.isOpen()) memoryLogStart(memoryLog);
+        if (frameTimes.isOpen()) control.frameTimes = &times;
+        if (trace.isOpen()) {
+            worldTrace.file = &trace;
+            control.trace = &worldTrace;
+        }
+        if (!options.screenshot.empty()) control.capture = &capture;
+        return true;
     }
-    // False (with the file named in error) when a file cannot be created.
-    bool open(const EngineOptions& options, LoopControl& control, std::string& error) {
-        if (!options.frameTimes.empty()) {
-            timesFile = std::fopen(options.frameTimes.c_str(), "w");
-            if (!timesFile) error = options.frameTimes;
-            control.frameTimes = &frameTimes;
+
+    // Writes what was kept for the end (the screenshot, the frame times) and closes every
+    // file; false when any failed, each reported.
+    bool finish(const EngineOptions& options) {
+        if (!options.screenshot.empty() && screenshot.open(options.screenshot))
+            writeCapture(capture, screenshot);
+        memoryLogStop();
+        for (const FrameTime& t : times)
+            frameTimes.print("%lld %lld\n", static_cast<long long>(t.wallNs),
+                             static_cast<long long>(t.cpuNs));
+        bool ok = true;
+        for (platform::OutputFile* file : {&screenshot, &memoryLog, &frameTimes, &trace}) {
+            if (file->close()) continue;
+            reportFailure(*file);
+            ok = false;
         }
-        if (!options.trace.empty()) {
-            trace.file = std::fopen(options.trace.c_str(), "w");
-            if (!trace.file) error = options.trace;
-            control.trace = &trace;
-        }
-        return error.empty();
+        return ok;
+    }
+
+    static void reportFailure(const platform::OutputFile& file) {
+        std::fprintf(stderr, "quillmere: cannot write %s: %s\n", file.path().c_str(),
+                     std::strerror(file.error()));
     }
 };
 
@@ -122,31 +153,23 @@ int runEngine(int argc, char** argv) {
         control.provider = &script->state;
     }
     if (options.check) {
-        // Textures still load on the dummy driver; nothing is shown.
+        // Textures still load on the dummy driver; nothing is shown. Definition scripts run,
+        // but checking a game must leave the player's saves as they were.
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        scriptState().storageReadOnly = true;
         startup();
         int status = checkGames(options.checkGame);
         shutdown();
         return status;
     }
-    FrameCapture capture;
-    if (!options.screenshot.empty()) control.capture = &capture;
-    if (!options.memoryLog.empty() && !memoryLogOpen(options.memoryLog)) {
-        std::fprintf(stderr, "quillmere: cannot write %s\n", options.memoryLog.c_str());
-        return 2;
-    }
-    BenchFiles bench;
-    if (!bench.open(options, control, error)) {
-        std::fprintf(stderr, "quillmere: cannot write %s\n", error.c_str());
-        return 2;
-    }
+    RunOutputs outputs;
+    if (!outputs.open(options, control)) return 1;
     startup();
     pushStage(STAGE_MENU, "MAIN_MENU");
     runLoop(control);
-    if (control.capture) writeCapture(capture, options.screenshot);
-    memoryLogClose();
+    bool written = outputs.finish(options);
     shutdown();
-    return 0;
+    return written ? 0 : 1;
 }
 
 } // namespace qm

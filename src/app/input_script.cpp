@@ -9,6 +9,7 @@
 
 #include "core/error.h"
 #include "core/name_table.h"
+#include "platform/platform.h"
 
 namespace qm {
 namespace {
@@ -38,9 +39,13 @@ struct LineSite {
     unsigned line;
 };
 
-[[noreturn]] void lineError(const LineSite& site, const char* what, const std::string& word) {
-    FATAL("%s,%u: %s \"%s\"", site.file.c_str(), site.line, what, word.c_str());
+[[noreturn]] void lineFatal(const LineSite& site, const std::string& message) {
+    FATAL("%s,%u: %s", site.file.c_str(), site.line, message.c_str());
     __builtin_unreachable();
+}
+
+[[noreturn]] void lineError(const LineSite& site, const char* what, const std::string& word) {
+    lineFatal(site, std::string(what) + " \"" + word + "\"");
 }
 
 SDL_Keycode parseInputKey(const LineSite& site, const std::string& word) {
@@ -100,7 +105,54 @@ void parseMouseMove(const LineSite& site, std::istringstream& words, SDL_Event& 
     event.motion.y = static_cast<int32_t>(py);
 }
 
-// SDL carries at most 31 bytes of text per event: split without cutting a UTF-8 sequence.
+// The first byte of each well-formed UTF-8 sequence: its bits under mask equal lead.
+struct Utf8Lead {
+    unsigned char mask;
+    unsigned char lead;
+    size_t length;     // bytes in the sequence
+    uint32_t smallest; // shorter forms of smaller code points are not well formed
+};
+
+constexpr Utf8Lead kUtf8Leads[] = {
+    {0x80, 0x00, 1, 0x0},
+    {0xE0, 0xC0, 2, 0x80},
+    {0xF0, 0xE0, 3, 0x800},
+    {0xF8, 0xF0, 4, 0x10000},
+};
+
+// The length of the well-formed UTF-8 sequence at text[at], or 0 when none starts there: a
+// stray continuation byte, a sequence cut short, an overlong form, a surrogate or a code
+// point past U+10FFFF.
+size_t utf8SequenceLength(const std::string& text, size_t at) {
+    unsigned char first = static_cast<unsigned char>(text[at]);
+    for (const Utf8Lead& form : kUtf8Leads) {
+        if ((first & form.mask) != form.lead) continue;
+        if (text.size() - at < form.length) return 0;
+        uint32_t point = first & static_cast<unsigned char>(~form.mask);
+        for (size_t i = 1; i < form.length; ++i) {
+            unsigned char next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0) != 0x80) return 0;
+            point = (point << 6) | (next & 0x3F);
+        }
+        bool surrogate = point >= 0xD800 && point <= 0xDFFF;
+        bool valid = point >= form.smallest && point <= 0x10FFFF && !surrogate;
+        return valid ? form.length : 0;
+    }
+    return 0;
+}
+
+// SDL only ever delivers typed text as UTF-8, so text that is not (a file saved in another
+// encoding, say) describes input no player can type: it is refused rather than pushed.
+void checkUtf8(const LineSite& site, const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+        size_t length = utf8SequenceLength(text, at);
+        if (length == 0) lineFatal(site, "Invalid UTF-8 in text at byte " + std::to_string(at + 1));
+        at += length;
+    }
+}
+
+// SDL carries at most 31 bytes of text per event: split without cutting a UTF-8 sequence
+// (the text is well formed, so a cut moves back at most three bytes).
 void appendTextSteps(InputScript& script, const InputScript::Step& base, const std::string& text) {
     constexpr size_t kMax = sizeof(SDL_TextInputEvent::text) - 1;
     size_t at = 0;
@@ -142,6 +194,7 @@ void parseLine(InputScript& script, const LineSite& site, const std::string& lin
         std::getline(words, rest);
         if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
         if (rest.empty()) lineError(site, "Missing text", kind);
+        checkUtf8(site, rest);
         appendTextSteps(script, step, rest);
         return;
     } else if (kind == "mousemove") {
@@ -185,8 +238,10 @@ void inputScriptParse(InputScript& script, const std::string& text, const std::s
 }
 
 void inputScriptLoad(InputScript& script, const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) FATAL("Failed to open input file %s", path.c_str());
+    // A folder opens as an empty stream: only a regular file is taken for a script.
+    std::ifstream file;
+    if (platform::isRegularFile(path)) file.open(path, std::ios::binary);
+    if (!file.is_open()) FATAL("Failed to open input file %s", path.c_str());
     std::stringstream text;
     text << file.rdbuf();
     inputScriptParse(script, text.str(), path);

@@ -6,8 +6,8 @@
 //   FRAME text TEXT          FRAME mousemove X Y
 //   FRAME mousedown left|right   FRAME mouseup left|right   FRAME quit
 // Frames count from 1, the first frame of the loop. The events of frame F are pushed in
-// file order just before frame F takes its input snapshot. A malformed line is a fatal
-// report "FILE,LINE: message".
+// file order just before frame F takes its input snapshot. A malformed line (text that is
+// not well-formed UTF-8 included) is a fatal report "FILE,LINE: message".
 #include <SDL.h>
 
 #include <cstdint>
@@ -31,7 +31,8 @@ struct InputScript {
     InjectedInput pushed;    // updated as events are pushed, for their modifier fields
 };
 
-// Reads the whole file; fatal on a missing file or a malformed line.
+// Reads the whole file; fatal on a missing file, a path that is no regular file, or a
+// malformed line.
 void inputScriptLoad(InputScript& script, const std::string& path);
 // Parses script text as if read from a file named name (used by the loader and tests).
 void inputScriptParse(InputScript& script, const std::string& text, const std::string& name);

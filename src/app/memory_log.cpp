@@ -3,10 +3,10 @@
 #include <lua.hpp>
 
 #include <cstdint>
-#include <cstdio>
 
 #include "core/memory.h"
 #include "defs/stage_kind.h"
+#include "platform/output_file.h"
 #include "platform/platform.h"
 #include "script/script_state.h"
 #include "world/world_state.h"
@@ -14,8 +14,8 @@
 namespace qm {
 namespace {
 
-std::FILE* logFile = nullptr; // open while the option is in force
-uint32_t closes = 0;          // lines written
+platform::OutputFile* logFile = nullptr; // set while the option is in force
+uint32_t closes = 0;                     // lines written
 
 uint64_t luaBytesAfterCollection() {
     lua_State* L = scriptState().lua;
@@ -28,25 +28,23 @@ uint64_t luaBytesAfterCollection() {
 void writeLine() {
     ++closes;
     uint64_t lua = luaBytesAfterCollection();
-    std::fprintf(logFile, "close %u frame %u tracked %zu lua %llu rss %llu\n", closes,
-                 frameCounter() + 1, trackedLiveBytes(), static_cast<unsigned long long>(lua),
-                 static_cast<unsigned long long>(platform::residentBytes()));
-    std::fflush(logFile);
+    logFile->print("close %u frame %u tracked %zu lua %llu rss %llu\n", closes, frameCounter() + 1,
+                   trackedLiveBytes(), static_cast<unsigned long long>(lua),
+                   static_cast<unsigned long long>(platform::residentBytes()));
+    // At once, so a run that later ends in a fatal report still leaves every line before it.
+    logFile->flush();
 }
 
 } // namespace
 
-bool memoryLogOpen(const std::string& path) {
-    logFile = std::fopen(path.c_str(), "w");
-    if (!logFile) return false;
+void memoryLogStart(platform::OutputFile& file) {
+    logFile = &file;
     worldState().gameClosed = writeLine;
-    return true;
 }
 
-void memoryLogClose() {
+void memoryLogStop() {
     if (!logFile) return;
     worldState().gameClosed = nullptr;
-    std::fclose(logFile);
     logFile = nullptr;
 }
 

@@ -7,12 +7,15 @@
 // state's bytes after a full collection, and the process's resident set in bytes. The
 // full collection runs only under the option. The line is written as the game's tear-down
 // ends, so a relaunch in the same frame still gets its own line.
-#include <string>
-
 namespace qm {
 
-// False when the file cannot be created.
-bool memoryLogOpen(const std::string& path);
-void memoryLogClose();
+namespace platform {
+class OutputFile;
+}
+
+// Lines go to file (opened by the caller, who also closes it and reports its failures)
+// from now until memoryLogStop.
+void memoryLogStart(platform::OutputFile& file);
+void memoryLogStop();
 
 } // namespace qm

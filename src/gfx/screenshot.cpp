@@ -4,11 +4,32 @@
 
 #include "core/error.h"
 #include "gfx/window.h"
+#include "platform/output_file.h"
 
 namespace qm {
 namespace {
 
 constexpr SourceTag kSourceTag = "5E0B7C2A91F3D46";
+
+// The encoder writes through a stream whose only operation is appending to the file.
+size_t appendToFile(SDL_RWops* stream, const void* bytes, size_t size, size_t count) {
+    auto* file = static_cast<platform::OutputFile*>(stream->hidden.unknown.data1);
+    file->write(bytes, size * count);
+    return file->error() == 0 ? count : 0;
+}
+
+Sint64 unsizedStream(SDL_RWops*) {
+    return -1;
+}
+Sint64 unseekableStream(SDL_RWops*, Sint64, int) {
+    return -1;
+}
+size_t unreadableStream(SDL_RWops*, void*, size_t, size_t) {
+    return 0;
+}
+int keepFileOpen(SDL_RWops*) {
+    return 0;
+}
 
 } // namespace
 
@@ -22,14 +43,25 @@ void captureFrame(FrameCapture& capture) {
         FATAL("%s", SDL_GetError());
 }
 
-void writeCapture(const FrameCapture& capture, const std::string& path) {
+void writeCapture(const FrameCapture& capture, platform::OutputFile& file) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint32_t*>(capture.pixels.data()), capture.width, capture.height, 32,
         capture.width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) FATAL("%s", SDL_GetError());
-    int result = IMG_SavePNG(surface, path.c_str());
+    SDL_RWops* stream = SDL_AllocRW();
+    if (!stream) FATAL("%s", SDL_GetError());
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->size = unsizedStream;
+    stream->seek = unseekableStream;
+    stream->read = unreadableStream;
+    stream->write = appendToFile;
+    stream->close = keepFileOpen;
+    stream->hidden.unknown.data1 = &file;
+    int result = IMG_SavePNG_RW(surface, stream, 0);
+    SDL_FreeRW(stream);
     SDL_FreeSurface(surface);
-    if (result != 0) FATAL("Failed to write screenshot %s: %s", path.c_str(), SDL_GetError());
+    if (result != 0 && file.error() == 0)
+        FATAL("Failed to write screenshot %s: %s", file.path().c_str(), SDL_GetError());
 }
 
 } // namespace qm

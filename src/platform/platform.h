@@ -36,6 +36,8 @@ bool fileIdentity(const std::string& path, FileIdentity& identity);
 
 bool fileExists(const std::string& path);
 bool isDirectory(const std::string& path);
+// A regular file, or a link to one (not a folder, device or pipe).
+bool isRegularFile(const std::string& path);
 // Last modification time in seconds since the epoch; false when the file is missing.
 bool modificationTime(const std::string& path, int64_t& seconds);
 
@@ -47,6 +49,10 @@ enum class FileResult {
     NotEmpty, // removeDirectory: the directory still holds entries
     Failed,   // anything else (permissions, no space, I/O)
 };
+// Whether a file of a name length bytes long can exist in directory (asked of the folder
+// that holds directory while it does not exist yet): the name within the file system's
+// limit for one name, and the whole path within the system's limit for a path.
+bool nameFits(const std::string& directory, std::size_t length);
 // Creates the last level of path only.
 FileResult createDirectory(const std::string& path);
 // Removes the directory only when it is empty.
@@ -58,8 +64,8 @@ bool readFile(const std::string& path, std::string& contents);
 // Replaces path with exactly bytes, atomically: the bytes go to a new temporary file in
 // dir (the directory of path), which is flushed to disk and renamed over path, so a crash
 // leaves either the old or the new file, never a mix. The file gets the permissions a
-// newly created file gets (0666 less the umask). On failure the temporary file is removed
-// and path is untouched.
+// newly created file gets (0666 less the umask). On failure the temporary file is removed,
+// path is untouched and errno tells the first step's failure.
 bool replaceFile(const std::string& dir, const std::string& path, const std::string& bytes);
 // Test seam: when set, called with the temporary file's path once it holds every byte and
 // is flushed, just before the rename, so a test can simulate a crash at the worst moment.

@@ -66,6 +66,11 @@ bool isDirectory(const std::string& path) {
     return fs::is_directory(path, error);
 }
 
+bool isRegularFile(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
 bool modificationTime(const std::string& path, int64_t& seconds) {
     std::error_code error;
     fs::file_time_type written = fs::last_write_time(path, error);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,13 @@ FileResult removeEntry(const std::string& path, bool directory) {
 
 } // namespace
 
+bool nameFits(const std::string& directory, std::size_t length) {
+    long limit = pathconf(directory.c_str(), _PC_NAME_MAX);
+    if (limit < 0) limit = pathconf(fs::path(directory).parent_path().c_str(), _PC_NAME_MAX);
+    if (limit < 0) limit = NAME_MAX;
+    return length <= static_cast<std::size_t>(limit) && directory.size() + 1 + length < PATH_MAX;
+}
+
 FileResult createDirectory(const std::string& path) {
     std::error_code error;
     // Made with 0777 less the umask; false without an error when something is there.
@@ -108,12 +116,23 @@ bool replaceFile(const std::string& dir, const std::string& path, const std::str
     std::string temporary = dir + kPathSeparator + ".storage-XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) return false;
-    bool ok = fchmod(fd, 0666 & ~currentUmask()) == 0 && writeAll(fd, bytes) &&
-              !injectedFailure(ReplaceStep::Sync) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+    // The first failure is the one to report: the clean-up after it may change errno.
+    int firstError = 0;
+    auto step = [&firstError](bool done) {
+        if (!done && firstError == 0) firstError = errno != 0 ? errno : EIO;
+        return done;
+    };
+    errno = 0;
+    bool ok = step(fchmod(fd, 0666 & ~currentUmask()) == 0) && step(writeAll(fd, bytes)) &&
+              step(!injectedFailure(ReplaceStep::Sync) && fsync(fd) == 0);
+    ok = step(close(fd) == 0) && ok;
     if (ok && replaceInterruption) replaceInterruption(temporary);
-    ok = ok && !injectedFailure(ReplaceStep::Rename) && rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
+    ok = ok && step(!injectedFailure(ReplaceStep::Rename) &&
+                    rename(temporary.c_str(), path.c_str()) == 0);
+    if (!ok) {
+        unlink(temporary.c_str());
+        errno = firstError;
+    }
     return ok;
 }
 

@@ -44,6 +44,8 @@ struct ScriptState {
     std::vector<const ElementType*> types; // registered element types, in order
     FolderSettings folders;                // the base folders of path resolution
     bool shuttingDown = false;             // set just before the state is closed
+    bool storageReadOnly = false;          // Storage writes and deletes touch no file
+                                           // (a content check must not change saves)
 };
 
 // The scripting part of the engine record.

@@ -1,5 +1,6 @@
 #include "script/storage.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,7 @@ constexpr SourceTag kSourceTag = "F6F3F94EEBF972C";
 
 constexpr const char* kOutsideStorage =
     "File name used with Storage falls outside of the storage directory";
+constexpr const char* kKeyTooLong = "Storage key too long";
 
 int& cacheRef() { return scriptState().refs.storageCache; }
 
@@ -106,7 +108,8 @@ void writeKey(const KeyPaths& paths, const std::string& bytes) {
                  (made == platform::FileResult::Exists && platform::isDirectory(paths.directory));
     if (!ready)
         FATAL("Could not create storage directory at %s", paths.directory.c_str());
-    if (!platform::replaceFile(paths.directory, paths.file, bytes)) FATAL_BARE();
+    if (!platform::replaceFile(paths.directory, paths.file, bytes))
+        FATAL("Could not write storage file %s: %s", paths.file.c_str(), std::strerror(errno));
 }
 
 void deleteKey(const KeyPaths& paths) {
@@ -125,6 +128,10 @@ int storageNewIndex(lua_State* L) {
     const char* key = luaL_checklstring(L, 2, &length);
     if (!lua_isnil(L, 3) && lua_type(L, 3) != LUA_TSTRING) luaL_typerror(L, 3, "string or nil");
     KeyPaths paths = keyPaths(L, key, length);
+    // A key no file can be named after was never stored: reading it gives nil, but writing
+    // or deleting it is the script's mistake, not a fault of the disk.
+    if (!platform::nameFits(paths.directory, length)) luaL_argerror(L, 2, kKeyTooLong);
+    if (scriptState().storageReadOnly) return 0;
     if (lua_isnil(L, 3)) {
         deleteKey(paths);
     } else {

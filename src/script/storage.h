@@ -14,8 +14,12 @@
 //    delete through Storage drops that key's entry, so a read always returns what was
 //    last written, even within the same second. clearStorageCache() drops every entry:
 //    at every game launch and close and every 2048 frames.
+//  - a key longer than the file system allows in a file name reads as nil; writing or
+//    deleting it is the Lua argument error "Storage key too long" for argument 2.
 // The storage folder is created by the first write and removed with its last key.
-// File-system failures are fatal reports.
+// File-system failures are fatal reports; a refused write says which file and why.
+// While scriptState().storageReadOnly is set (a content check), writes and deletes are
+// checked as usual and then touch nothing, and reads still see the disk.
 #include <lua.hpp>
 
 namespace qm {

@@ -7,6 +7,7 @@
 #include "gfx/tileset.h"
 #include "gfx/viewport.h"
 #include "gfx/window.h"
+#include "platform/output_file.h"
 #include "script/paths.h"
 #include "world/actor_definition.h"
 #include "world/actor_instance_definition.h"
@@ -28,8 +29,8 @@ int32_t textureId(WorldTrace& trace, const TextureSet* set, int32_t frame, const
         trace.textures.try_emplace({set, frame}, static_cast<int32_t>(trace.textures.size()));
     if (added) {
         const TextureFrame& f = set->frames[static_cast<std::size_t>(frame)];
-        std::fprintf(trace.file, "texture %d %d %d %s\n", it->second, f.width, f.height,
-                     resolvePath(path.c_str()).c_str());
+        trace.file->print("texture %d %d %d %s\n", it->second, f.width, f.height,
+                          resolvePath(path.c_str()).c_str());
     }
     return it->second;
 }
@@ -44,16 +45,16 @@ void describeMap(WorldTrace& trace, MapInstance& map) {
     const std::string& name = map.data.name;
     if (!trace.maps.insert(name).second) return;
     const Color& bg = map.data.background;
-    std::fprintf(trace.file, "map %s %d %d %d %d %d\n", name.c_str(), bg.present ? 1 : 0, bg.r,
-                 bg.g, bg.b, bg.a);
+    trace.file->print("map %s %d %d %d %d %d\n", name.c_str(), bg.present ? 1 : 0, bg.r, bg.g, bg.b,
+                      bg.a);
     const Canvas& canvas = *map.data.canvas;
     for (const CanvasLayer* layer : canvas.layers.list)
-        std::fprintf(trace.file, "layer %s %s %d %d\n", name.c_str(), layer->name.c_str(),
-                     layer->z, layer->parallaxSpeed);
+        trace.file->print("layer %s %s %d %d\n", name.c_str(), layer->name.c_str(), layer->z,
+                          layer->parallaxSpeed);
     for (const TilePlacement* placement : canvas.tiles.placements) {
         int32_t texture = tileTexture(trace, *placement);
-        std::fprintf(trace.file, "tile %s %d %d %d %d %u\n", name.c_str(), texture,
-                     placement->column, placement->row, placement->z, placement->transform);
+        trace.file->print("tile %s %d %d %d %d %u\n", name.c_str(), texture, placement->column,
+                          placement->row, placement->z, placement->transform);
     }
 }
 
@@ -63,9 +64,9 @@ void traceActors(WorldTrace& trace, MapInstance& map) {
         int32_t frame = actor->actions.slots[0].frame;
         const Sprite& sprite = actor->parent->sprites.at(static_cast<std::size_t>(frame));
         int32_t texture = textureId(trace, actor->parent->spriteStore.get(), frame, sprite.path);
-        std::fprintf(trace.file, "actor %s %d %d %d\n", map.data.name.c_str(), texture,
-                     actor->position.x / kSubpixelsPerPixel,
-                     actor->position.y / kSubpixelsPerPixel);
+        trace.file->print("actor %s %d %d %d\n", map.data.name.c_str(), texture,
+                          actor->position.x / kSubpixelsPerPixel,
+                          actor->position.y / kSubpixelsPerPixel);
     }
 }
 
@@ -75,8 +76,8 @@ void traceWorldFrame(WorldTrace& trace, uint32_t frame) {
     GameInstance* game = worldState().game;
     if (!game || !trace.file) return;
     const GraphicsState& g = graphicsState();
-    std::fprintf(trace.file, "frame %u\nwindow %d %d %d\n", frame, g.screen.pictureWidth,
-                 g.screen.pictureHeight, g.scale);
+    trace.file->print("frame %u\nwindow %d %d %d\n", frame, g.screen.pictureWidth,
+                      g.screen.pictureHeight, g.scale);
     std::set<MapInstance*> shown;
     for (int32_t i = 0; i < game->screens.count; ++i) {
         const ScreenSlot& slot = game->screens.slots[i];
@@ -86,10 +87,10 @@ void traceWorldFrame(WorldTrace& trace, uint32_t frame) {
         describeMap(trace, *map);
         const ViewportRectangle& rect = *slot.viewport;
         const CameraInstance& camera = *slot.camera;
-        std::fprintf(trace.file, "screen %d %d %d %d %d %d %d %d %s\n", slot.id,
-                     rect.x1.absolute, rect.y1.absolute, rect.x2.absolute, rect.y2.absolute,
-                     camera.viewX, camera.viewY,
-                     camera.definition->resolution == CAMERA_PIXELS ? 1 : 0, name);
+        trace.file->print("screen %d %d %d %d %d %d %d %d %s\n", slot.id, rect.x1.absolute,
+                          rect.y1.absolute, rect.x2.absolute, rect.y2.absolute, camera.viewX,
+                          camera.viewY, camera.definition->resolution == CAMERA_PIXELS ? 1 : 0,
+                          name);
         if (shown.insert(map).second) traceActors(trace, *map);
     }
 }

@@ -24,7 +24,6 @@
 // Tiles are written as they are when the map is first shown: animated tiles are marked
 // with the texture -1 and are not followed.
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -32,8 +31,12 @@
 
 namespace qm {
 
+namespace platform {
+class OutputFile;
+}
+
 struct WorldTrace {
-    std::FILE* file = nullptr;                            // owned by the caller
+    platform::OutputFile* file = nullptr;                        // owned by the caller
     std::map<std::pair<const void*, int32_t>, int32_t> textures; // (texture set, frame) -> id
     std::set<std::string> maps;                           // maps already described
 };

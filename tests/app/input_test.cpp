@@ -183,7 +183,7 @@ TEST_F(InputTest, LongTextIsSplitAcrossEventsWithoutBreakingCharacters) {
 
 TEST(InputScriptTest, MalformedLinesAreFatalWithFileAndLine) {
     struct {
-        const char* text;
+        std::string text;
         const char* report;
     } const cases[] = {
         {"x keydown A\n", "input.txt,1: Invalid frame \"x\"\n"},
@@ -196,6 +196,14 @@ TEST(InputScriptTest, MalformedLinesAreFatalWithFileAndLine) {
         {"1 mousemove 3\n", "input.txt,1: Invalid coordinate \"\"\n"},
         {"1 quit now\n", "input.txt,1: Unexpected word \"now\"\n"},
         {"1 text\n", "input.txt,1: Missing text \"text\"\n"},
+        // Text that is not UTF-8: stray continuation bytes (more than one event's worth),
+        // an overlong form, a surrogate, a code point past U+10FFFF, a sequence cut short.
+        {"1 text " + std::string(33, '\x80') + "\n",
+         "input.txt,1: Invalid UTF-8 in text at byte 1\n"},
+        {"1 text ab\xC0\xAF\n", "input.txt,1: Invalid UTF-8 in text at byte 3\n"},
+        {"1 text \xED\xA0\x80\n", "input.txt,1: Invalid UTF-8 in text at byte 1\n"},
+        {"1 text \xF4\x90\x80\x80\n", "input.txt,1: Invalid UTF-8 in text at byte 1\n"},
+        {"2 text \xC3\xA9\xE2\x82\n", "input.txt,1: Invalid UTF-8 in text at byte 3\n"},
     };
     for (const auto& c : cases) {
         InputScript events;
@@ -203,6 +211,20 @@ TEST(InputScriptTest, MalformedLinesAreFatalWithFileAndLine) {
         ASSERT_TRUE(report) << c.text;
         EXPECT_EQ(report->substr(report->find('\n') + 1), c.report) << c.text;
     }
+}
+
+TEST(InputScriptTest, WellFormedTextOfEveryLengthIsCarriedWhole) {
+    // The smallest and largest code points of each length, several events' worth.
+    std::string text;
+    for (const char* character : {"\x01", "\x7F", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80",
+                                  "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"})
+        text += std::string(character) + character + character;
+    InputScript events;
+    inputScriptParse(events, "1 text " + text + "\n", "in");
+    std::string carried;
+    for (const InputScript::Step& step : events.steps)
+        carried += step.event.text.text;
+    EXPECT_EQ(carried, text);
 }
 
 TEST(InputScriptTest, EventsAreOrderedByFrameKeepingFileOrderWithinAFrame) {

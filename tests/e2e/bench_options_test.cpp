@@ -101,15 +101,5 @@ TEST_F(BenchOptionsTest, FrameTimesAndTraceFollowTheFrames) {
     }
 }
 
-TEST_F(BenchOptionsTest, AnUnwritableFileIsRefusedBeforeStarting) {
-    for (const char* option : {"--frame-times", "--trace"}) {
-        run = runEngineBinary("minimal", {option, "no/such/folder/file.txt"});
-        EXPECT_EQ(run.status, 2) << option;
-        EXPECT_EQ(run.err, "quillmere: cannot write no/such/folder/file.txt\n") << option;
-        std::filesystem::remove_all(run.dir);
-        run.dir.clear();
-    }
-}
-
 } // namespace
 } // namespace qm::test

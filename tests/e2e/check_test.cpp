@@ -2,7 +2,10 @@
 // no trigger; the first fault is the usual fatal report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,13 @@ namespace qm::test {
 namespace {
 
 using Files = std::vector<std::pair<std::string, std::string>>;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 class CheckTest : public ::testing::Test {
   protected:
@@ -91,6 +101,28 @@ TEST_F(CheckTest, ADefinitionFaultInAGameFileIsReportedWithItsPlace) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "ok COMMONS\nok ZED\n");
     EXPECT_EQ(reportBody(), "maps.txt,4: M: Failed to interpret SPEED\n");
+}
+
+// Definition scripts run during a check, but a check changes no file: what they store or
+// delete goes nowhere, and what they read is what is on disk.
+TEST_F(CheckTest, StorageWritesOfDefinitionScriptsChangeNoSave) {
+    Files files = twoGames();
+    files.insert(files.end(),
+                 {{"games/a/main.txt", "GAME OBJECT\n[ZED]\n    FILES: maps.txt\n"
+                                       "    FILES: saves.lua\n"},
+                  {"games/a/saves.lua", "Storage.save = 'changed' Storage.other = nil "
+                                        "Storage.new = 'v' print(Storage.save, Storage.other, "
+                                        "Storage.new)\n"},
+                  {"games/a/storage/save", "the player's"},
+                  {"games/a/storage/other", "kept"}});
+    check(files, {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ok COMMONS\nthe player's\tkept\tnil\nok ZED\nok ALPHA\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(run.dir + "/games/a/storage"))
+        left.push_back(entry.path().filename().string() + "=" + readFile(entry.path()));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other=kept", "save=the player's"}));
 }
 
 TEST_F(CheckTest, TheCheckTakesNoOtherArgument) {

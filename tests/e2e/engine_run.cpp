@@ -86,6 +86,12 @@ int runInDirectory(const fs::path& dir, const std::vector<std::string>& args) {
 
 EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::string>>& extraFiles) {
+    return runEngineBinary(fixture, args, extraFiles, {});
+}
+
+EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::string>& args,
+                          const std::vector<std::pair<std::string, std::string>>& extraFiles,
+                          const std::function<void(const std::string& dir)>& prepare) {
     EngineRun run;
     char pattern[] = "/tmp/quillmere-e2e-XXXXXX";
     run.dir = mkdtemp(pattern);
@@ -98,6 +104,7 @@ EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::str
         fs::create_directories((dir / name).parent_path());
         std::ofstream(dir / name) << contents;
     }
+    if (prepare) prepare(run.dir);
 
     run.status = runInDirectory(dir, args);
     run.out = readAll(dir / "stdout.txt");

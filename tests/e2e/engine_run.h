@@ -1,7 +1,9 @@
 #pragma once
 // Runs the built engine the way a player's machine would: the binary copied into a fresh
 // directory beside a fixture's common/ and games/, with the headless drivers.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qm::test {
@@ -19,5 +21,10 @@ struct EngineRun {
 // directory first (name, contents) so options can refer to them.
 EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::string>>& extraFiles = {});
+// As above, with prepare called on the run directory once its files are laid, just before
+// the engine starts (to take away a folder's write permission, say).
+EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::string>& args,
+                          const std::vector<std::pair<std::string, std::string>>& extraFiles,
+                          const std::function<void(const std::string& dir)>& prepare);
 
 } // namespace qm::test

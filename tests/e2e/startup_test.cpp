@@ -75,11 +75,28 @@ TEST_F(EngineBinaryTest, MalformedInputFileIsAFatalReportNamingFileAndLine) {
     EXPECT_EQ(run.err.rfind("ERROR ", 0), 0u) << run.err;
 }
 
-TEST_F(EngineBinaryTest, MissingInputFileIsAFatalReport) {
-    run = runEngineBinary("minimal", {"--input", "absent.txt"});
+// Text bytes that are not UTF-8, more than one event's worth, are refused like any other
+// malformed line.
+TEST_F(EngineBinaryTest, InputTextThatIsNotUtf8IsAFatalReportNamingFileAndLine) {
+    run = runEngineBinary("minimal", {"--frames", "3", "--unpaced", "--input", "in.txt"},
+                          {{"in.txt", "# typed\n2 text " + std::string(33, '\x80') + "\n"}});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("\nFailed to open input file absent.txt\n"), std::string::npos)
+    EXPECT_NE(run.err.find("\nin.txt,2: Invalid UTF-8 in text at byte 1\n"), std::string::npos)
         << run.err;
+}
+
+// Anything but a regular file (a folder opens as an empty stream) is refused as a missing
+// file is.
+TEST_F(EngineBinaryTest, InputFileThatIsMissingOrNoRegularFileIsAFatalReport) {
+    for (const char* path : {"absent.txt", "games", "/dev/null"}) {
+        run = runEngineBinary("minimal", {"--frames", "3", "--unpaced", "--input", path});
+        EXPECT_EQ(run.status, 1) << path;
+        EXPECT_NE(run.err.find(std::string("\nFailed to open input file ") + path + "\n"),
+                  std::string::npos)
+            << run.err;
+        std::filesystem::remove_all(run.dir);
+        run.dir.clear();
+    }
 }
 
 TEST_F(EngineBinaryTest, UnknownOptionPrintsUsageAndExitsWithTwo) {

@@ -1,9 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "e2e/engine_run.h"
 
@@ -37,6 +46,94 @@ TEST(StorageRunTest, ASaveOutlivesTheRunThatWroteIt) {
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.out, "Ada\n");
     std::filesystem::remove_all(second.dir);
+}
+
+// A script's mistake, not a fault of the disk: pcall catches it and the run goes on.
+TEST(StorageRunTest, AKeyTooLongForAFileIsAnArgumentErrorThatPcallCatches) {
+    const std::string menus =
+        "MENU OBJECT\n"
+        "[MAIN_MENU]\n"
+        "    INIT_SCRIPT: local key = string.rep('k', 5000) "
+        "for _, value in ipairs({'v', false}) do "
+        "local ok, e = pcall(function() Storage[key] = value or nil end) "
+        "print(ok, string.match(e, 'bad argument.*')) end print(Storage[key])\n";
+    EngineRun run =
+        runEngineBinary("stages", {"--frames", "2", "--unpaced"}, {{"common/menus.txt", menus}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string refused = "false\tbad argument #2 to '__newindex' (Storage key too long)\n";
+    EXPECT_EQ(run.out, refused + refused + "nil\n");
+    EXPECT_FALSE(std::filesystem::exists(run.dir + "/common/storage"));
+    std::filesystem::remove_all(run.dir);
+}
+
+// Takes the right to create files in a folder away, also from root, whom permissions do
+// not stop: the immutable attribute, where the file system has it, stops everyone.
+class LockedFolder {
+  public:
+    explicit LockedFolder(std::string path) : folder(std::move(path)) {
+        chmod(folder.c_str(), 0555);
+        setImmutable(true);
+        // Whether that worked, and what a writer is told.
+        std::string probe = folder + "/probe";
+        int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        refusal = fd < 0 ? errno : 0;
+        if (fd >= 0) {
+            close(fd);
+            unlink(probe.c_str());
+        }
+    }
+    ~LockedFolder() {
+        if (immutable) setImmutable(false);
+        chmod(folder.c_str(), 0755);
+    }
+    int refusal = 0; // errno of creating a file in the folder; 0 when it is not locked
+
+  private:
+    void setImmutable(bool on) {
+        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return;
+        int flags = 0;
+        if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            if (ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immutable = on;
+        }
+        close(fd);
+    }
+    std::string folder;
+    bool immutable = false;
+};
+
+// The storage folder refuses the write: a fatal report that names the file and the
+// system's reason, and the save that was there survives.
+TEST(StorageRunTest, AWriteTheFolderRefusesIsAReportWithTheReasonAndKeepsTheOldSave) {
+    const std::string menus = "MENU OBJECT\n"
+                              "[MAIN_MENU]\n"
+                              "    INIT_SCRIPT: print(Storage.player) Storage.player = 'Bob'\n";
+    std::unique_ptr<LockedFolder> lock;
+    EngineRun run = runEngineBinary("stages", {"--frames", "2", "--unpaced"},
+                                    {{"common/menus.txt", menus}, {"common/storage/player", "Ada"}},
+                                    [&lock](const std::string& dir) {
+                                        lock =
+                                            std::make_unique<LockedFolder>(dir + "/common/storage");
+                                    });
+    int refusal = lock->refusal;
+    lock.reset();
+    std::string saved = readAll(run.dir + "/common/storage/player");
+    std::size_t files =
+        std::distance(std::filesystem::directory_iterator(run.dir + "/common/storage"),
+                      std::filesystem::directory_iterator());
+    std::filesystem::remove_all(run.dir);
+    if (refusal == 0) GTEST_SKIP() << "no way to make a folder read-only here";
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Ada\n");
+    const std::string message = "/common/storage/player: " + std::string(std::strerror(refusal));
+    std::size_t at = run.err.find("\nCould not write storage file ");
+    ASSERT_NE(at, std::string::npos) << run.err;
+    std::size_t end = run.err.find('\n', at + 1);
+    EXPECT_TRUE(run.err.substr(at + 1, end - at - 1).ends_with(message)) << run.err;
+    EXPECT_EQ(saved, "Ada");
+    EXPECT_EQ(files, 1u) << "temporary file left";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "script/storage.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,12 +82,45 @@ TEST_F(StorageTest, ValuesRoundTripByteForByte) {
     EXPECT_EQ(contents(file("text")), std::string("line one\nline two\r\n\0after zero\n", 31));
 }
 
-// A key longer than a file name may be can never have been stored: it reads nil and
-// deleting it is harmless.
-TEST_F(StorageTest, AKeyTooLongForAFileNameReadsNilAndDeletesHarmlessly) {
-    run("Storage.kept = 'v' long = string.rep('w', 300) value = Storage[long] Storage[long] = nil");
-    EXPECT_EQ(global("value"), "nil");
-    EXPECT_EQ(contents(file("kept")), "v");
+// A key longer than a file name may be (or than a whole path may be) can never have been
+// stored: it reads nil, and writing or deleting it is the script's error, raised before any
+// file is touched. The longest name the file system takes is still a key.
+TEST_F(StorageTest, AKeyTooLongForAFileNameReadsNilAndCannotBeWrittenOrDeleted) {
+    const long longest = pathconf(base.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 0);
+    for (long length : {longest + 1, 5000L}) {
+        std::string key = "string.rep('w', " + std::to_string(length) + ")";
+        SCOPED_TRACE(length);
+        run(("value = Storage[" + key + "]").c_str());
+        EXPECT_EQ(global("value"), "nil");
+        for (const char* value : {"'v'", "nil"}) {
+            std::string error = attempt("Storage[" + key + "] = " + value);
+            EXPECT_NE(error.find("bad argument #2 to '__newindex' (Storage key too long)"),
+                      std::string::npos)
+                << error;
+        }
+    }
+    EXPECT_FALSE(fs::exists(base + "/storage"));
+    std::string fits = "string.rep('w', " + std::to_string(longest) + ")";
+    run(("Storage[" + fits + "] = 'v' value = Storage[" + fits + "]").c_str());
+    EXPECT_EQ(global("value"), "v");
+}
+
+// A content check runs definition scripts without changing the player's saves.
+TEST_F(StorageTest, WhileReadOnlyWritesAndDeletesTouchNoFileAndReadsSeeTheDisk) {
+    run("Storage.kept = 'on disk' Storage.gone = 'on disk too'");
+    scriptState().storageReadOnly = true;
+    run("Storage.kept = 'changed' Storage.gone = nil Storage.new = 'v' "
+        "kept, gone, new = Storage.kept, Storage.gone, Storage.new");
+    std::string refused = attempt("Storage['a/b'] = 'v'");
+    scriptState().storageReadOnly = false;
+    EXPECT_EQ(global("kept"), "on disk");
+    EXPECT_EQ(global("gone"), "on disk too");
+    EXPECT_EQ(global("new"), "nil");
+    EXPECT_NE(refused.find(kOutside), std::string::npos) << refused;
+    EXPECT_EQ(contents(file("kept")), "on disk");
+    EXPECT_EQ(contents(file("gone")), "on disk too");
+    EXPECT_FALSE(fs::exists(file("new")));
 }
 
 TEST_F(StorageTest, NumberKeysAreTheirStringForm) {
@@ -170,7 +203,9 @@ TEST_F(StorageTest, FileSystemFailuresAreFatalReports) {
     fs::create_directories(file("k") + "/inside");
     report = captureFatal([&] { run("Storage.k = 'v'"); });
     ASSERT_TRUE(report);
-    EXPECT_TRUE(std::regex_search(*report, bare)) << *report;
+    EXPECT_NE(report->find("\nCould not write storage file " + file("k") + ": Is a directory\n"),
+              std::string::npos)
+        << *report;
     EXPECT_TRUE(fs::is_directory(file("k") + "/inside"));
     EXPECT_EQ(std::distance(fs::directory_iterator(storage()), {}), 1) << "temporary file left";
     report = captureFatal([&] { run("Storage.k = nil"); });
@@ -188,28 +223,33 @@ struct StorageFault {
     const char* name;
     platform::ReplaceStep step;
     int error;
+    const char* reason; // as the report gives it
 };
 StorageFault activeFault{};
 
+// The report names the file and the system's reason, whichever step failed.
 TEST_F(StorageTest, StorageFaultsAreFatalAndKeepThePreviousSaveByteIdentical) {
-    const std::regex bare("^ERROR F6F3F94EEBF972C:[0-9]+\nERROR ");
     const std::string save("level=3\r\nname=\0x\n", 17);
     run("Storage.save = 'level=3\\r\\nname=\\0x\\n'");
     ASSERT_EQ(contents(file("save")), save);
     platform::setReplaceFault([](platform::ReplaceStep step) {
         return step == activeFault.step ? activeFault.error : 0;
     });
-    for (StorageFault fault : {StorageFault{"no space", platform::ReplaceStep::Write, ENOSPC},
-                               StorageFault{"permission denied", platform::ReplaceStep::Create,
-                                            EACCES},
-                               StorageFault{"flush fails", platform::ReplaceStep::Sync, EIO},
-                               StorageFault{"rename refused", platform::ReplaceStep::Rename,
-                                            EACCES}}) {
+    const StorageFault faults[] = {
+        {"no space", platform::ReplaceStep::Write, ENOSPC, "No space left on device"},
+        {"permission denied", platform::ReplaceStep::Create, EACCES, "Permission denied"},
+        {"flush fails", platform::ReplaceStep::Sync, EIO, "Input/output error"},
+        {"rename refused", platform::ReplaceStep::Rename, EROFS, "Read-only file system"},
+    };
+    for (const StorageFault& fault : faults) {
         SCOPED_TRACE(fault.name);
         activeFault = fault;
         auto report = captureFatal([&] { run("Storage.save = string.rep('new', 5000)"); });
         ASSERT_TRUE(report);
-        EXPECT_TRUE(std::regex_search(*report, bare)) << *report;
+        EXPECT_NE(report->find("\nCould not write storage file " + file("save") + ": " +
+                               fault.reason + "\n"),
+                  std::string::npos)
+            << *report;
         EXPECT_EQ(contents(file("save")), save);
         EXPECT_EQ(std::distance(fs::directory_iterator(storage()), {}), 1) << "temporary left";
     }
@@ -218,7 +258,10 @@ TEST_F(StorageTest, StorageFaultsAreFatalAndKeepThePreviousSaveByteIdentical) {
     fs::create_directories(file("taken") + "/inside");
     auto report = captureFatal([&] { run("Storage.taken = 'v'"); });
     ASSERT_TRUE(report);
-    EXPECT_TRUE(std::regex_search(*report, bare)) << *report;
+    EXPECT_NE(
+        report->find("\nCould not write storage file " + file("taken") + ": Is a directory\n"),
+        std::string::npos)
+        << *report;
     EXPECT_EQ(contents(file("save")), save);
     run("same = Storage.save == 'level=3\\r\\nname=\\0x\\n'");
     EXPECT_EQ(global("same"), "true");
