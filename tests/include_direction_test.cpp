@@ -16,7 +16,7 @@ namespace {
 
 // The folders of src/ from the bottom up. A file may include headers of its own folder and
 // of the folders listed before it, never of one listed after it.
-const std::vector<std::string> kLayers = {"platform", "core",  "script", "defs",
+const std::vector<std::string> kLayers = {"platform", "core",  "script", "defs", "stage",
                                           "gfx",      "world", "menu",   "app"};
 
 // Includes allowed to go up, as "file -> header", each with the reason it must. Keep this

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "defs/key_slots.h"
+#include "stage/input_snapshot.h"
 
 namespace qm {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
-#include "defs/stage_kind.h"
+#include "stage/stage_kind.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
 #include "script/script_state.h"

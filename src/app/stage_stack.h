@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "defs/stage_kind.h"
+#include "stage/stage_kind.h"
 
 namespace qm {
 

@@ -17,7 +17,7 @@
 // the stack whenever the bounds or the window change.
 #include <cstdint>
 
-#include "defs/stage_kind.h"
+#include "stage/stage_kind.h"
 #include "gfx/screen.h"
 #include "gfx/viewport.h"
 #include "menu/menu_appearance.h"

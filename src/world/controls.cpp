@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "defs/key_slots.h"
-#include "defs/stage_kind.h"
+#include "stage/input_snapshot.h"
+#include "stage/stage_kind.h"
 #include "core/error.h"
 #include "world/actor_definition.h"
 #include "world/actor_instance_definition.h"

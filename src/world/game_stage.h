@@ -1,6 +1,6 @@
 #pragma once
 // The game stage kind: what the stage stack does with a launched game.
-#include "defs/stage_kind.h"
+#include "stage/stage_kind.h"
 
 namespace qm {
 

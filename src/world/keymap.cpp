@@ -6,7 +6,7 @@
 
 #include "core/error.h"
 #include "defs/buttons.h"
-#include "defs/key_slots.h"
+#include "stage/input_snapshot.h"
 #include "defs/metadata.h"
 #include "defs/property_path.h"
 #include "defs/registry.h"

@@ -3,7 +3,7 @@
 #include <lua.hpp>
 
 #include "core/error.h"
-#include "defs/stage_kind.h"
+#include "stage/stage_kind.h"
 #include "gfx/window.h"
 #include "world/world_state.h"
 #include "world/actor_instance_definition.h"

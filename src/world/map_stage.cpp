@@ -7,7 +7,7 @@
 #include "defs/lua_definitions.h"
 #include "defs/object_element.h"
 #include "defs/object_types.h"
-#include "defs/stage_kind.h"
+#include "stage/stage_kind.h"
 #include "gfx/screen.h"
 #include "gfx/viewport.h"
 #include "script/binding.h"

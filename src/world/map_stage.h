@@ -9,7 +9,7 @@
 // is what CloseUntil looks for, and scripts may rename it through the element.
 #include <lua.hpp>
 
-#include "defs/stage_kind.h"
+#include "stage/stage_kind.h"
 
 namespace qm {
 

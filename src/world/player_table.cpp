@@ -6,7 +6,7 @@
 
 #include "core/dictionary.h"
 #include "core/error.h"
-#include "defs/stage_kind.h"
+#include "stage/stage_kind.h"
 #include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_util.h"

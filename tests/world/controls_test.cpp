@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/input.h"
-#include "defs/stage_kind.h"
+#include "stage/stage_kind.h"
 #include "defs/buttons.h"
 #include "defs/defs_fixture.h"
 #include "defs/direction.h"

@@ -10,7 +10,7 @@
 #include "defs/keys.h"
 #include "defs/object_handlers.h"
 #include "defs/objects_fixture.h"
-#include "defs/stage_kind.h"
+#include "stage/stage_kind.h"
 #include "gfx/screen.h"
 #include "menu/menu_definition.h"
 #include "script/element.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "defs/key_slots.h"
+#include "stage/input_snapshot.h"
 
 namespace qm {
 
