@@ -116,6 +116,7 @@ TEST(StorageRunTest, AWriteTheFolderRefusesIsAReportWithTheReasonAndKeepsTheOldS
                                         lock =
                                             std::make_unique<LockedFolder>(dir + "/common/storage");
                                     });
+    ASSERT_TRUE(lock) << run.err;
     int refusal = lock->refusal;
     lock.reset();
     std::string saved = readAll(run.dir + "/common/storage/player");
