@@ -23,8 +23,10 @@ int32_t glyphByte(EditableText& buffer, int32_t c) {
     return buffer.layout->glyphs[static_cast<std::size_t>(c)].byteOffset;
 }
 
-// A second edit before the layout consumed the first is recorded as a replacement.
-void recordEdit(EditableText& buffer, const TextEdit& edit) {
+// The regions follow the edit at once; a second edit before the layout consumed the first
+// is recorded as a replacement.
+void recordEdit(EditableText& buffer, TextEdit edit) {
+    if (buffer.layout) regionsFollowEdit(*buffer.layout, edit);
     buffer.edit = buffer.edit.kind == EDIT_NONE ? edit : TextEdit{EDIT_REPLACE, 0, 0, 0, 0};
 }
 
