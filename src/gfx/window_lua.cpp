@@ -8,14 +8,24 @@
 #include "core/scan.h"
 #include "gfx/window.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 #include "script/paths.h"
 
 namespace qm {
 namespace {
 
-WindowSettings& settings() { return graphicsState().settings; }
+WindowSettings& settings() {
+    return graphicsState().settings;
+}
 
-enum WindowField { FIELD_TITLE, FIELD_ICON, FIELD_WIDTH, FIELD_HEIGHT, FIELD_SCALE, FIELD_LETTERBOX };
+enum WindowField {
+    FIELD_TITLE,
+    FIELD_ICON,
+    FIELD_WIDTH,
+    FIELD_HEIGHT,
+    FIELD_SCALE,
+    FIELD_LETTERBOX
+};
 
 constexpr const char* kFieldNames[] = {"title", "icon", "width", "height", "scale", "letterbox"};
 
@@ -34,17 +44,27 @@ int windowIndex(lua_State* L) {
     checkElement(L, 1, kWindowType);
     const WindowConfig& c = settings().requested;
     switch (checkField(L)) {
-    case FIELD_TITLE: lua_pushlstring(L, c.title.data(), c.title.size()); break;
+    case FIELD_TITLE:
+        lua_pushlstring(L, c.title.data(), c.title.size());
+        break;
     case FIELD_ICON:
         if (c.icon)
             lua_pushlstring(L, c.icon->data(), c.icon->size());
         else
             lua_pushnil(L);
         break;
-    case FIELD_WIDTH: lua_pushinteger(L, c.width); break;
-    case FIELD_HEIGHT: lua_pushinteger(L, c.height); break;
-    case FIELD_SCALE: lua_pushinteger(L, c.scale); break;
-    case FIELD_LETTERBOX: lua_pushboolean(L, c.letterbox); break;
+    case FIELD_WIDTH:
+        lua_pushinteger(L, c.width);
+        break;
+    case FIELD_HEIGHT:
+        lua_pushinteger(L, c.height);
+        break;
+    case FIELD_SCALE:
+        lua_pushinteger(L, c.scale);
+        break;
+    case FIELD_LETTERBOX:
+        lua_pushboolean(L, c.letterbox);
+        break;
     }
     return 1;
 }
@@ -66,7 +86,7 @@ void setIcon(lua_State* L, WindowConfig& c) {
 // A size is checked together with the two other requested values; a rejected value
 // leaves the requested settings as they were.
 void setSize(lua_State* L, WindowConfig& c, WindowField field) {
-    lua_Integer value = luaL_checkinteger(L, 3);
+    int64_t value = checkClampedInteger(L, 3, INT64_MIN, INT64_MAX);
     int64_t width = c.width, height = c.height, scale = c.scale;
     int64_t& target = field == FIELD_WIDTH ? width : field == FIELD_HEIGHT ? height : scale;
     target = value;
@@ -84,12 +104,20 @@ int windowNewIndex(lua_State* L) {
     WindowField field = checkField(L);
     WindowConfig& c = settings().requested;
     switch (field) {
-    case FIELD_TITLE: c.title = luaL_checkstring(L, 3); break;
-    case FIELD_ICON: setIcon(L, c); break;
+    case FIELD_TITLE:
+        c.title = luaL_checkstring(L, 3);
+        break;
+    case FIELD_ICON:
+        setIcon(L, c);
+        break;
     case FIELD_WIDTH:
     case FIELD_HEIGHT:
-    case FIELD_SCALE: setSize(L, c, field); break;
-    case FIELD_LETTERBOX: c.letterbox = lua_toboolean(L, 3); break;
+    case FIELD_SCALE:
+        setSize(L, c, field);
+        break;
+    case FIELD_LETTERBOX:
+        c.letterbox = lua_toboolean(L, 3);
+        break;
     }
     settings().changes |= static_cast<uint8_t>(1u << field);
     return 0;

@@ -6,6 +6,7 @@
 #include "defs/object_types.h"
 #include "gfx/window.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 #include "world/actor_handle.h"
 #include "world/camera_attachment.h"
 #include "world/camera_instance.h"
@@ -20,10 +21,6 @@ constexpr SourceTag kSourceTag = "9F3A61C0E85D2B7";
 
 CameraInstance& checkCamera(lua_State* L) {
     return *static_cast<CameraInstance*>(checkElement(L, 1, kCameraInstanceType)->record);
-}
-
-int32_t checkInt32(lua_State* L, int arg) {
-    return static_cast<int32_t>(luaL_checkinteger(L, arg));
 }
 
 // Moving or adjusting a camera makes it stand on its own, where its target was.
