@@ -1,7 +1,7 @@
 // Attaching canvases, registering their placements, the animation step and MENU drawing.
+#include <algorithm>
 #include <cstdint>
 
-#include "gfx/window.h"
 #include "core/error.h"
 #include "defs/transform.h"
 #include "gfx/canvas.h"
@@ -9,6 +9,7 @@
 #include "gfx/map_grid.h"
 #include "gfx/screen.h"
 #include "gfx/tileset.h"
+#include "gfx/window.h"
 
 namespace qm {
 namespace {
@@ -57,6 +58,12 @@ void setPlacementFrame(TilePlacement& placement, uint64_t store, int32_t frame) 
     }
 }
 
+// A placement may stand at any 32-bit cell, far outside every map: what is worked out from
+// its cell saturates at the ends of the range instead of overflowing (no grid reaches there).
+int32_t saturated(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 // The cells covered by the placement's tile, turned a quarter when the transform says so.
 CellRect coveredCells(const TilePlacement& placement) {
     const Tile& tile = *placement.kind->tile;
@@ -64,7 +71,8 @@ CellRect coveredCells(const TilePlacement& placement) {
     int32_t height = tile.height;
     if (placement.transform & (TRANSFORM_QUARTER | TRANSFORM_THREE_QUARTERS))
         std::swap(width, height);
-    return {placement.column, placement.row, placement.column + width, placement.row + height};
+    return {placement.column, placement.row, saturated(int64_t{placement.column} + width),
+            saturated(int64_t{placement.row} + height)};
 }
 
 int32_t menuPixels(const ViewportLength& length) {
@@ -121,8 +129,8 @@ void registerPlacement(Canvas& canvas, TilePlacement& placement) {
     placement.frame.transform = placement.transform;
     item.texture = &placement.frame;
     if (canvas.kind == CANVAS_MAP) {
-        item.x = placement.column * kTilePixels;
-        item.y = placement.row * kTilePixels;
+        item.x = saturated(int64_t{placement.column} * kTilePixels);
+        item.y = saturated(int64_t{placement.row} * kTilePixels);
     } else {
         item.x = menuPixels(placement.x);
         item.y = menuPixels(placement.y);

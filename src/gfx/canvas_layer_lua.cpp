@@ -12,6 +12,7 @@
 #include "gfx/canvas_lua.h"
 #include "script/binding.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 
 namespace qm {
 namespace {
@@ -135,7 +136,7 @@ int layerNewIndex(lua_State* L) {
     CanvasLayer& layer = checkLayer(L);
     const LayerField field = layerField(L);
     if (field == LAYER_NONE) return luaL_argerror(L, 2, "Invalid index");
-    const auto value = static_cast<int32_t>(luaL_checkinteger(L, 3));
+    const int32_t value = checkInt32(L, 3);
     if (field == LAYER_PARALLAX) {
         setLayerParallax(*layer.canvas, &layer, value);
         return 0;

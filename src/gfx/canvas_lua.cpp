@@ -7,6 +7,7 @@
 #include "defs/transform.h"
 #include "gfx/canvas.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 
 namespace qm {
 namespace {
@@ -72,13 +73,13 @@ int canvasPlace(lua_State* L) {
     int32_t column = 0, row = 0;
     ViewportLength x, y;
     if (canvas.kind == CANVAS_MAP) {
-        column = static_cast<int32_t>(luaL_checkinteger(L, 3));
-        row = static_cast<int32_t>(luaL_checkinteger(L, 4));
+        column = checkInt32(L, 3);
+        row = checkInt32(L, 4);
     } else {
         x = placeLength(L, 3, AXIS_HORIZONTAL);
         y = placeLength(L, 4, AXIS_VERTICAL);
     }
-    const auto z = static_cast<int32_t>(luaL_checkinteger(L, 5));
+    const int32_t z = checkInt32(L, 5);
     const uint32_t transform = placeTransform(L);
     TileKind* kind = findOrAddKind(canvas, name);
     TilePlacement* placement = placeTile(canvas, kind, column, row, &x, &y, z, transform);

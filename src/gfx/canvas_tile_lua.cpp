@@ -1,15 +1,17 @@
 // The "canvas tile container" (placements by position, 1-based, in creation order) and
 // the "canvas tile" (one placement: its tile, position, z, transform, visibility and own
 // animation; Remove).
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "defs/transform.h"
-#include "gfx/viewport_lua.h"
 #include "gfx/canvas.h"
 #include "gfx/canvas_lua.h"
 #include "gfx/tileset.h"
+#include "gfx/viewport_lua.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 
 namespace qm {
 namespace {
@@ -30,9 +32,8 @@ int tilesIndex(lua_State* L) {
     CanvasTiles& tiles = checkTiles(L);
     const lua_Number position = lua_type(L, 2) == LUA_TNUMBER ? lua_tonumber(L, 2) : 0;
     const auto count = static_cast<lua_Number>(tiles.placements.size());
-    const auto index = static_cast<std::size_t>(position);
-    if (position >= 1 && position <= count && static_cast<lua_Number>(index) == position) {
-        pushTileHandle(L, *tiles.placements[index - 1]);
+    if (position >= 1 && position <= count && std::trunc(position) == position) {
+        pushTileHandle(L, *tiles.placements[static_cast<std::size_t>(position) - 1]);
     } else {
         lua_pushnil(L);
     }
@@ -186,14 +187,14 @@ TileWrite checkWrite(lua_State* L, TilePlacement& placement, TileField field) {
     case TILE_X:
     case TILE_Y:
         if (canvas.kind == CANVAS_MAP) {
-            write.integer = static_cast<int32_t>(luaL_checkinteger(L, 3));
+            write.integer = checkInt32(L, 3);
         } else {
             assignLength(L, 3, write.length, field == TILE_X ? AXIS_HORIZONTAL : AXIS_VERTICAL,
                          false);
         }
         break;
     case TILE_Z:
-        write.integer = static_cast<int32_t>(luaL_checkinteger(L, 3));
+        write.integer = checkInt32(L, 3);
         break;
     case TILE_TRANSFORM:
         if (lua_type(L, 3) == LUA_TSTRING) {
@@ -216,12 +217,16 @@ void applyWrite(TilePlacement& placement, TileField field, const TileWrite& writ
         changePlacementKind(canvas, placement, write.kind);
         break;
     case TILE_X:
-        if (canvas.kind == CANVAS_MAP) placement.column = write.integer;
-        else placement.x = write.length;
+        if (canvas.kind == CANVAS_MAP)
+            placement.column = write.integer;
+        else
+            placement.x = write.length;
         break;
     case TILE_Y:
-        if (canvas.kind == CANVAS_MAP) placement.row = write.integer;
-        else placement.y = write.length;
+        if (canvas.kind == CANVAS_MAP)
+            placement.row = write.integer;
+        else
+            placement.y = write.length;
         break;
     case TILE_Z:
         placement.z = write.integer;
@@ -239,8 +244,7 @@ int tileNewIndex(lua_State* L) {
     TilePlacement& placement = checkTile(L);
     lua_settop(L, 3);
     const TileField field = tileField(L);
-    if (field == TILE_ANIMATION || field == TILE_OTHER)
-        return luaL_argerror(L, 2, "Invalid index");
+    if (field == TILE_ANIMATION || field == TILE_OTHER) return luaL_argerror(L, 2, "Invalid index");
     if (field == TILE_VISIBLE) {
         setPlacementVisible(placement, lua_toboolean(L, 3));
         return 0;

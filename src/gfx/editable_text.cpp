@@ -23,8 +23,10 @@ int32_t glyphByte(EditableText& buffer, int32_t c) {
     return buffer.layout->glyphs[static_cast<std::size_t>(c)].byteOffset;
 }
 
-// A second edit before the layout consumed the first is recorded as a replacement.
-void recordEdit(EditableText& buffer, const TextEdit& edit) {
+// The regions follow the edit at once; a second edit before the layout consumed the first
+// is recorded as a replacement.
+void recordEdit(EditableText& buffer, TextEdit edit) {
+    if (buffer.layout) regionsFollowEdit(*buffer.layout, edit);
     buffer.edit = buffer.edit.kind == EDIT_NONE ? edit : TextEdit{EDIT_REPLACE, 0, 0, 0, 0};
 }
 
@@ -95,8 +97,10 @@ void textInsert(EditableText& buffer, const char* bytes, std::size_t length) {
 void textDelete(EditableText& buffer, int32_t count, bool forward) {
     int32_t c = cursorGlyph(buffer);
     int32_t n = textGlyphCount(buffer);
-    int32_t first = forward ? c : std::max(c - count, 0);
-    int32_t end = forward ? std::min(c + count, n) : c;
+    // Wide, since a count may be as large as the type allows.
+    int64_t wide = count;
+    int32_t first = forward ? c : static_cast<int32_t>(std::max<int64_t>(c - wide, 0));
+    int32_t end = forward ? static_cast<int32_t>(std::min<int64_t>(c + wide, n)) : c;
     if (count <= 0 || first >= end || first >= n) return;
     int32_t firstByte = glyphByte(buffer, first);
     int32_t endByte = glyphByte(buffer, end);

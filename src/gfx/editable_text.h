@@ -11,6 +11,8 @@
 // that; the layout consumes the record and resets its kind to none. Edit operations bring
 // the layout up to date first, so at most one edit is ever pending; when a second one
 // comes without a layout in between, the record becomes a replacement of the whole text.
+// The regions of the shown text move with each insert or deletion as it is made, so they
+// stay on their glyphs even when the next layout is a full one that drops the record.
 #include <cstdint>
 #include <string>
 
@@ -35,6 +37,7 @@ struct TextEdit {
     int32_t endGlyph = 0;     // records the glyph it went before (first = end)
     int32_t firstByte = 0;    // the inserted or deleted bytes [firstByte, endByte)
     int32_t endByte = 0;
+    int32_t insertedGlyphs = 0; // an insert: the glyphs the regions moved by
 };
 
 enum CursorDirection : int32_t {

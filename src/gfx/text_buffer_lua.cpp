@@ -1,11 +1,10 @@
-#include <algorithm>
-#include <cstdint>
 #include <lua.hpp>
 
 #include "gfx/editable_text.h"
 #include "gfx/text_layout.h"
 #include "gfx/text_lua.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 
 namespace qm {
 namespace {
@@ -53,7 +52,7 @@ int setPlaceholderField(lua_State* L) {
 }
 int setCursorIndexField(lua_State* L) {
     EditableText& buffer = bufferAt(L);
-    setCursorIndex(buffer, static_cast<int32_t>(luaL_checkinteger(L, 3)));
+    setCursorIndex(buffer, checkInt32(L, 3));
     return 0;
 }
 int setReadOnly(lua_State* L) {
@@ -70,9 +69,9 @@ int insertMethod(lua_State* L) {
 }
 int deleteMethod(lua_State* L) {
     EditableText& buffer = bufferAt(L);
-    lua_Integer count = luaL_checkinteger(L, 2);
+    int32_t count = checkInt32(L, 2);
     if (count <= 0) return luaL_argerror(L, 2, "Cannot delete nonpositive number of characters");
-    textDelete(buffer, static_cast<int32_t>(std::min<lua_Integer>(count, INT32_MAX)), true);
+    textDelete(buffer, count, true);
     return 0;
 }
 

@@ -207,22 +207,6 @@ struct Splice {
     int32_t regionShift; // glyph count change the regions were moved by
 };
 
-// The glyphs of the inserted bytes alone, cut with the font at the insertion point: the
-// count the regions move by.
-int32_t insertedGlyphCount(TextLayout& layout, const Splice& s) {
-    RegionScan scan{&layout.appearance->regions, 0};
-    const Font& font = fontOfRegion(layout, regionAt(scan, s.first + 1));
-    const std::string& text = layout.buffer->text;
-    int32_t count = 0;
-    for (int32_t at = s.byte, end = s.byte + s.addedBytes; at < end; ++count)
-        at += nextGlyph(font, text.data(), at, end).length;
-    return count;
-}
-
-void staleRegion(ElementRef& handle) {
-    if (lua_State* L = scriptState().lua) staleCachedElement(L, handle.ref);
-}
-
 // Cuts the bytes the edit touched again, from the first glyph whose lookups could have
 // read them until the cut meets an old glyph boundary with the regions in step, and puts
 // the new glyphs in place. Returns the first glyph index that changed and sets kept to the
@@ -329,20 +313,18 @@ bool takeOverOldLines(void* context, int32_t lineStart, int32_t y) {
     return true;
 }
 
-Splice spliceOf(TextLayout& layout, const TextEdit& edit) {
+Splice spliceOf(const TextEdit& edit) {
     Splice s{};
     s.byte = edit.firstByte;
     s.first = edit.firstGlyph;
     if (edit.kind == EDIT_INSERT) {
         s.addedBytes = edit.endByte - edit.firstByte;
         s.end = edit.firstGlyph;
-        s.regionShift = insertedGlyphCount(layout, s);
-        shiftRegionsForInsert(layout.appearance->regions, s.first, s.regionShift);
+        s.regionShift = edit.insertedGlyphs;
     } else {
         s.removedBytes = edit.endByte - edit.firstByte;
         s.end = edit.endGlyph;
         s.regionShift = s.first - s.end;
-        shiftRegionsForDelete(layout.appearance->regions, s.first, s.end, staleRegion);
     }
     return s;
 }
@@ -350,7 +332,7 @@ Splice spliceOf(TextLayout& layout, const TextEdit& edit) {
 void incrementalLayout(TextLayout& layout, const TextEdit& edit) {
     layout.lastWasFull = false;
     int32_t oldCount = static_cast<int32_t>(layout.glyphs.size());
-    Splice s = spliceOf(layout, edit);
+    Splice s = spliceOf(edit);
     int32_t kept = 0;
     int32_t changed = recut(layout, s, kept);
     int32_t glyphShift = static_cast<int32_t>(layout.glyphs.size()) - oldCount;
@@ -377,6 +359,28 @@ bool needsFullLayout(TextLayout& layout) {
            (layout.showsPlaceholder && buffer.edit.kind != EDIT_NONE);
 }
 
+// ---------------------------------------------------------------------------------------
+// Regions under edits
+
+// The glyphs the inserted bytes alone cut into with the font at the insertion point; one
+// a byte while no font is known there (the next layout then needs a font name anyway).
+int32_t insertedGlyphCount(TextLayout& layout, const TextEdit& edit) {
+    RegionScan scan{&layout.appearance->regions, 0};
+    const TextRegion* region = regionAt(scan, edit.firstGlyph + 1);
+    int32_t bytes = edit.endByte - edit.firstByte;
+    if (!layout.font && (!region || region->font.empty())) return bytes;
+    const Font& font = fontOfRegion(layout, region);
+    const std::string& text = layout.buffer->text;
+    int32_t count = 0;
+    for (int32_t at = edit.firstByte, end = edit.endByte; at < end; ++count)
+        at += nextGlyph(font, text.data(), at, end).length;
+    return count;
+}
+
+void staleRegion(ElementRef& handle) {
+    if (lua_State* L = scriptState().lua) staleCachedElement(L, handle.ref);
+}
+
 } // namespace
 
 void initTextLayout(TextLayout& layout, EditableText& buffer, TextAppearance& appearance,
@@ -391,6 +395,16 @@ void initTextLayout(TextLayout& layout, EditableText& buffer, TextAppearance& ap
 void releaseTextLayout(TextLayout& layout) {
     if (layout.buffer && layout.buffer->layout == &layout) layout.buffer->layout = nullptr;
     layout.buffer = nullptr;
+}
+
+void regionsFollowEdit(TextLayout& layout, TextEdit& edit) {
+    TextRegionContainer& regions = layout.appearance->regions;
+    if (edit.kind == EDIT_INSERT) {
+        edit.insertedGlyphs = insertedGlyphCount(layout, edit);
+        shiftRegionsForInsert(regions, edit.firstGlyph, edit.insertedGlyphs);
+    } else if (edit.kind == EDIT_DELETE) {
+        shiftRegionsForDelete(regions, edit.firstGlyph, edit.endGlyph, staleRegion);
+    }
 }
 
 void layoutText(TextLayout& layout) {

@@ -85,6 +85,13 @@ void initTextLayout(TextLayout& layout, EditableText& buffer, TextAppearance& ap
 // Unbinds the buffer.
 void releaseTextLayout(TextLayout& layout);
 
+// Moves the appearance's regions with an edit the buffer has just made, against this
+// layout brought up to date before it; an insert records in the edit how many glyphs the
+// regions moved by. Done at the edit, not when the layout consumes it, so that regions
+// follow every edit whatever kind the next layout is, and a region written after the edit
+// is taken as written.
+void regionsFollowEdit(TextLayout& layout, TextEdit& edit);
+
 // Brings the layout up to date (nothing when nothing changed).
 void layoutText(TextLayout& layout);
 // The next layout is a full one.

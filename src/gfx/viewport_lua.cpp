@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/memory.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 #include "script/script_state.h"
 
 namespace qm {
@@ -353,7 +354,7 @@ int lengthNewIndex(lua_State* L, ViewportHandle& handle) {
     loadScratch(handle, scratch);
     ViewportLength length = lengthOf(handle.kind, scratch);
     if (lengthIsOmitted(length)) luaL_error(L, "Cannot set omitted length indices");
-    length.*kFieldSlots[field] = static_cast<int32_t>(luaL_checkinteger(L, 3));
+    length.*kFieldSlots[field] = checkInt32(L, 3);
     if (!lengthIsInfinite(length)) length.absolute = kLengthUncached;
     setLengthOf(handle.kind, scratch, length);
     commitScratch(L, handle, scratch, 3, "Index setting error");

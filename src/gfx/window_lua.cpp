@@ -8,6 +8,7 @@
 #include "core/name_table.h"
 #include "gfx/window.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 #include "script/paths.h"
 
 namespace qm {
@@ -83,7 +84,7 @@ void setIcon(lua_State* L, WindowConfig& c) {
 // A size is checked together with the two other requested values; a rejected value
 // leaves the requested settings as they were.
 void setSize(lua_State* L, WindowConfig& c, WindowField field) {
-    lua_Integer value = luaL_checkinteger(L, 3);
+    int64_t value = checkClampedInteger(L, 3, INT64_MIN, INT64_MAX);
     int64_t width = c.width, height = c.height, scale = c.scale;
     int64_t& target = field == FIELD_WIDTH ? width : field == FIELD_HEIGHT ? height : scale;
     target = value;

@@ -56,6 +56,23 @@ const char* toLookupName(lua_State* L, int index) {
     return std::strlen(name) == length ? name : nullptr;
 }
 
+int64_t clampNumber(lua_Number number, int64_t low, int64_t high) {
+    // A bound converted to double rounds to the nearest double, so a number strictly
+    // between the converted bounds converts to an integer within [low, high].
+    lua_Number whole = std::isnan(number) ? 0 : std::trunc(number);
+    if (whole <= static_cast<lua_Number>(low)) return low;
+    if (whole >= static_cast<lua_Number>(high)) return high;
+    return static_cast<int64_t>(whole);
+}
+
+int64_t checkClampedInteger(lua_State* L, int arg, int64_t low, int64_t high) {
+    return clampNumber(luaL_checknumber(L, arg), low, high);
+}
+
+int32_t checkInt32(lua_State* L, int arg) {
+    return static_cast<int32_t>(checkClampedInteger(L, arg, INT32_MIN, INT32_MAX));
+}
+
 int argumentsToPath(lua_State* L, std::vector<std::string>& path) {
     int count = lua_gettop(L);
     for (int arg = 2; arg <= count; ++arg) {

@@ -2,6 +2,7 @@
 // Conversions between script values and engine data, and the active context of reports.
 #include <lua.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,16 @@ const char* toLookupName(lua_State* L, int index);
 inline int absoluteIndex(lua_State* L, int index) {
     return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + index + 1;
 }
+
+// A number (or a numeric string) narrowed to an integer in [low, high]: truncated toward
+// zero as Lua's integer check does, but clamped while still a double, so that a value
+// beyond the range, an infinity or a huge double lands on the nearer bound instead of
+// wrapping or overflowing; NaN counts as 0 (then clamped).
+int64_t clampNumber(lua_Number number, int64_t low, int64_t high);
+// The argument at arg read that way; anything else raises Lua's "number expected" error.
+int64_t checkClampedInteger(lua_State* L, int arg, int64_t low, int64_t high);
+// The argument as a 32-bit integer, clamped to that type's range.
+int32_t checkInt32(lua_State* L, int arg);
 
 // The entries of a property path as the metadata conversion reads them. The owner reads
 // through its own accessor, so that every read counts as an access of the entry.

@@ -23,10 +23,6 @@ CameraInstance& checkCamera(lua_State* L) {
     return *static_cast<CameraInstance*>(checkElement(L, 1, kCameraInstanceType)->record);
 }
 
-int32_t checkInt32(lua_State* L, int arg) {
-    return static_cast<int32_t>(luaL_checkinteger(L, arg));
-}
-
 // Moving or adjusting a camera makes it stand on its own, where its target was.
 void standAlone(lua_State* L, CameraInstance& camera) {
     cameraDetach(L, camera, DETACH_LEAVE_RESET);

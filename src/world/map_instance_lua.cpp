@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "defs/color_lua.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 #include "world/map_instance.h"
 
 namespace qm {
@@ -19,7 +20,7 @@ MapInstance& checkMap(lua_State* L) {
 // again for the new size.
 int setSize(lua_State* L, int32_t MapDefinition::*member, const char* message) {
     MapInstance& map = checkMap(L);
-    lua_Integer value = luaL_checkinteger(L, 3);
+    int64_t value = checkClampedInteger(L, 3, INT64_MIN, INT64_MAX);
     if (value < 1 || value >= kMaxMapTiles) return luaL_error(L, message, kMaxMapTiles);
     mapResize(map, member, static_cast<int32_t>(value));
     writeTableKey(L, map.table);

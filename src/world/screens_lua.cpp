@@ -1,6 +1,7 @@
 // The "screens" element: a game's screens as scripts see them.
 #include <lua.hpp>
 
+#include <cmath>
 #include <string>
 
 #include "core/error.h"
@@ -10,6 +11,7 @@
 #include "gfx/window.h"
 #include "script/binding.h"
 #include "script/element.h"
+#include "script/lua_util.h"
 #include "world/camera_instance.h"
 #include "world/game_definition.h"
 #include "world/screens.h"
@@ -27,7 +29,7 @@ ScreenSet& checkScreens(lua_State* L) {
 ScreenSlot* slotOf(lua_State* L, ScreenSet& screens, int index) {
     if (lua_type(L, index) != LUA_TNUMBER) return nullptr;
     lua_Number key = lua_tonumber(L, index);
-    if (key < 1 || key > kMaxScreens || key != static_cast<lua_Integer>(key)) return nullptr;
+    if (!(key >= 1 && key <= kMaxScreens) || key != std::trunc(key)) return nullptr;
     return &screens.slots[static_cast<int>(key) - 1];
 }
 
@@ -104,8 +106,8 @@ int setSplit(lua_State* L) {
 // ipairs stops at the first empty slot.
 int screensGeti(lua_State* L) {
     ScreenSet& screens = checkScreens(L);
-    lua_Integer next = luaL_checkinteger(L, 2) + 1;
-    if (next > kMaxScreens || screens.slots[next - 1].cameraRef == -2) return 0;
+    int64_t next = checkClampedInteger(L, 2, -1, kMaxScreens) + 1;
+    if (next < 1 || next > kMaxScreens || screens.slots[next - 1].cameraRef == -2) return 0;
     lua_pushinteger(L, next);
     pushSlotCamera(L, screens.slots[next - 1]);
     return 2;

@@ -112,8 +112,10 @@ TEST_F(CanvasLuaTest, PlaceOnAMapCanvas) {
          "tileset)"},
         {"canvas.Place(canvas, 'T RED', 'a', 0, 0)",
          "bad argument #3 to 'Place' (number expected, got string)"},
-        {"canvas.Place(canvas, 'T RED', 0, 0)", "bad argument #5 to 'Place' (number expected, got no value)"},
-        {"canvas.Place(canvas, 'T RED', 0, 0, 0, 'SPIN')", "bad argument #6 to 'Place' (Invalid transform)"},
+        {"canvas.Place(canvas, 'T RED', 0, 0)",
+         "bad argument #5 to 'Place' (number expected, got no value)"},
+        {"canvas.Place(canvas, 'T RED', 0, 0, 0, 'SPIN')",
+         "bad argument #6 to 'Place' (Invalid transform)"},
         {"canvas.Place(canvas, 'T RED', 0, 0, 0, 5)",
          "bad argument #6 to 'Place' (nil or string expected, got number)"},
     });
@@ -145,7 +147,7 @@ TEST_F(CanvasLuaTest, PlaceOnAMenuCanvasTakesViewportLengths) {
     EXPECT_EQ(pixelAt(5 * kCell, (3 * 16 + 4) * kScale), kRed);
     EXPECT_EQ(pixelAt(2 * kCell, 20 * kScale), kBlack);
     EXPECT_EQ(attempt("t.x = 5"), "bad argument #3 to '__newindex' (string, viewport type, or nil "
-                                   "expected, got number)");
+                                  "expected, got number)");
 }
 
 TEST_F(CanvasLuaTest, LayerContainerCreatesReadsAndDeletesLayers) {
@@ -219,6 +221,43 @@ TEST_F(CanvasLuaTest, LayerZAndParallaxWrites) {
     EXPECT_EQ(view->layers[1].factor, 0.5);
 }
 
+// Integers of cells, z values and parallax speeds are 32-bit: numbers beyond that range
+// clamp to its nearer end; positions in the tile list that are no whole number in range
+// find nothing. The map still draws.
+TEST_F(CanvasLuaTest, NumbersBeyondTheIntegerRangeClamp) {
+    show(CANVAS_MAP, "    TILES:\n        T RED: (1,1,0)\n");
+    const struct {
+        const char* statement;
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"t = canvas.tiles[1] t.x = 2^40", "t.x", "2147483647"},
+        {"t.y = -2^40", "t.y", "-2147483648"},
+        {"t.x = -1/0", "t.x", "-2147483648"},
+        {"t.y = 1e300", "t.y", "2147483647"},
+        {"canvas.layers.LAYER_0.parallaxSpeed = 1e300", "canvas.layers.LAYER_0.parallaxSpeed",
+         "2147483647"},
+        {"canvas.layers.LAYER_0.parallaxSpeed = 100 canvas.layers.LAYER_0.z = 2^40 + 1", "t.z",
+         "2147483647"},
+        {"t.z = 2^40 + 5", "t.z", "2147483647"},
+        {"t.x, t.y = 1, 1", "t.x .. ',' .. t.y", "1,1"},
+        {"p = canvas:Place('T RED', 2^40, -2^40, 1e300)", "p.x .. ',' .. p.y .. ',' .. p.z",
+         "2147483647,-2147483648,2147483647"},
+        {"", "canvas.tiles[0/0]", "nil"},
+        {"", "canvas.tiles[1/0]", "nil"},
+        {"", "canvas.tiles[-1/0]", "nil"},
+        {"", "canvas.tiles[-2^63]", "nil"},
+        {"", "canvas.tiles[2^64 + 1]", "nil"},
+    };
+    for (const auto& c : cases) {
+        run((std::string(c.statement) + " value = tostring(" + c.expression + ")").c_str());
+        EXPECT_EQ(global("value"), c.expected) << c.statement << " / " << c.expression;
+    }
+    beginScreen(0, 0);
+    drawMap();
+    EXPECT_EQ(pixelAt(kCell + 1, kCell + 1), kRed);
+}
+
 TEST_F(CanvasLuaTest, TileContainerAndTileFields) {
     show(CANVAS_MAP, "    TILES:\n        T RED: (1,1,0) (2,2,0,HR)\n        T GREEN: (3,3,0)\n");
     run("n = #canvas.tiles; names = ''; for i, t in ipairs(canvas.tiles) do names = names .. i "
@@ -238,7 +277,8 @@ TEST_F(CanvasLuaTest, TileContainerAndTileFields) {
     EXPECT_EQ(global("vis"), "true");
     EXPECT_EQ(global("anim"), "nil");
     run("t.x = 5; t.y = 6; t.z = 7; t.transform = 'VF'; t.tileName = 'T GREEN'; "
-        "x, y, z, tr, name = t.x, t.y, t.z, t.transform, t.tileName; auto = canvas.layers.LAYER_7.z");
+        "x, y, z, tr, name = t.x, t.y, t.z, t.transform, t.tileName; auto = "
+        "canvas.layers.LAYER_7.z");
     EXPECT_EQ(global("x"), "5");
     EXPECT_EQ(global("y"), "6");
     EXPECT_EQ(global("z"), "7");
@@ -284,7 +324,8 @@ TEST_F(CanvasLuaTest, TileContainerAndTileFields) {
 
 TEST_F(CanvasLuaTest, HandlesGoStaleWhenTheCanvasIsReleased) {
     show(CANVAS_MENU, "    TILES:\n        T BLINK: (0 PIXELS,1 TILE,0)\n");
-    run("c = canvas; place = canvas.Place; tiles = canvas.tiles; layers = canvas.layers; t = tiles[1]; "
+    run("c = canvas; place = canvas.Place; tiles = canvas.tiles; layers = canvas.layers; t = "
+        "tiles[1]; "
         "layer = layers.LAYER_0; x = t.x; anim = t.animation");
     releaseCanvas();
     expectFaults({

@@ -7,11 +7,31 @@
 #include "gfx/text_font.h"
 
 #include "gfx/text_fixture.h"
+#include "gfx/window.h"
 
 namespace qm::test {
 namespace {
 
 using EditableTextTest = TextTest;
+
+// An insert of bytes, or a deletion of count glyphs, at a cursor placed before glyph index
+// cursor of a text laid out first.
+struct Edit {
+    int32_t cursor = 0;
+    const char* insert = nullptr; // or null to delete
+    int32_t count = 0;
+    bool forward = false;
+};
+
+void applyEdit(OwnedText& text, const Edit& edit) {
+    layoutText(text.layout);
+    setCursorGlyph(text.buffer, edit.cursor);
+    if (edit.insert) {
+        textInsert(text.buffer, edit.insert, std::strlen(edit.insert));
+    } else {
+        textDelete(text.buffer, edit.count, edit.forward);
+    }
+}
 
 TEST_F(EditableTextTest, InsertGoesBeforeTheCursorAndKeepsIt) {
     auto text = makeText("abc", 100);
@@ -133,13 +153,7 @@ TEST_F(EditableTextTest, RegionsFollowEdits) {
         auto text = makeText("abcd", 100);
         TextRegionEntry& entry = findOrAddRegion(text->appearance.regions, "R");
         entry.region.range = IntPair{2, 4};
-        layoutText(text->layout);
-        setCursorGlyph(text->buffer, c.cursor);
-        if (c.insert) {
-            textInsert(text->buffer, c.insert, std::strlen(c.insert));
-        } else {
-            textDelete(text->buffer, c.count, c.forward);
-        }
+        applyEdit(*text, Edit{c.cursor, c.insert, c.count, c.forward});
         layoutText(text->layout);
         TextRegionEntry* after = findRegion(text->appearance.regions, "R");
         ASSERT_EQ(after != nullptr, c.kept) << c.name;
@@ -147,6 +161,111 @@ TEST_F(EditableTextTest, RegionsFollowEdits) {
         EXPECT_EQ(after->region.range.x, c.start) << c.name;
         EXPECT_EQ(after->region.range.y, c.end) << c.name;
         EXPECT_TRUE(after->region.changed || (c.start == 2 && c.end == 4)) << c.name;
+    }
+}
+
+// Changes that make the next layout a full one.
+void changeAlignment(OwnedText& t) {
+    t.appearance.alignment = ALIGN_RIGHT;
+    noteTextAppearanceChanged(t.appearance);
+}
+void writeRegionOverThird(OwnedText& t) {
+    TextRegionEntry& entry = findOrAddRegion(t.appearance.regions, "S");
+    entry.region.range = IntPair{3, 4};
+    entry.region.active = kBlueColor;
+    sortRegions(t.appearance.regions);
+    noteTextAppearanceChanged(t.appearance);
+}
+void changePlaceholder(OwnedText& t) {
+    setPlaceholder(t.buffer, "zz");
+}
+void changeWindow(OwnedText&) {
+    ++graphicsState().generation;
+}
+
+// An edit and, before the next layout, a change that makes that layout a full one. Region
+// R (font B12, green) and S (the text's font, blue) hold the ranges given; the text is red.
+// Expected: per glyph of the result, 'R' or 'S' for the region it shows in, '.' for none,
+// worked out by moving the ranges with the edit and then applying the change.
+TEST_F(EditableTextTest, RegionsFollowEditsWhenAChangeMakesTheLayoutFull) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* placeholder;
+        IntPair r, s; // ranges before the edit; (0, 0) for no region
+        Edit edit;
+        void (*change)(OwnedText& text);
+        const char* expected;
+    } const cases[] = {
+        // x goes before a: R [2,4) moves to [3,5), over b and c.
+        {"insert, then the alignment changes",
+         "abcd",
+         "",
+         {2, 4},
+         {},
+         {0, "x"},
+         changeAlignment,
+         "..RR."},
+        // a goes: R [2,4) moves back to [1,3); S is written afterwards over d, as written.
+        {"delete, then a region is written",
+         "abcd",
+         "",
+         {2, 4},
+         {},
+         {0, nullptr, 1, true},
+         writeRegionOverThird,
+         "RRS"},
+        // Two glyphs typed into the empty text at position 1: R [1,2) grows to [1,4), S
+        // [2,3) moves to [4,5), past the text.
+        {"insert over a shown placeholder, then the placeholder changes",
+         "",
+         "pq",
+         {1, 2},
+         {2, 3},
+         {0, "ab"},
+         changePlaceholder,
+         "RR"},
+        // c goes (backward from before d): R [2,4) keeps only b, [2,3).
+        {"delete, then the window changes",
+         "abcd",
+         "",
+         {2, 4},
+         {},
+         {3, nullptr, 1, false},
+         changeWindow,
+         ".R."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto text = makeText(c.text, 200);
+        setPlaceholder(text->buffer, c.placeholder);
+        text->appearance.colors.active.color = kRedColor;
+        auto addRegion = [&](const char* name, IntPair range, const char* font, Color color) {
+            if (range.x == 0) return;
+            TextRegionEntry& entry = findOrAddRegion(text->appearance.regions, name);
+            entry.region.range = range;
+            entry.region.font = font;
+            entry.region.active = color;
+        };
+        addRegion("R", c.r, "B12", kGreenColor);
+        addRegion("S", c.s, "", kBlueColor);
+        sortRegions(text->appearance.regions);
+        applyEdit(*text, c.edit);
+        c.change(*text);
+        layoutText(text->layout);
+        EXPECT_TRUE(text->layout.lastWasFull);
+        const auto& glyphs = text->layout.glyphs;
+        ASSERT_EQ(glyphs.size(), std::strlen(c.expected));
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            char want = c.expected[i];
+            const Color color = want == 'R' ? kGreenColor : want == 'S' ? kBlueColor : kRedColor;
+            const Color shown = glyphs[i].region && glyphs[i].region->active.present
+                                    ? glyphs[i].region->active
+                                    : text->appearance.colors.active.color;
+            EXPECT_EQ(glyphs[i].font, &findFont(want == 'R' ? "B12" : "T8")) << "glyph " << i;
+            EXPECT_TRUE(shown.r == color.r && shown.g == color.g && shown.b == color.b)
+                << "glyph " << i;
+        }
     }
 }
 

@@ -63,6 +63,44 @@ TEST_F(TextLuaTest, BufferErrors) {
     EXPECT_EQ(attempt("local x = buf.string"), "bad argument #1 to '__index' (Stale text buffer)");
 }
 
+// Numbers far outside what a cursor or a count can be land on the nearer end of the
+// range: a cursor index before the first glyph or after the last, a count of the whole rest.
+TEST_F(TextLuaTest, BufferNumbersBeyondTheRangeClamp) {
+    const struct {
+        const char* index;
+        const char* read;     // cursorIndex read back from "abcd"
+        const char* inserted; // the text after Insert('x') there
+    } cursors[] = {
+        {"2^31 - 1", "5", "abcdx"}, {"-2^31", "1", "xabcd"},    {"2^40", "5", "abcdx"},
+        {"-2^40", "1", "xabcd"},    {"2^40 + 3", "5", "abcdx"}, {"1e300", "5", "abcdx"},
+        {"-1e300", "1", "xabcd"},   {"1/0", "5", "abcdx"},      {"-1/0", "1", "xabcd"},
+        {"0/0", "5", "abcdx"},      {"2.7", "2", "axbcd"},      {"-1.5", "5", "abcdx"},
+    };
+    for (const auto& c : cursors) {
+        run((std::string("buf.string = 'abcd' buf.cursorIndex = ") + c.index +
+             " i = buf.cursorIndex buf:Insert('x') s = buf.string")
+                .c_str());
+        EXPECT_EQ(global("i"), c.read) << c.index;
+        EXPECT_EQ(global("s"), c.inserted) << c.index;
+    }
+    const std::string nonpositive =
+        "bad argument #1 to 'Delete' (Cannot delete nonpositive number of characters)";
+    const struct {
+        const char* count;
+        std::string result; // the text left of "abcd" after Delete with the cursor before b
+    } deletions[] = {
+        {"2^31 - 1", "a"},    {"2^40", "a"},          {"1e300", "a"},         {"1/0", "a"},
+        {"1.9", "acd"},       {"-2^31", nonpositive}, {"-2^40", nonpositive}, {"-1/0", nonpositive},
+        {"0/0", nonpositive}, {"0.5", nonpositive},
+    };
+    for (const auto& d : deletions) {
+        run("buf.string = 'abcd' buf.cursorIndex = 2");
+        std::string outcome = attempt(std::string("buf:Delete(") + d.count + ")");
+        if (outcome == "ok") outcome = text->buffer.text;
+        EXPECT_EQ(outcome, d.result) << d.count;
+    }
+}
+
 TEST_F(TextLuaTest, AppearanceFields) {
     run("app.font = 'B12' app.alignment = 'CENTER' app.wrap = 'WORDS' app.lineHeight = 9.7 "
         "app.activeColor = 'RED' app.margin = '2 PIXELS' "
@@ -190,7 +228,8 @@ TEST_F(TextLuaTest, HandlesGoStaleWithTheirOwner) {
         {"local x = r.R", "bad argument #1 to '__index' (Stale text region container)"},
         {"local x = h.range", "bad argument #1 to '__index' (Stale text region)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(attempt(c.statement), c.message) << c.statement;
+    for (const auto& c : cases)
+        EXPECT_EQ(attempt(c.statement), c.message) << c.statement;
 }
 
 TEST_F(TextLuaTest, PositionReadsAndWrites) {

@@ -232,6 +232,20 @@ TEST_F(ViewportScript, WritesThroughComponentsMoveAndSize) {
     EXPECT_EQ(rect_->x1.absolute, 5 * 48 + 12);
 }
 
+// Unit amounts are 32-bit: numbers beyond that range clamp to its nearer end, and the
+// resolved pixels stay finite.
+TEST_F(ViewportScript, UnitAmountsBeyondTheIntegerRangeClamp) {
+    const Step steps[] = {
+        {"len.pixels = 2^40", "len.pixels", "2147483647"},
+        {"len.tiles = -1/0", "len", "-2147483648 TILES + 2147483647 PIXELS"},
+        {"len.tiles = 0/0 len.screenPixels = 1e300", "len",
+         "2147483647 PIXELS + 2147483647 SCREEN_PIXELS"},
+        {"len.slices = -2^40 - 1", "len.slices", "-2147483648"},
+        {"len.slices = 0", "len.absoluteLength", "2147483646"},
+    };
+    runSteps(steps);
+}
+
 TEST_F(ViewportScript, WholeValueAssignments) {
     const Step steps[] = {
         {"assign(pos, '(3 TILES, 4 TILES)')", "pos", "(3 TILES,4 TILES)"},

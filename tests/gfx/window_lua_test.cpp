@@ -29,7 +29,7 @@ const LuaSetupPlan& windowPlan() {
 
 // The Window global over a real window on the dummy display (1024 x 768).
 class WindowLuaTest : public LuaTest {
-protected:
+  protected:
     void SetUp() override {
         graphicsStartup();
         LuaTest::SetUp();
@@ -107,6 +107,11 @@ TEST_F(WindowLuaTest, RejectedWritesRaiseAndKeepTheRequestedValue) {
         {"Window.scale = 4", badValue + "(Window with given scale too large for the display)"},
         {"Window.width = 22", badValue + "(Window with given width too large for the display)"},
         {"Window.width = 2^40", badValue + "(Window with given width too large for the display)"},
+        {"Window.width = 1/0", badValue + "(Window with given width too large for the display)"},
+        {"Window.height = 1e300",
+         badValue + "(Window with given height too large for the display)"},
+        {"Window.scale = -1/0", badValue + "(Window scale can't be less than one)"},
+        {"Window.width = 0/0", badValue + "(Window width can't be less than one)"},
         {"Window.width = 'wide'", badValue + "(number expected, got string)"},
         {"Window.size = 3", badKey + "(Invalid index)"},
         {"local x = Window.Title", badRead + "(Invalid index)"},

@@ -173,5 +173,50 @@ TEST_F(LuaUtilTest, ActiveContextNamesTheInitialisationOrTheElementInSelf) {
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+TEST_F(LuaUtilTest, NumbersClampToTheRangeBeforeTheyBecomeIntegers) {
+    // The argument is a Lua expression, so that the value is made the way scripts make it.
+    lua_pushcfunction(L, [](lua_State* L) -> int {
+        lua_pushinteger(L, checkInt32(L, 1));
+        lua_pushnumber(L, static_cast<lua_Number>(checkClampedInteger(L, 1, -5, 9)));
+        return 2;
+    });
+    setGlobal("Narrow");
+    const struct {
+        const char* value;
+        const char* int32; // clamped to the 32-bit range
+        const char* small; // clamped to [-5, 9]
+    } cases[] = {
+        {"2^31 - 1", "2147483647", "9"},
+        {"-2^31", "-2147483648", "-5"},
+        {"2^31", "2147483647", "9"},
+        {"-2^31 - 1", "-2147483648", "-5"},
+        {"2^40", "2147483647", "9"},
+        {"-2^40", "-2147483648", "-5"},
+        {"2^40 + 3", "2147483647", "9"},
+        {"2^63", "2147483647", "9"},
+        {"1e300", "2147483647", "9"},
+        {"-1e300", "-2147483648", "-5"},
+        {"1/0", "2147483647", "9"},
+        {"-1/0", "-2147483648", "-5"},
+        {"0/0", "0", "0"},
+        {"7.9", "7", "7"},
+        {"-4.9", "-4", "-4"},
+        {"'12'", "12", "9"},
+        {"0x7fffffff", "2147483647", "9"},
+        {"-0.5", "0", "0"},
+    };
+    for (const auto& c : cases) {
+        run((std::string("a, b = Narrow(") + c.value + ")").c_str());
+        EXPECT_EQ(global("a"), c.int32) << c.value;
+        EXPECT_EQ(global("b"), c.small) << c.value;
+    }
+    run("ok, message = pcall(Narrow, {})");
+    EXPECT_EQ(global("message"), "bad argument #1 to '?' (number expected, got table)");
+    // The whole 64-bit range: its bounds convert to doubles that are no longer in range.
+    EXPECT_EQ(clampNumber(0x1p63, INT64_MIN, INT64_MAX), INT64_MAX);
+    EXPECT_EQ(clampNumber(-0x1p63, INT64_MIN, INT64_MAX), INT64_MIN);
+    EXPECT_EQ(clampNumber(0x1p62, INT64_MIN, INT64_MAX), int64_t{1} << 62);
+}
+
 } // namespace
 } // namespace qm::test
