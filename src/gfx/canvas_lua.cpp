@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "defs/transform.h"
 #include "gfx/canvas.h"
+#include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_util.h"
 
@@ -38,12 +39,13 @@ int getType(lua_State* L, void* record) {
 // an argument error with the parser's message, and no placement is made.
 ViewportLength placeLength(lua_State* L, int arg, ViewportAxis axis) {
     const char* text = luaL_checkstring(L, arg);
+    const GuardRule rule{.arg = arg,
+                         .fallback = "Failed to interpret string",
+                         .mask = 0,
+                         .failures = ERROR_RECOVERABLE | ERROR_WARNING};
     ViewportLength length;
-    std::string message;
-    if (tryFrame(0, nullptr, [&] { parseViewportLength(text, length, axis, false, false); }) != 0)
-        message = latestMessage();
-    if (!message.empty() || lengthIsOmitted(length))
-        luaL_argerror(L, arg, message.empty() ? "Failed to interpret string" : message.c_str());
+    guard(L, rule, [&] { parseViewportLength(text, length, axis, false, false); });
+    if (lengthIsOmitted(length)) raiseGuardError(L, rule, rule.fallback);
     return length;
 }
 

@@ -3,6 +3,7 @@
 #include "defs/color_lua.h"
 #include "gfx/text_appearance.h"
 #include "gfx/text_lua.h"
+#include "script/binding.h"
 #include "script/element.h"
 
 namespace qm {
@@ -64,7 +65,9 @@ int setBlink(lua_State* L) {
     TextAppearance& a = appearanceAt(L);
     const char* text = optionalString(L, "nil or string");
     IntPair blink;
-    if (text) guardValue(L, 3, "Failed to parse string", [&] { blink = interpretBlink(text); });
+    if (text)
+        guard(L, {.arg = 3, .fallback = "Failed to parse string"},
+              [&] { blink = interpretBlink(text); });
     a.cursor.blink = blink;
     a.cursor.blinkPriority = text ? PRIORITY_EXPLICIT : PRIORITY_UNSET;
     noteTextAppearanceChanged(a);

@@ -12,7 +12,6 @@
 // of read-only fields, raise "Invalid index".
 #include <lua.hpp>
 
-#include <functional>
 #include <span>
 
 #include "script/element.h"
@@ -35,9 +34,6 @@ void pushTextAppearance(lua_State* L, TextAppearance& appearance);
 int textNewIndex(lua_State* L);
 // A string field that may be nil: "string or nil" for argument 3 otherwise; null for nil.
 const char* optionalString(lua_State* L, const char* expected);
-// Reads a value inside a recovery frame that lets overwrites pass: a recoverable error
-// becomes the Lua argument error for arg with its message, or fallback when it has none.
-void guardValue(lua_State* L, int arg, const char* fallback, const std::function<void()>& read);
 
 // The types share their handlers: generic reads, masked writes, plain handle release.
 constexpr ElementType textElementType(const char* name, std::span<const char* const> fields,

@@ -4,6 +4,7 @@
 #include "defs/scan_format.h"
 #include "gfx/text_appearance.h"
 #include "gfx/text_lua.h"
+#include "script/binding.h"
 #include "script/element.h"
 
 namespace qm {
@@ -63,7 +64,7 @@ template <Color TextRegion::*Member> int getColor(lua_State* L, void* record) {
 // Reads "(i,i)"-like text into pair; a failure raises its message, or fallback.
 void scanPair(lua_State* L, const char* text, const char* format, IntPair& pair,
               const char* fallback) {
-    guardValue(L, 3, fallback, [&] { scanFormat(text, format, &pair.x, &pair.y); });
+    guard(L, {.arg = 3, .fallback = fallback}, [&] { scanFormat(text, format, &pair.x, &pair.y); });
 }
 
 int setRange(lua_State* L) {

@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/memory.h"
+#include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_util.h"
 #include "script/script_state.h"
@@ -107,18 +108,6 @@ ViewportHandle* checkHandle(lua_State* L, int arg) {
     return handle;
 }
 
-// Runs engine work that may raise inside a frame that suppresses overwrites, as every
-// script setter does; a recoverable error becomes the argument error on arg with its
-// message, or with fallback when it has none.
-template <class Work> void guarded(lua_State* L, int arg, const char* fallback, Work&& work) {
-    int failure = tryFrame(ERROR_WARNING, nullptr, work);
-    if (failure == 0) return;
-    if (failure != ERROR_RECOVERABLE) FRAME_FATAL();
-    const char* message = latestMessage();
-    lua_pushstring(L, *message ? message : fallback);
-    argumentError(L, arg, lua_tostring(L, -1));
-}
-
 // ---------------------------------------------------------------------------------------
 // Scratch copies of the owner's data
 
@@ -154,7 +143,7 @@ void validateScratch(Scratch& scratch) {
 // Validates the copy, then writes it back and tells the owner.
 void commitScratch(lua_State* L, ViewportHandle& handle, Scratch& scratch, int arg,
                    const char* fallback) {
-    guarded(L, arg, fallback, [&] { validateScratch(scratch); });
+    guard(L, {.arg = arg, .fallback = fallback}, [&] { validateScratch(scratch); });
     ViewportHandleRecord& record = *handle.record;
     switch (scratch.family) {
     case FAMILY_LENGTH:
@@ -367,8 +356,8 @@ ViewportLength assignedLength(lua_State* L, int arg, ViewportAxis axis) {
     if (lua_isnil(L, arg)) return length;
     if (lua_type(L, arg) == LUA_TSTRING) {
         const char* text = lua_tostring(L, arg);
-        guarded(L, arg, "Failed to interpret string",
-                [&] { parseViewportLength(text, length, axis, true, true); });
+        guard(L, {.arg = arg, .fallback = "Failed to interpret string"},
+              [&] { parseViewportLength(text, length, axis, true, true); });
         return length;
     }
     ViewportHandle* value = toViewportHandle(L, arg);
@@ -584,8 +573,8 @@ void assignComposite(lua_State* L, int targetIndex, int valueArg) {
     loadScratch(*target, scratch);
     if (lua_type(L, valueArg) == LUA_TSTRING) {
         const char* text = lua_tostring(L, valueArg);
-        guarded(L, valueArg, "Failed to interpret string",
-                [&] { parseInto(target->kind, scratch, text); });
+        guard(L, {.arg = valueArg, .fallback = "Failed to interpret string"},
+              [&] { parseInto(target->kind, scratch, text); });
     } else if (toViewportHandle(L, valueArg)) {
         applyHandle(L, valueArg, target->kind, scratch);
     } else {
@@ -599,8 +588,8 @@ void assignLength(lua_State* L, int valueArg, ViewportLength& target, ViewportAx
     ViewportLength length;
     if (lua_type(L, valueArg) == LUA_TSTRING) {
         const char* text = lua_tostring(L, valueArg);
-        guarded(L, valueArg, "Failed to interpret string",
-                [&] { parseViewportLength(text, length, axis, false, true); });
+        guard(L, {.arg = valueArg, .fallback = "Failed to interpret string"},
+              [&] { parseViewportLength(text, length, axis, false, true); });
     } else if (ViewportHandle* value = toViewportHandle(L, valueArg)) {
         value = checkHandle(L, valueArg);
         if (isComposite(value->kind)) argumentError(L, valueArg, "Incompatible viewport types");

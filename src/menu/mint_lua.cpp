@@ -71,7 +71,7 @@ int setType(lua_State* L) {
     Mint& mint = mintAt(L);
     const char* word = luaL_checkstring(L, 3);
     int32_t type = MINT_UNSET;
-    guardValue(L, 3, "Interpretation failure", [&] {
+    guard(L, {.arg = 3, .fallback = "Interpretation failure"}, [&] {
         if (!mintTypeOf(word, type)) failInterpret(word);
     });
     mint.type = type;
