@@ -9,9 +9,9 @@
 
 #include "bench_objects.h"
 #include "defs/object_types.h"
-#include "gfx/editable_text.h"
-#include "gfx/text_font.h"
-#include "gfx/text_layout.h"
+#include "text/editable_text.h"
+#include "text/text_font.h"
+#include "text/text_layout.h"
 
 namespace {
 

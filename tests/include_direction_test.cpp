@@ -16,8 +16,8 @@ namespace {
 
 // The folders of src/ from the bottom up. A file may include headers of its own folder and
 // of the folders listed before it, never of one listed after it.
-const std::vector<std::string> kLayers = {"platform", "core",  "script", "defs", "stage",
-                                          "gfx",      "world", "menu",   "app"};
+const std::vector<std::string> kLayers = {"platform", "core", "script", "defs", "stage",
+                                          "gfx",      "text", "world",  "menu", "app"};
 
 // Includes allowed to go up, as "file -> header", each with the reason it must. Keep this
 // empty: an entry here is a debt, not a licence.

@@ -10,7 +10,6 @@
 #include "defs/search_objects.h"
 #include "gfx/animation_lua.h"
 #include "gfx/canvas_lua.h"
-#include "gfx/text_lua.h"
 #include "gfx/viewport_lua.h"
 #include "gfx/window_lua.h"
 #include "menu/border_appearance.h"
@@ -19,6 +18,7 @@
 #include "menu/mint.h"
 #include "menu/mint_appearance.h"
 #include "script/storage.h"
+#include "text/text_lua.h"
 #include "world/actor_handle.h"
 #include "world/camera_instance.h"
 #include "world/game_instance.h"
@@ -43,8 +43,8 @@ const LuaSetupPlan& engineSetupPlan() {
     static constexpr std::span<const LuaRegistrar> storage{storageRegistrars};
     // LaunchMenu, LaunchGame, LaunchStage, CloseSelf, CloseUntil, CloseAll, SearchObjects,
     // SearchWorld.
-    static constexpr LuaRegistrar stageRegistrars[] = {
-        registerStageFunctions, registerLaunchStage, registerSearchObjects, registerSearchWorld};
+    static constexpr LuaRegistrar stageRegistrars[] = {registerStageFunctions, registerLaunchStage,
+                                                       registerSearchObjects, registerSearchWorld};
     static constexpr std::span<const LuaRegistrar> stageFunctions{stageRegistrars};
     // ("window" and "storage" are registered with their globals above.)
     // "element", the four viewport types, "keymap", "menu instance"

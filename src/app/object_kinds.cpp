@@ -1,9 +1,9 @@
 #include "app/object_kinds.h"
 
 #include "defs/object_handlers.h"
-#include "gfx/font_definition.h"
 #include "gfx/tileset.h"
 #include "menu/menu_definition.h"
+#include "text/font_definition.h"
 #include "world/actor_definition.h"
 #include "world/actor_instance_definition.h"
 #include "world/camera_definition.h"

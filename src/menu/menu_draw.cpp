@@ -9,12 +9,12 @@
 
 #include "core/error.h"
 #include "gfx/canvas.h"
-#include "gfx/text_draw.h"
 #include "gfx/texture.h"
 #include "gfx/window.h"
 #include "menu/menu_instance.h"
 #include "menu/mint.h"
 #include "script/lua_state.h"
+#include "text/text_draw.h"
 #include "world/camera_instance.h"
 
 namespace qm {

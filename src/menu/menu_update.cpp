@@ -4,12 +4,12 @@
 #include <lua.hpp>
 
 #include "defs/script_container.h"
-#include "gfx/text_layout.h"
 #include "gfx/window.h"
 #include "menu/menu_instance.h"
 #include "menu/mint.h"
 #include "script/binding.h"
 #include "script/lua_state.h"
+#include "text/text_layout.h"
 #include "world/keymap.h"
 
 namespace qm {

@@ -15,11 +15,11 @@
 #include <memory>
 #include <string>
 
-#include "gfx/editable_text.h"
 #include "gfx/screen.h"
-#include "gfx/text_layout.h"
 #include "gfx/viewport.h"
 #include "menu/mint_appearance.h"
+#include "text/editable_text.h"
+#include "text/text_layout.h"
 
 struct lua_State;
 

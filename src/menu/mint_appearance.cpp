@@ -5,8 +5,8 @@
 #include "defs/color.h"
 #include "defs/color_lua.h"
 #include "defs/key_table.h"
-#include "gfx/text_lua.h"
 #include "script/element.h"
+#include "text/text_lua.h"
 
 namespace qm {
 namespace {

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "gfx/appearance_priority.h"
-#include "gfx/text_appearance.h"
 #include "menu/border_appearance.h"
+#include "text/text_appearance.h"
 
 struct lua_State;
 

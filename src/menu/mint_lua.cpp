@@ -14,13 +14,13 @@
 #include "defs/registry.h"
 #include "defs/script_container.h"
 #include "defs/value_messages.h"
-#include "gfx/text_lua.h"
 #include "gfx/viewport_lua.h"
 #include "menu/menu_definition.h"
 #include "menu/menu_instance.h"
 #include "menu/mint.h"
 #include "script/binding.h"
 #include "script/element.h"
+#include "text/text_lua.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "gfx/text_appearance.h"
+#include "text/text_appearance.h"
 
 #include <cstring>
 

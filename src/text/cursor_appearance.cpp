@@ -1,4 +1,4 @@
-#include "gfx/cursor_appearance.h"
+#include "text/cursor_appearance.h"
 
 #include <cstring>
 

@@ -1,12 +1,12 @@
 // Reading TEXT blocks into text appearances, and inheriting appearances by priority.
-#include "gfx/text_appearance.h"
+#include "text/text_appearance.h"
 
 #include <lua.hpp>
 
 #include "defs/definition_tree.h"
 #include "defs/lua_definitions.h"
 #include "defs/value_fixture.h"
-#include "gfx/text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace qm::test {
 namespace {

@@ -1,10 +1,10 @@
 #include <lua.hpp>
 
 #include "defs/color_lua.h"
-#include "gfx/text_appearance.h"
-#include "gfx/text_lua.h"
 #include "gfx/viewport_lua.h"
 #include "script/element.h"
+#include "text/text_appearance.h"
+#include "text/text_lua.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "gfx/text_region.h"
+#include "text/text_region.h"
 
 #include <algorithm>
 

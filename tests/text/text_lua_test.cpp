@@ -1,9 +1,9 @@
 // The script elements of texts, through handles pushed as globals.
-#include "gfx/text_lua.h"
+#include "text/text_lua.h"
 
 #include <lua.hpp>
 
-#include "gfx/text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace qm::test {
 namespace {

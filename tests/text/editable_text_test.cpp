@@ -1,13 +1,13 @@
 // Editing a text: insert and delete at the cursor, cursor positions and moves, and the
 // regions that follow the edits.
-#include "gfx/editable_text.h"
+#include "text/editable_text.h"
 
 #include <cstring>
 
-#include "gfx/text_font.h"
+#include "text/text_font.h"
 
-#include "gfx/text_fixture.h"
 #include "gfx/window.h"
+#include "text/text_fixture.h"
 
 namespace qm::test {
 namespace {

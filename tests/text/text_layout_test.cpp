@@ -1,13 +1,13 @@
 // Laying texts out: tab stops, line breaks and heights, wrapping, alignment, glyph cutting.
-#include "gfx/text_layout.h"
+#include "text/text_layout.h"
 
 #include <string>
 #include <vector>
 
 #include "defs/defs_fixture.h"
-#include "gfx/text_fixture.h"
-#include "gfx/text_font.h"
 #include "support/fatal.h"
+#include "text/text_fixture.h"
+#include "text/text_font.h"
 
 namespace qm::test {
 namespace {

@@ -1,9 +1,9 @@
-#include "gfx/text_draw.h"
+#include "text/text_draw.h"
 
 #include "core/error.h"
-#include "gfx/text_font.h"
 #include "gfx/texture.h"
 #include "gfx/window.h"
+#include "text/text_font.h"
 
 namespace qm {
 namespace {

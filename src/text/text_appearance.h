@@ -16,9 +16,9 @@
 #include <string>
 
 #include "gfx/appearance_priority.h"
-#include "gfx/cursor_appearance.h"
-#include "gfx/text_region.h"
 #include "gfx/viewport.h"
+#include "text/cursor_appearance.h"
+#include "text/text_region.h"
 
 struct lua_State;
 

@@ -1,4 +1,4 @@
-#include "gfx/text_lua.h"
+#include "text/text_lua.h"
 
 namespace qm {
 

@@ -1,4 +1,4 @@
-#include "gfx/text_font.h"
+#include "text/text_font.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "gfx/font_definition.h"
+#include "text/font_definition.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "gfx/text_fixture.h"
-#include "gfx/text_font.h"
+#include "text/text_fixture.h"
+#include "text/text_font.h"
 
 namespace qm::test {
 namespace {

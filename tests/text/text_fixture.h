@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "defs/objects_fixture.h"
-#include "gfx/editable_text.h"
-#include "gfx/text_appearance.h"
-#include "gfx/text_layout.h"
+#include "text/editable_text.h"
+#include "text/text_appearance.h"
+#include "text/text_layout.h"
 
 namespace qm::test {
 

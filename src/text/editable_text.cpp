@@ -1,10 +1,10 @@
-#include "gfx/editable_text.h"
+#include "text/editable_text.h"
 
 #include <algorithm>
 
 #include "core/error.h"
-#include "gfx/text_layout.h"
 #include "script/element.h"
+#include "text/text_layout.h"
 
 namespace qm {
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "defs/color.h"
-#include "gfx/text_layout.h"
+#include "text/text_layout.h"
 
 namespace qm {
 

@@ -1,10 +1,10 @@
 #include <lua.hpp>
 
-#include "gfx/editable_text.h"
-#include "gfx/text_layout.h"
-#include "gfx/text_lua.h"
 #include "script/element.h"
 #include "script/lua_util.h"
+#include "text/editable_text.h"
+#include "text/text_layout.h"
+#include "text/text_lua.h"
 
 namespace qm {
 namespace {

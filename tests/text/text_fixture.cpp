@@ -1,8 +1,8 @@
-#include "gfx/text_fixture.h"
+#include "text/text_fixture.h"
 
 #include "gfx/screen.h"
-#include "gfx/text_font.h"
 #include "gfx/window.h"
+#include "text/text_font.h"
 
 namespace qm::test {
 

@@ -2,11 +2,11 @@
 // scale x scale window pixels, so the glyph at game (x, y) covers window
 // (30 + x s, 60 + y s) to (30 + (x + w) s - 1, ...). Expected colors follow from the tints
 // and backgrounds the rules give, over the black cleared window.
-#include "gfx/text_draw.h"
+#include "text/text_draw.h"
 
 #include "gfx/screen.h"
-#include "gfx/text_fixture.h"
 #include "gfx/window.h"
+#include "text/text_fixture.h"
 
 namespace qm::test {
 namespace {

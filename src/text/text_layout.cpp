@@ -1,13 +1,13 @@
-#include "gfx/text_layout.h"
+#include "text/text_layout.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "core/error.h"
-#include "gfx/text_font.h"
 #include "gfx/window.h"
 #include "script/element.h"
 #include "script/script_state.h"
+#include "text/text_font.h"
 
 namespace qm {
 namespace {

@@ -2,10 +2,10 @@
 
 #include "defs/color_lua.h"
 #include "defs/scan_format.h"
-#include "gfx/text_appearance.h"
-#include "gfx/text_lua.h"
 #include "script/binding.h"
 #include "script/element.h"
+#include "text/text_appearance.h"
+#include "text/text_lua.h"
 
 namespace qm {
 namespace {

@@ -6,7 +6,7 @@
 // per byte. So at most four lookups are made per character.
 #include <cstdint>
 
-#include "gfx/font_definition.h"
+#include "text/font_definition.h"
 
 namespace qm {
 

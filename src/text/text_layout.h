@@ -20,10 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gfx/editable_text.h"
-#include "gfx/font_definition.h"
-#include "gfx/text_appearance.h"
 #include "gfx/viewport.h"
+#include "text/editable_text.h"
+#include "text/font_definition.h"
+#include "text/text_appearance.h"
 
 namespace qm {
 

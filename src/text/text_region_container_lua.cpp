@@ -6,10 +6,10 @@
 #include "core/error.h"
 #include "defs/definition_tree.h"
 #include "defs/lua_definitions.h"
-#include "gfx/text_appearance.h"
-#include "gfx/text_lua.h"
 #include "script/binding.h"
 #include "script/element.h"
+#include "text/text_appearance.h"
+#include "text/text_lua.h"
 
 namespace qm {
 namespace {
