@@ -87,8 +87,8 @@ struct ScrollMap {
                 for (int32_t x = 0; x < tiles; ++x) {
                     uint32_t h = cellHash(x, y, l);
                     if (h % 4 != 0) continue;
-                    qm::appendPlacement(*canvas, kinds[(h >> 8) % kKinds], x, y, nullptr,
-                                        nullptr, kLayers[l].z, 0);
+                    qm::appendPlacement(*canvas, kinds[(h >> 8) % kKinds], x, y, nullptr, nullptr,
+                                        kLayers[l].z, 0);
                 }
             }
         }
@@ -121,8 +121,7 @@ void scroll(benchmark::State& state, int32_t tiles) {
     for (auto _ : state) {
         for (int32_t i = 0; i < kFramesPerIteration; ++i, ++frame) {
             qm::MapViewWindow window{bounce(frame * kSpeedX, rangeX),
-                                     bounce(frame * kSpeedY, rangeY), kViewWidth,
-                                     kViewHeight};
+                                     bounce(frame * kSpeedY, rangeY), kViewWidth, kViewHeight};
             qm::mapViewUpdateAt(map.grid, 0, window);
             qm::DrawTree& tree = qm::findScreenView(map.grid, 0)->tree;
             qm::drawTreeWalk(tree, true, countItem, &drawn);
@@ -134,10 +133,14 @@ void scroll(benchmark::State& state, int32_t tiles) {
     state.counters["items_per_frame"] = static_cast<double>(drawn) / static_cast<double>(frame);
 }
 
-void BM_ScrollSmallMap(benchmark::State& state) { scroll(state, kSmallMap); }
+void BM_ScrollSmallMap(benchmark::State& state) {
+    scroll(state, kSmallMap);
+}
 BENCHMARK(BM_ScrollSmallMap)->Unit(benchmark::kMicrosecond);
 
-void BM_ScrollLargeMap(benchmark::State& state) { scroll(state, kLargeMap); }
+void BM_ScrollLargeMap(benchmark::State& state) {
+    scroll(state, kLargeMap);
+}
 BENCHMARK(BM_ScrollLargeMap)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (qm::ReadMode mode : {qm::ReadTypes, qm::ReadTrees, qm::ReadObjects}) {
-        if (qm::fuzz::endsFatally([&] { readIn(data, size, mode); }))
-            qm::fuzz::recoverLuaState();
+        if (qm::fuzz::endsFatally([&] { readIn(data, size, mode); })) qm::fuzz::recoverLuaState();
     }
     return 0;
 }

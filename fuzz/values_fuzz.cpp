@@ -166,10 +166,11 @@ void viewportRectangles(const char* text) {
     for (int allow = 0; allow < 4; ++allow) {
         qm::ViewportRectangle rect;
         qm::initRectangle(rect, allow & 1, allow & 2, nullptr);
-        if (qm::tryFrame(0, nullptr, [&] {
-                qm::parseViewportRectangle(rect, text);
-                qm::completeRectangle(rect, false);
-            }) == 0 &&
+        if (qm::tryFrame(0, nullptr,
+                         [&] {
+                             qm::parseViewportRectangle(rect, text);
+                             qm::completeRectangle(rect, false);
+                         }) == 0 &&
             allow == 0)
             qm::tryFrame(0, nullptr, [&] { qm::resolveRectangle(rect); });
     }
@@ -180,8 +181,8 @@ void viewportRectangles(const char* text) {
 }
 
 constexpr std::array<Interpreter, 11> kInterpreters = {
-    scalars, rectangles, colors,     conditions, easings,           keys,
-    buttons, directions, formats,    lengths,    viewportRectangles};
+    scalars, rectangles, colors,  conditions, easings,           keys,
+    buttons, directions, formats, lengths,    viewportRectangles};
 
 } // namespace
 

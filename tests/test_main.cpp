@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "app/object_kinds.h"
-#include "world/world_setup.h"
 #include "core/drawing_pools.h"
 #include "gfx/canvas.h"
 #include "support/fatal.h"
+#include "world/world_setup.h"
 
 int main(int argc, char** argv) {
     // Every test runs headless, whatever the calling shell has set.

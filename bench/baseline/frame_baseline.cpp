@@ -14,8 +14,9 @@
 //   frame_baseline --trace FILE [--frame-times FILE] [--compare FRAME PNG]...
 //
 // --frame-times writes each frame's wall-clock and processor nanoseconds from the event
-// poll through present, one frame per line, as the engine's --frame-times does. --compare checks that the picture of that frame (read back before presenting)
-// equals the PNG byte for byte, and makes the exit status 1 when it does not.
+// poll through present, one frame per line, as the engine's --frame-times does. --compare checks
+// that the picture of that frame (read back before presenting) equals the PNG byte for byte, and
+// makes the exit status 1 when it does not.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -286,8 +287,9 @@ bool samePicture(SDL_Renderer* renderer, const Trace& trace, const char* png, un
         differing = mine.size();
     } else {
         for (int y = 0; y < trace.height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(theirs->pixels) + static_cast<size_t>(y) * theirs->pitch);
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(theirs->pixels) +
+                                                  static_cast<size_t>(y) * theirs->pitch);
             for (int x = 0; x < trace.width; ++x)
                 differing += row[x] != mine[static_cast<size_t>(y) * trace.width + x];
         }
@@ -319,7 +321,8 @@ Options parseOptions(int argc, char** argv) {
             o.compare[frame] = argv[i + 2];
             i += 2;
         } else {
-            fail("usage: frame_baseline --trace FILE [--frame-times FILE] [--compare FRAME PNG]...");
+            fail(
+                "usage: frame_baseline --trace FILE [--frame-times FILE] [--compare FRAME PNG]...");
         }
     }
     if (!o.trace) fail("--trace is required");
@@ -378,8 +381,8 @@ int main(int argc, char** argv) {
         long long wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
                              std::chrono::steady_clock::now() - start)
                              .count();
-        long long cpu = static_cast<long long>(std::clock() - startCpu) *
-                        (1000000000LL / CLOCKS_PER_SEC);
+        long long cpu =
+            static_cast<long long>(std::clock() - startCpu) * (1000000000LL / CLOCKS_PER_SEC);
         times.emplace_back(wall, cpu);
     }
     if (options.times) {

@@ -39,11 +39,13 @@ void printType(const qm::ElementType& type) {
         mask.push_back(entry.field ? quoted(entry.field) : std::to_string(entry.key));
     for (const luaL_Reg& method : type.methods)
         methods.push_back(quoted(method.name));
-    const std::pair<const char*, bool> handlers[] = {
-        {"__index", type.index != nullptr},       {"__newindex", type.newindex != nullptr},
-        {"__tostring", type.tostring != nullptr}, {"__eq", type.eq != nullptr},
-        {"__len", type.len != nullptr},           {"__pairs", true},
-        {"__ipairs", true}};
+    const std::pair<const char*, bool> handlers[] = {{"__index", type.index != nullptr},
+                                                     {"__newindex", type.newindex != nullptr},
+                                                     {"__tostring", type.tostring != nullptr},
+                                                     {"__eq", type.eq != nullptr},
+                                                     {"__len", type.len != nullptr},
+                                                     {"__pairs", true},
+                                                     {"__ipairs", true}};
     for (const auto& [name, present] : handlers)
         if (present) metamethods.push_back(quoted(name));
     std::printf("  [%s] = {\n", quoted(type.name).c_str());

@@ -11,12 +11,12 @@ namespace qm {
 constexpr int64_t kFramePeriodNs = 16666666;
 
 struct AppState {
-    bool consoleAttached = false;      // attached to the parent's console at start
-    uint32_t frameCounter = 0;         // incremented after each frame's requests; wraps
-    int64_t framePeriod = 0;           // nanoseconds between frame starts
-    int64_t frameMark = 0;             // monotonic time at the end of the last frame
-    InputSnapshot input;               // what the stages read this frame
-    StageState stages;                 // the stage stack and the queued requests
+    bool consoleAttached = false;         // attached to the parent's console at start
+    uint32_t frameCounter = 0;            // incremented after each frame's requests; wraps
+    int64_t framePeriod = 0;              // nanoseconds between frame starts
+    int64_t frameMark = 0;                // monotonic time at the end of the last frame
+    InputSnapshot input;                  // what the stages read this frame
+    StageState stages;                    // the stage stack and the queued requests
     void (*dropStorageCache)() = nullptr; // run every 2048th frame once storage exists
 };
 

@@ -7,18 +7,42 @@ EngineState& engine() {
     return state;
 }
 
-AppState& appState() { return engine().app; }
-ContainerState& containerState() { return engine().containers; }
-DefinitionState& definitionState() { return engine().defs; }
-ErrorState& errorState() { return engine().errors; }
-GraphicsState& graphicsState() { return engine().gfx; }
-GameLoading& gameLoading() { return engine().loading; }
-ScratchBuffers& scratchBuffers() { return engine().scratch; }
-ScriptState& scriptState() { return engine().script; }
-ViewportPools& viewportPools() { return engine().viewports; }
-WorldState& worldState() { return engine().world; }
+AppState& appState() {
+    return engine().app;
+}
+ContainerState& containerState() {
+    return engine().containers;
+}
+DefinitionState& definitionState() {
+    return engine().defs;
+}
+ErrorState& errorState() {
+    return engine().errors;
+}
+GraphicsState& graphicsState() {
+    return engine().gfx;
+}
+GameLoading& gameLoading() {
+    return engine().loading;
+}
+ScratchBuffers& scratchBuffers() {
+    return engine().scratch;
+}
+ScriptState& scriptState() {
+    return engine().script;
+}
+ViewportPools& viewportPools() {
+    return engine().viewports;
+}
+WorldState& worldState() {
+    return engine().world;
+}
 
-InputSnapshot& frameInput() { return engine().app.input; }
-uint32_t frameCounter() { return engine().app.frameCounter; }
+InputSnapshot& frameInput() {
+    return engine().app.input;
+}
+uint32_t frameCounter() {
+    return engine().app.frameCounter;
+}
 
 } // namespace qm

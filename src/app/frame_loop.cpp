@@ -17,9 +17,13 @@ int64_t frameSleepNs(int64_t elapsedNs, int64_t periodNs) {
     return elapsedNs < periodNs ? periodNs - elapsedNs : 0;
 }
 
-bool storageCacheDropDue(uint32_t frameCounter) { return (frameCounter & 2047u) == 2047u; }
+bool storageCacheDropDue(uint32_t frameCounter) {
+    return (frameCounter & 2047u) == 2047u;
+}
 
-void queueCloseAll() { queueClose(CLOSE_ALL, -2); }
+void queueCloseAll() {
+    queueClose(CLOSE_ALL, -2);
+}
 
 void runFrame(const LoopControl& control) {
     AppState& app = appState();
@@ -40,8 +44,8 @@ void runFrame(const LoopControl& control) {
     if (control.capture) captureFrame(*control.capture);
     SDL_RenderPresent(graphicsState().renderer);
     if (control.frameTimes) {
-        const int64_t cpuNs = static_cast<int64_t>(std::clock() - startCpu) *
-                              (1000000000 / CLOCKS_PER_SEC);
+        const int64_t cpuNs =
+            static_cast<int64_t>(std::clock() - startCpu) * (1000000000 / CLOCKS_PER_SEC);
         control.frameTimes->push_back({platform::monotonicNanoseconds() - start, cpuNs});
     }
     app.stages.updateDepth = 0;
@@ -61,7 +65,8 @@ void runFrame(const LoopControl& control) {
 void runLoop(const LoopControl& control) {
     AppState& app = appState();
     app.framePeriod = kFramePeriodNs;
-    while (!stagesEmpty()) runFrame(control);
+    while (!stagesEmpty())
+        runFrame(control);
 }
 
 } // namespace qm

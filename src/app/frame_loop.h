@@ -19,15 +19,15 @@ struct FrameTime {
 
 // What the automation options change about the loop; default is the player's loop.
 struct LoopControl {
-    InputProvider* provider = nullptr;       // keyboard/modifier/mouse state
-    InputScript* script = nullptr;           // injected events, or null
-    uint32_t closeAtFrame = 0;               // last frame: queues a close-all, then closes
-                                             // whatever is still open; 0 = never
-    bool unpaced = false;                    // no sleep between frames
-    FrameCapture* capture = nullptr;         // receives each frame before it is presented
+    InputProvider* provider = nullptr;            // keyboard/modifier/mouse state
+    InputScript* script = nullptr;                // injected events, or null
+    uint32_t closeAtFrame = 0;                    // last frame: queues a close-all, then closes
+                                                  // whatever is still open; 0 = never
+    bool unpaced = false;                         // no sleep between frames
+    FrameCapture* capture = nullptr;              // receives each frame before it is presented
     std::vector<FrameTime>* frameTimes = nullptr; // receives each frame's time from the
                                                   // input snapshot through present, or null
-    WorldTrace* trace = nullptr;             // receives what each drawn frame shows, or null
+    WorldTrace* trace = nullptr;                  // receives what each drawn frame shows, or null
 };
 
 // How long to sleep after a frame that ended elapsedNs after the previous frame mark.

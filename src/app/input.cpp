@@ -8,9 +8,9 @@ namespace qm {
 namespace {
 
 constexpr SDL_Keycode kNamedSlotKeys[] = {
-    SDLK_LEFT,   SDLK_RIGHT,  SDLK_UP,   SDLK_DOWN, SDLK_RETURN, SDLK_SPACE,
-    SDLK_TAB,    SDLK_BACKSPACE, SDLK_DELETE, SDLK_HOME, SDLK_END, SDLK_ESCAPE,
-    SDLK_LCTRL,  SDLK_LALT,   SDLK_LSHIFT,
+    SDLK_LEFT,  SDLK_RIGHT,  SDLK_UP,        SDLK_DOWN,   SDLK_RETURN,
+    SDLK_SPACE, SDLK_TAB,    SDLK_BACKSPACE, SDLK_DELETE, SDLK_HOME,
+    SDLK_END,   SDLK_ESCAPE, SDLK_LCTRL,     SDLK_LALT,   SDLK_LSHIFT,
 };
 static_assert(SLOT_LEFT + sizeof kNamedSlotKeys / sizeof *kNamedSlotKeys == kKeySlotCount);
 
@@ -29,9 +29,9 @@ void revalidateHeldKeys(InputSnapshot& input, const InputProvider& provider) {
     for (int slot = 0; slot < kKeySlotCount; ++slot) {
         uint8_t& value = input.held.slots[slot];
         if (value == 0) continue;
-        bool down = keyIsDown(state, count, keyForSlot(slot)) ||
-                    (keyForSlotAlt(slot) != SDLK_UNKNOWN &&
-                     keyIsDown(state, count, keyForSlotAlt(slot)));
+        bool down =
+            keyIsDown(state, count, keyForSlot(slot)) ||
+            (keyForSlotAlt(slot) != SDLK_UNKNOWN && keyIsDown(state, count, keyForSlotAlt(slot)));
         if (down && (value >> 2) == (input.modifiers >> 2)) {
             anyLeft = true;
         } else {
@@ -80,10 +80,14 @@ SDL_Keycode keyForSlot(int slot) {
 
 SDL_Keycode keyForSlotAlt(int slot) {
     switch (slot) {
-    case SLOT_CTRL: return SDLK_RCTRL;
-    case SLOT_ALT: return SDLK_RALT;
-    case SLOT_SHIFT: return SDLK_RSHIFT;
-    default: return SDLK_UNKNOWN;
+    case SLOT_CTRL:
+        return SDLK_RCTRL;
+    case SLOT_ALT:
+        return SDLK_RALT;
+    case SLOT_SHIFT:
+        return SDLK_RSHIFT;
+    default:
+        return SDLK_UNKNOWN;
     }
 }
 

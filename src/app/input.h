@@ -25,8 +25,8 @@ uint8_t modifierBits(uint16_t sdlModifiers);
 // text input if it is active.
 void inputReset(InputSnapshot& input);
 
-// First thing in every frame: rebuilds the snapshot and drains SDL's event queue. SDL_QUIT calls onQuit
-// (the frame loop queues a close-all request there).
+// First thing in every frame: rebuilds the snapshot and drains SDL's event queue. SDL_QUIT calls
+// onQuit (the frame loop queues a close-all request there).
 void inputTakeSnapshot(InputSnapshot& input, InputProvider& provider, void (*onQuit)());
 
 // Applies one polled event to the snapshot (the event-draining part of the snapshot).

@@ -2,9 +2,15 @@
 
 namespace qm {
 
-const uint8_t* SdlInput::keyboardState(int* count) const { return SDL_GetKeyboardState(count); }
-uint16_t SdlInput::modifierState() const { return static_cast<uint16_t>(SDL_GetModState()); }
-void SdlInput::mouseState(int* x, int* y) const { SDL_GetMouseState(x, y); }
+const uint8_t* SdlInput::keyboardState(int* count) const {
+    return SDL_GetKeyboardState(count);
+}
+uint16_t SdlInput::modifierState() const {
+    return static_cast<uint16_t>(SDL_GetModState());
+}
+void SdlInput::mouseState(int* x, int* y) const {
+    SDL_GetMouseState(x, y);
+}
 
 const uint8_t* InjectedInput::keyboardState(int* count) const {
     if (count) *count = static_cast<int>(keys_.size());

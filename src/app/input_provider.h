@@ -36,7 +36,7 @@ struct InjectedInput final : InputProvider {
     void observe(const SDL_Event& event) override { record(event); }
     void record(const SDL_Event& event);
 
-private:
+  private:
     std::array<uint8_t, SDL_NUM_SCANCODES> keys_{}; // 1 = down
     int mouseX_ = 0;
     int mouseY_ = 0;

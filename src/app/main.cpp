@@ -1,3 +1,5 @@
 #include "app/engine.h"
 
-int main(int argc, char** argv) { return qm::runEngine(argc, argv); }
+int main(int argc, char** argv) {
+    return qm::runEngine(argc, argv);
+}

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "core/memory.h"
-#include "stage/stage_kind.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
 #include "script/script_state.h"
+#include "stage/stage_kind.h"
 #include "world/world_state.h"
 
 namespace qm {

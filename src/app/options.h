@@ -7,9 +7,9 @@
 namespace qm {
 
 struct EngineOptions {
-    uint32_t frames = 0;   // when non-zero, the run ends after frame N
-    bool unpaced = false;  // no sleep between frames
-    std::string inputFile; // timed input events to inject; empty for none
+    uint32_t frames = 0;    // when non-zero, the run ends after frame N
+    bool unpaced = false;   // no sleep between frames
+    std::string inputFile;  // timed input events to inject; empty for none
     std::string screenshot; // PNG of the last presented frame, written at a normal end
     std::string memoryLog;  // figures after each game close are written here; empty: none
     std::string frameTimes; // each frame's wall and processor ns, input snapshot to present

@@ -2,16 +2,17 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
-
+#include <cstring>
 
 namespace qm {
 namespace {
 
 constexpr SourceTag kSourceTag = "E3A0C51B7D2F961";
 
-ErrorState& state() { return errorState(); }
+ErrorState& state() {
+    return errorState();
+}
 
 void formatInto(char* buffer, const char* format, va_list args) {
     buffer[0] = '\0';
@@ -52,9 +53,13 @@ void raise(int cls, SourceTag tag, unsigned line, const char* format, ...) {
     raiseUnsuppressed(cls, tag, line, format, args);
 }
 
-void raiseBare(int cls, SourceTag tag, unsigned line) { raise(cls, tag, line, nullptr); }
+void raiseBare(int cls, SourceTag tag, unsigned line) {
+    raise(cls, tag, line, nullptr);
+}
 
-const char* latestMessage() { return state().messages[state().latest]; }
+const char* latestMessage() {
+    return state().messages[state().latest];
+}
 
 void fatalReport(bool fromFrame, SourceTag frameTag, unsigned frameLine) {
     ErrorState& s = state();
@@ -85,8 +90,12 @@ void fatalReport(bool fromFrame, SourceTag frameTag, unsigned frameLine) {
     std::abort();
 }
 
-void setExitHook(ExitHook hook) { state().exitHook = hook; }
-void setTerminator(Terminator terminator) { state().terminator = terminator; }
+void setExitHook(ExitHook hook) {
+    state().exitHook = hook;
+}
+void setTerminator(Terminator terminator) {
+    state().terminator = terminator;
+}
 
 Terminator defaultTerminator() {
     return [](int status) {
@@ -95,7 +104,9 @@ Terminator defaultTerminator() {
     };
 }
 
-int frameDepth() { return state().depth; }
+int frameDepth() {
+    return state().depth;
+}
 
 namespace detail {
 

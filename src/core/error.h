@@ -60,22 +60,22 @@ Terminator defaultTerminator();
 int frameDepth();
 
 struct ErrorFrame {
-    uint32_t mask;                     // classes a raise inside this frame ignores
-    char context[kErrorMessageSize];   // printed in front of the message; "" for none
+    uint32_t mask;                   // classes a raise inside this frame ignores
+    char context[kErrorMessageSize]; // printed in front of the message; "" for none
 };
 
 // The error side of the EngineState.
 struct ErrorState {
-    int lastClass = 0;                      // class of the most recent raise
-    SourceTag lastTag = nullptr;            // its unit
-    unsigned lastLine = 0;                  // and line
-    char messages[2][kErrorMessageSize]{};  // formatting never writes into the latest one
-    int latest = 0;                         // which of the two holds the latest message
-    int depth = 0;                          // open frames, 0..kMaxFrames
-    ErrorFrame frames[kMaxFrames]{};        // frames[0] is the outermost
-    int unwindClass = 0;                    // class carried by the unwind in progress
-    ExitHook exitHook = nullptr;            // run just before a fatal exit
-    Terminator terminator = nullptr;        // null means the default
+    int lastClass = 0;                     // class of the most recent raise
+    SourceTag lastTag = nullptr;           // its unit
+    unsigned lastLine = 0;                 // and line
+    char messages[2][kErrorMessageSize]{}; // formatting never writes into the latest one
+    int latest = 0;                        // which of the two holds the latest message
+    int depth = 0;                         // open frames, 0..kMaxFrames
+    ErrorFrame frames[kMaxFrames]{};       // frames[0] is the outermost
+    int unwindClass = 0;                   // class carried by the unwind in progress
+    ExitHook exitHook = nullptr;           // run just before a fatal exit
+    Terminator terminator = nullptr;       // null means the default
 };
 
 // The error part of the engine record (defined with the record, in the application).

@@ -54,9 +54,7 @@ std::size_t trackedLiveBytes() {
 }
 
 void installNewHandler() {
-    std::set_new_handler([] {
-        FATAL("Call from %s:%u", "operator new", 0u);
-    });
+    std::set_new_handler([] { FATAL("Call from %s:%u", "operator new", 0u); });
 }
 
 } // namespace qm

@@ -27,5 +27,5 @@ void installNewHandler();
 
 #define TRACKED_ALLOC(size) ::qm::trackedAlloc((size), kSourceTag, __LINE__)
 #define TRACKED_FREE(block) ::qm::trackedFree((block), kSourceTag, __LINE__)
-#define TRACKED_RESIZE(blockPtr, count, size)                                                    \
+#define TRACKED_RESIZE(blockPtr, count, size)                                                      \
     ::qm::trackedResize(reinterpret_cast<void**>(blockPtr), (count), (size), kSourceTag, __LINE__)

@@ -12,7 +12,6 @@
 // replaced, never grown: ensureScratchText/ensureScratchFormat throw the contents away.
 #include <cstddef>
 
-
 namespace qm {
 
 struct TextBuffer {

@@ -15,7 +15,7 @@ struct DefinitionState {
     RecordArray<GroupRecord> luaAccumulator; // CreateElement records of the Lua file running
     // By abstract, then concrete type; null where the combination is not allowed.
     const ObjectHandlers* handlers[kAbstractTypeCount][kConcreteTypeCount]{};
-    char elementTypeName[64] = {};           // elementTypeName's result
+    char elementTypeName[64] = {}; // elementTypeName's result
 };
 
 // The definition part of the engine record.

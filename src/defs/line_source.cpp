@@ -50,11 +50,11 @@ const char* runEnd(const char* begin, const char* end) {
     const __m128i zero = _mm_setzero_si128();
     while (end - run >= 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run));
-        __m128i hit = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, feed), _mm_cmpeq_epi8(bytes, colon)),
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, hash),
-                                      _mm_cmpeq_epi8(bytes, backslash)),
-                         _mm_cmpeq_epi8(bytes, zero)));
+        __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, feed), _mm_cmpeq_epi8(bytes, colon)),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, hash),
+                                                   _mm_cmpeq_epi8(bytes, backslash)),
+                                      _mm_cmpeq_epi8(bytes, zero)));
         int mask = _mm_movemask_epi8(hit);
         if (mask != 0) return run + __builtin_ctz(static_cast<unsigned>(mask));
         run += 16;

@@ -61,7 +61,7 @@ const char* findCharacter(const char* from, const char* end, char c) {
 } // namespace
 
 bool tryScanFormatTargets(const char* text, const char* format, const ScanTarget* targets,
-                   std::size_t count) {
+                          std::size_t count) {
     std::size_t length = std::strlen(text);
     // Every string is a part of the text plus a terminator, and there are fewer strings
     // than format characters, so this much room never has to grow during the scan (growing
@@ -99,7 +99,7 @@ bool tryScanFormatTargets(const char* text, const char* format, const ScanTarget
 }
 
 void scanFormatTargets(const char* text, const char* format, const ScanTarget* targets,
-                std::size_t count) {
+                       std::size_t count) {
     if (!tryScanFormatTargets(text, format, targets, count))
         RAISE(ERROR_RECOVERABLE, "String \"%s\" failed to be interpreted in format \"%s\"", text,
               format);

@@ -36,9 +36,10 @@ inline ScanTarget scanTarget(const char** where) {
 
 // False, without a report, when the text does not fit.
 bool tryScanFormatTargets(const char* text, const char* format, const ScanTarget* targets,
-                   std::size_t count);
+                          std::size_t count);
 // Raises the format error when the text does not fit.
-void scanFormatTargets(const char* text, const char* format, const ScanTarget* targets, std::size_t count);
+void scanFormatTargets(const char* text, const char* format, const ScanTarget* targets,
+                       std::size_t count);
 
 template <class... T> void scanFormat(const char* text, const char* format, T*... out) {
     const ScanTarget targets[] = {scanTarget(out)...};

@@ -7,16 +7,16 @@
 #include <new>
 
 #include "core/container_state.h"
-#include "script/script_state.h"
 #include "core/error.h"
 #include "defs/registry.h"
 #include "defs/scalars.h"
 #include "defs/value_messages.h"
-#include "gfx/viewport_lua.h"
 #include "gfx/map_grid.h"
 #include "gfx/tileset.h"
+#include "gfx/viewport_lua.h"
 #include "gfx/window.h"
 #include "script/element.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -155,7 +155,8 @@ Canvas* canvasCopy(const Canvas& canvas) {
         newKind(*copy, kind->name.c_str());
     for (const TilePlacement* placement : canvas.tiles.placements) {
         auto at = std::find(canvas.tiles.kinds.begin(), canvas.tiles.kinds.end(), placement->kind);
-        TileKind* kind = copy->tiles.kinds[static_cast<std::size_t>(at - canvas.tiles.kinds.begin())];
+        TileKind* kind =
+            copy->tiles.kinds[static_cast<std::size_t>(at - canvas.tiles.kinds.begin())];
         appendPlacement(*copy, kind, placement->column, placement->row, &placement->x,
                         &placement->y, placement->z, placement->transform);
     }

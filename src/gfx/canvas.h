@@ -48,9 +48,9 @@
 
 #include "core/draw_tree.h"
 #include "core/drawing_pools.h"
-#include "gfx/viewport.h"
 #include "gfx/animation.h"
 #include "gfx/animation_lua.h"
+#include "gfx/viewport.h"
 
 namespace qm {
 
@@ -86,14 +86,14 @@ struct TileKind {
     Canvas* canvas;                         // its owner
     std::string name;                       // "TILESET TILE", or a tileset name alone
     std::vector<TilePlacement*> placements; // in the order they joined
-    bool prepared;            // resolved and animation started while attached
-    const Tile* tile;         // the resolved tileset tile, null until resolved
-    int32_t animationKind;    // TileAnimationKind
-    AnimationState state;     // the shared animation state
-    AnimationState previous;  // the shared state before the last step
-    DrawTextureKey frame;     // the shared current frame (texture set, frame index)
-    bool inStep;              // static kinds: every placement shows the kind's frame, so
-                              // the animation step has nothing to do for them
+    bool prepared;                          // resolved and animation started while attached
+    const Tile* tile;                       // the resolved tileset tile, null until resolved
+    int32_t animationKind;                  // TileAnimationKind
+    AnimationState state;                   // the shared animation state
+    AnimationState previous;                // the shared state before the last step
+    DrawTextureKey frame;                   // the shared current frame (texture set, frame index)
+    bool inStep; // static kinds: every placement shows the kind's frame, so
+                 // the animation step has nothing to do for them
 };
 
 // A placement's covered grid cells, end-exclusive.

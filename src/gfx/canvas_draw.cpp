@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "gfx/window.h"
 #include "gfx/texture.h"
+#include "gfx/window.h"
 
 namespace qm {
 namespace {

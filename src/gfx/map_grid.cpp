@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <span>
 
-#include "gfx/window.h"
 #include "core/error.h"
 #include "gfx/canvas_draw.h"
 #include "gfx/screen.h"
+#include "gfx/window.h"
 
 namespace qm {
 namespace {
@@ -22,8 +22,7 @@ bool intersects(const CellRect& a, const CellRect& b) {
 }
 
 CellRect intersection(const CellRect& a, const CellRect& b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-            std::min(a.y1, b.y1)};
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
 GridCell& cellAt(MapGrid& grid, int32_t x, int32_t y) {

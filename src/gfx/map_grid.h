@@ -67,17 +67,17 @@ struct ScreenView {
 };
 
 struct MapGrid {
-    int32_t width = 0;                            // in tiles
+    int32_t width = 0; // in tiles
     int32_t height = 0;
-    bool built = false;                           // between build and destroy
-    std::vector<GridCell> cells;                  // width x height, row by row
-    std::vector<GridEntry> entries;               // the cells' runs
-    std::vector<GridEntry> gathered;              // registrations while the build attaches
-    bool gathering = false;                       // the build is attaching the canvas
-    std::vector<GridCell*> entering;              // scratch: cells entering a view
-    std::vector<CanvasLayer*> layers;             // in the order attached
+    bool built = false;                             // between build and destroy
+    std::vector<GridCell> cells;                    // width x height, row by row
+    std::vector<GridEntry> entries;                 // the cells' runs
+    std::vector<GridEntry> gathered;                // registrations while the build attaches
+    bool gathering = false;                         // the build is attaching the canvas
+    std::vector<GridCell*> entering;                // scratch: cells entering a view
+    std::vector<CanvasLayer*> layers;               // in the order attached
     std::vector<std::unique_ptr<ScreenView>> views; // made on first update per screen
-    Canvas* canvas = nullptr;                     // the attached canvas, or null
+    Canvas* canvas = nullptr;                       // the attached canvas, or null
 };
 
 // The camera's top-left view offset and the screen viewport's size, window pixels.
@@ -100,8 +100,7 @@ void mapViewUpdateAt(MapGrid& grid, int32_t screen, const MapViewWindow& window)
 // must come first in a frame). The screen must have been updated (fatal otherwise).
 void mapViewDraw(MapGrid& grid, int32_t screen, int pass);
 // Pass 1, the actors' pass, pass 0.
-void mapViewDrawPasses(MapGrid& grid, int32_t screen, void (*actors)(void* context),
-                       void* context);
+void mapViewDrawPasses(MapGrid& grid, int32_t screen, void (*actors)(void* context), void* context);
 
 // The screen's view, or null.
 ScreenView* findScreenView(MapGrid& grid, int32_t screen);

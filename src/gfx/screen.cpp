@@ -10,7 +10,9 @@ namespace {
 
 constexpr SourceTag kSourceTag = "91C5E3A07B2D4F8";
 
-GraphicsState& gfx() { return graphicsState(); }
+GraphicsState& gfx() {
+    return graphicsState();
+}
 
 // Viewport edges may be "infinite" (the largest 32-bit values): sums saturate instead of
 // wrapping around to the other side of the screen.
@@ -69,17 +71,19 @@ void computeFrame(GraphicsState& g, DrawFrame& frame) {
         }
     }
     if (g.camera.resolution == CAMERA_PIXELS) {
-        for (int32_t* v : {&cl, &ct, &cr, &cb, &ox, &oy}) *v = snapToMultiple(*v, g.scale);
+        for (int32_t* v : {&cl, &ct, &cr, &cb, &ox, &oy})
+            *v = snapToMultiple(*v, g.scale);
     }
     if (g.screen.letterboxed) {
-        for (int32_t* x : {&cl, &cr, &ox}) *x = addClamped(*x, g.screen.letterboxX);
-        for (int32_t* y : {&ct, &cb, &oy}) *y = addClamped(*y, g.screen.letterboxY);
+        for (int32_t* x : {&cl, &cr, &ox})
+            *x = addClamped(*x, g.screen.letterboxX);
+        for (int32_t* y : {&ct, &cb, &oy})
+            *y = addClamped(*y, g.screen.letterboxY);
     }
     cr = std::max(cr, cl);
     cb = std::max(cb, ct);
     frame.clip = FrameEdges{cl, ct, cr, cb};
-    frame.area = FrameEdges{ox, oy,
-                            addClamped(ox, int64_t{frame.edges.right} - frame.edges.left),
+    frame.area = FrameEdges{ox, oy, addClamped(ox, int64_t{frame.edges.right} - frame.edges.left),
                             addClamped(oy, int64_t{frame.edges.bottom} - frame.edges.top)};
     frame.cameraInEffect = camera;
 }

@@ -41,9 +41,9 @@ struct ScreenState {
 };
 
 struct CameraDrawState {
-    int32_t x = 0, y = 0;                        // top-left of the view, window pixels
-    int32_t resolution = CAMERA_SCREEN_PIXELS;   // of the camera drawing, 1 when none
-    const void* camera = nullptr;                // the camera drawing, or null
+    int32_t x = 0, y = 0;                      // top-left of the view, window pixels
+    int32_t resolution = CAMERA_SCREEN_PIXELS; // of the camera drawing, 1 when none
+    const void* camera = nullptr;              // the camera drawing, or null
 };
 
 enum DrawFrameKind : int32_t {
@@ -64,7 +64,7 @@ struct DrawFrameStack {
     std::vector<DrawFrame> list;    // every frame pushed since the frame began
     int32_t open[kMaxOpenFrames]{}; // indices into list, outermost first
     int32_t depth = 0;
-    int32_t cameraIndex = -1;       // list index of the open camera frame, -1 when none
+    int32_t cameraIndex = -1; // list index of the open camera frame, -1 when none
 };
 
 // Start of a drawing frame: no camera, empty frame list, nothing open.
@@ -85,6 +85,8 @@ void reapplyViewport();
 bool hitTestViewport(const void* rect, int32_t mouseX, int32_t mouseY, int32_t& x, int32_t& y);
 
 // v reduced to a multiple of m, the remainder taking the sign of v.
-inline int32_t snapToMultiple(int32_t v, int32_t m) { return v - v % m; }
+inline int32_t snapToMultiple(int32_t v, int32_t m) {
+    return v - v % m;
+}
 
 } // namespace qm

@@ -30,7 +30,7 @@ enum TextureTransform : uint8_t {
 };
 
 struct TextureFrame {
-    int32_t width = 0;              // game pixels
+    int32_t width = 0; // game pixels
     int32_t height = 0;
     SDL_Texture* texture = nullptr; // null for an empty frame
 };

@@ -46,9 +46,9 @@ struct Tile {
     int32_t width = 0; // in tiles, computed at finish
     int32_t height = 0;
     uint32_t kind = TILE_UNSET;
-    std::string texturePath;                     // static: the image ("" until given)
-    SequenceHandle sequence;                     // animated: the static tiles it shows
-    int32_t textureWidth = kUnspecifiedSize;     // static: game pixels, from the image
+    std::string texturePath;                 // static: the image ("" until given)
+    SequenceHandle sequence;                 // animated: the static tiles it shows
+    int32_t textureWidth = kUnspecifiedSize; // static: game pixels, from the image
     int32_t textureHeight = kUnspecifiedSize;
     int32_t frame = kUnspecifiedSize; // static: frame in the tileset's texture set
 };

@@ -10,7 +10,9 @@ namespace {
 
 constexpr SourceTag kSourceTag = "2D84B0F1C693E7A";
 
-GraphicsState& gfx() { return graphicsState(); }
+GraphicsState& gfx() {
+    return graphicsState();
+}
 
 SDL_Renderer* createRenderer(SDL_Window* window) {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
@@ -19,8 +21,12 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
     return renderer;
 }
 
-int32_t pictureWidth(const WindowConfig& c) { return c.width * c.scale * kTilePixels; }
-int32_t pictureHeight(const WindowConfig& c) { return c.height * c.scale * kTilePixels; }
+int32_t pictureWidth(const WindowConfig& c) {
+    return c.width * c.scale * kTilePixels;
+}
+int32_t pictureHeight(const WindowConfig& c) {
+    return c.height * c.scale * kTilePixels;
+}
 
 bool sameGeometry(const WindowConfig& a, const WindowConfig& b) {
     return a.width == b.width && a.height == b.height && a.scale == b.scale &&

@@ -36,14 +36,14 @@ struct WindowConfig {
     int32_t height = 14;             // picture height in tiles
     int32_t scale = 3;               // window pixels per game pixel
     bool letterbox = false;
-    SurfaceHandle iconImage;         // decoded when the script sets icon
+    SurfaceHandle iconImage; // decoded when the script sets icon
 };
 
 struct WindowSettings {
-    WindowConfig requested;  // written and read back by scripts
-    WindowConfig applied;    // what the window shows
-    uint8_t changes = 0;     // WindowChange bits not yet applied
-    bool recentre = true;    // centre the window on the next apply
+    WindowConfig requested; // written and read back by scripts
+    WindowConfig applied;   // what the window shows
+    uint8_t changes = 0;    // WindowChange bits not yet applied
+    bool recentre = true;   // centre the window on the next apply
 };
 
 // The SDL window calls the apply step makes; replaced in tests to record them.
@@ -62,9 +62,9 @@ struct GraphicsState {
     WindowSettings settings;
     WindowBackend backend;
     ScreenState screen;
-    int32_t scale = 3;        // the applied scale, read by every drawing module
-    uint32_t generation = 0;  // bumped whenever size, scale or letterbox is applied
-    CameraDrawState camera;   // set while a camera draws
+    int32_t scale = 3;       // the applied scale, read by every drawing module
+    uint32_t generation = 0; // bumped whenever size, scale or letterbox is applied
+    CameraDrawState camera;  // set while a camera draws
     DrawFrameStack frames;
     bool frameStackCreated = false;
     // The art tileset of the GAME object of that name, or null; set by the game world.

@@ -17,11 +17,11 @@
 // the stack whenever the bounds or the window change.
 #include <cstdint>
 
-#include "stage/stage_kind.h"
 #include "gfx/screen.h"
 #include "gfx/viewport.h"
 #include "menu/menu_appearance.h"
 #include "menu/menu_definition.h"
+#include "stage/stage_kind.h"
 #include "world/camera_attachment.h"
 
 struct lua_State;

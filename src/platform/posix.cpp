@@ -13,7 +13,9 @@ namespace qm::platform {
 
 namespace fs = std::filesystem;
 
-bool attachConsole() { return false; }
+bool attachConsole() {
+    return false;
+}
 void freeConsole() {}
 
 ListResult listDirectories(const std::string& dir, std::vector<std::string>& names) {
@@ -27,8 +29,7 @@ ListResult listDirectories(const std::string& dir, std::vector<std::string>& nam
         if (error) return ListResult::Failed;
         // Follows links, so a link to a directory counts as one.
         std::error_code typeError;
-        if (entries->is_directory(typeError))
-            names.push_back(entries->path().filename().string());
+        if (entries->is_directory(typeError)) names.push_back(entries->path().filename().string());
     }
     return error ? ListResult::Failed : ListResult::Ok;
 }

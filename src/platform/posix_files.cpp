@@ -30,10 +30,14 @@ FileResult resultOf(const std::error_code& error) {
     case ENOENT:
     case ENOTDIR:
     // A name longer than the file system allows names nothing that could exist.
-    case ENAMETOOLONG: return FileResult::Missing;
-    case EEXIST: return FileResult::Exists;
-    case ENOTEMPTY: return FileResult::NotEmpty;
-    default: return FileResult::Failed;
+    case ENAMETOOLONG:
+        return FileResult::Missing;
+    case EEXIST:
+        return FileResult::Exists;
+    case ENOTEMPTY:
+        return FileResult::NotEmpty;
+    default:
+        return FileResult::Failed;
     }
 }
 
@@ -89,8 +93,12 @@ FileResult createDirectory(const std::string& path) {
     return error ? resultOf(error) : FileResult::Exists;
 }
 
-FileResult removeDirectory(const std::string& path) { return removeEntry(path, true); }
-FileResult deleteFile(const std::string& path) { return removeEntry(path, false); }
+FileResult removeDirectory(const std::string& path) {
+    return removeEntry(path, true);
+}
+FileResult deleteFile(const std::string& path) {
+    return removeEntry(path, false);
+}
 
 bool readFile(const std::string& path, std::string& contents) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -108,8 +116,12 @@ bool readFile(const std::string& path, std::string& contents) {
     return close(fd) == 0 && ok;
 }
 
-void setReplaceInterruption(ReplaceInterruption hook) { replaceInterruption = hook; }
-void setReplaceFault(ReplaceFault fault) { replaceFault = fault; }
+void setReplaceInterruption(ReplaceInterruption hook) {
+    replaceInterruption = hook;
+}
+void setReplaceFault(ReplaceFault fault) {
+    replaceFault = fault;
+}
 
 bool replaceFile(const std::string& dir, const std::string& path, const std::string& bytes) {
     if (injectedFailure(ReplaceStep::Create)) return false;

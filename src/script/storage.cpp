@@ -19,7 +19,9 @@ constexpr const char* kOutsideStorage =
     "File name used with Storage falls outside of the storage directory";
 constexpr const char* kKeyTooLong = "Storage key too long";
 
-int& cacheRef() { return scriptState().refs.storageCache; }
+int& cacheRef() {
+    return scriptState().refs.storageCache;
+}
 
 struct KeyPaths {
     std::string directory; // the storage folder, without a trailing separator
@@ -106,8 +108,7 @@ void writeKey(const KeyPaths& paths, const std::string& bytes) {
     platform::FileResult made = platform::createDirectory(paths.directory);
     bool ready = made == platform::FileResult::Ok ||
                  (made == platform::FileResult::Exists && platform::isDirectory(paths.directory));
-    if (!ready)
-        FATAL("Could not create storage directory at %s", paths.directory.c_str());
+    if (!ready) FATAL("Could not create storage directory at %s", paths.directory.c_str());
     if (!platform::replaceFile(paths.directory, paths.file, bytes))
         FATAL("Could not write storage file %s: %s", paths.file.c_str(), std::strerror(errno));
 }

@@ -1,15 +1,15 @@
 #include "world/actors.h"
 
-#include "gfx/window.h"
-#include "world/world_state.h"
 #include "core/error.h"
-#include "world/actor_definition.h"
-#include "world/actor_instance_definition.h"
 #include "defs/object_types.h"
 #include "gfx/texture.h"
+#include "gfx/window.h"
 #include "world/action_stack.h"
+#include "world/actor_definition.h"
+#include "world/actor_instance_definition.h"
 #include "world/controls.h"
 #include "world/motion.h"
+#include "world/world_state.h"
 
 namespace qm {
 namespace {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "stage/input_snapshot.h"
-#include "stage/stage_kind.h"
 #include "core/error.h"
-#include "world/actor_definition.h"
-#include "world/actor_instance_definition.h"
 #include "defs/buttons.h"
 #include "defs/direction.h"
 #include "defs/value_messages.h"
+#include "stage/input_snapshot.h"
+#include "stage/stage_kind.h"
+#include "world/actor_definition.h"
+#include "world/actor_instance_definition.h"
 #include "world/player.h"
 
 namespace qm {

@@ -1,9 +1,9 @@
 // The "game instance" element (ActiveGame) and the "world" element of the running game.
 #include <lua.hpp>
 
-#include "world/world_state.h"
 #include "script/element.h"
 #include "world/game_instance.h"
+#include "world/world_state.h"
 
 namespace qm {
 namespace {

@@ -6,7 +6,6 @@
 
 #include "core/error.h"
 #include "defs/buttons.h"
-#include "stage/input_snapshot.h"
 #include "defs/metadata.h"
 #include "defs/property_path.h"
 #include "defs/registry.h"
@@ -16,6 +15,7 @@
 #include "script/lua_state.h"
 #include "script/refs.h"
 #include "script/script_state.h"
+#include "stage/input_snapshot.h"
 
 namespace qm {
 namespace {

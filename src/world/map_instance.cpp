@@ -3,17 +3,17 @@
 #include <lua.hpp>
 
 #include "core/error.h"
-#include "stage/stage_kind.h"
-#include "gfx/window.h"
-#include "world/world_state.h"
-#include "world/actor_instance_definition.h"
 #include "defs/object_types.h"
 #include "gfx/canvas.h"
 #include "gfx/canvas_lua.h"
 #include "gfx/texture.h"
+#include "gfx/window.h"
 #include "script/element.h"
 #include "script/lua_state.h"
+#include "stage/stage_kind.h"
 #include "world/actor_handle.h"
+#include "world/actor_instance_definition.h"
+#include "world/world_state.h"
 
 namespace qm {
 namespace {
@@ -117,7 +117,8 @@ void mapUpdate(MapInstance& map, int32_t activity) {
 
 void mapDraw(MapInstance& map, int32_t screenId) {
     if (!map.grid.built) mapUpdate(map, kMapLookedAt);
-    if (graphicsState().screen.drawable && map.data.background.present) fillArea(map.data.background);
+    if (graphicsState().screen.drawable && map.data.background.present)
+        fillArea(map.data.background);
     mapViewUpdate(map.grid, screenId);
     ActorPass pass{map};
     mapViewDrawPasses(map.grid, screenId, drawActors, &pass);

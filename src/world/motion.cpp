@@ -1,9 +1,9 @@
 #include "world/motion.h"
 
 #include "core/error.h"
+#include "defs/direction.h"
 #include "world/actor_definition.h"
 #include "world/actor_instance_definition.h"
-#include "defs/direction.h"
 
 namespace qm {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "core/dictionary.h"
 #include "core/error.h"
-#include "stage/stage_kind.h"
 #include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_util.h"
+#include "stage/stage_kind.h"
 #include "world/actor_handle.h"
 #include "world/actor_instance_definition.h"
 #include "world/game_definition.h"

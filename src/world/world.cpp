@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/error.h"
 #include "core/arc2.h"
+#include "core/error.h"
 #include "core/nvar.h"
-#include "world/world_state.h"
-#include "world/actor_instance_definition.h"
 #include "script/lua_state.h"
 #include "world/actor_handle.h"
+#include "world/actor_instance_definition.h"
 #include "world/game_instance.h"
 #include "world/map_instance.h"
+#include "world/world_state.h"
 
 namespace qm {
 namespace {

@@ -1,15 +1,13 @@
 #include "world/world_setup.h"
 
-#include "defs/definition_state.h"
 #include "core/nvar.h"
+#include "defs/definition_state.h"
 #include "gfx/window.h"
-#include "world/game_definition.h"
 #include "world/actors.h"
-#include "world/player.h"
+#include "world/game_definition.h"
 #include "world/game_stage.h"
 #include "world/map_instance.h"
 #include "world/map_stage.h"
-#include "world/actors.h"
 #include "world/player.h"
 
 namespace qm {

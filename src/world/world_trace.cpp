@@ -24,7 +24,8 @@ namespace qm {
 namespace {
 
 // The texture's number, with its texture line written the first time it is met.
-int32_t textureId(WorldTrace& trace, const TextureSet* set, int32_t frame, const std::string& path) {
+int32_t textureId(WorldTrace& trace, const TextureSet* set, int32_t frame,
+                  const std::string& path) {
     auto [it, added] =
         trace.textures.try_emplace({set, frame}, static_cast<int32_t>(trace.textures.size()));
     if (added) {

@@ -38,7 +38,7 @@ class OutputFile;
 struct WorldTrace {
     platform::OutputFile* file = nullptr;                        // owned by the caller
     std::map<std::pair<const void*, int32_t>, int32_t> textures; // (texture set, frame) -> id
-    std::set<std::string> maps;                           // maps already described
+    std::set<std::string> maps;                                  // maps already described
 };
 
 // Writes the frame when a game runs; nothing otherwise.

@@ -12,10 +12,11 @@ TEST(FramePacingTest, SleepsForTheRestOfThePeriodAndNeverCatchesUp) {
         int64_t elapsed;
         int64_t sleep;
     } const cases[] = {
-        {0, 16666666},          {1000000, 15666666}, {16666665, 1},
-        {16666666, 0},          {40000000, 0},       {INT64_MAX / 2, 0},
+        {0, 16666666}, {1000000, 15666666}, {16666665, 1},
+        {16666666, 0}, {40000000, 0},       {INT64_MAX / 2, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(frameSleepNs(c.elapsed, 16666666), c.sleep) << c.elapsed;
+    for (const auto& c : cases)
+        EXPECT_EQ(frameSleepNs(c.elapsed, 16666666), c.sleep) << c.elapsed;
 }
 
 TEST(FramePacingTest, StorageCacheIsDroppedEvery2048thFrame) {
@@ -28,7 +29,7 @@ TEST(FramePacingTest, StorageCacheIsDroppedEvery2048thFrame) {
 }
 
 TEST(OptionsTest, ParsesTheAutomationOptions) {
-    const char* argv[] = {"quillmere", "--frames", "12",         "--unpaced",
+    const char* argv[] = {"quillmere", "--frames", "12",           "--unpaced",
                           "--input",   "in.txt",   "--screenshot", "shot.png"};
     EngineOptions options;
     std::string error;

@@ -13,7 +13,7 @@ namespace {
 
 // Drives the snapshot with injected events, one frame at a time, as the loop does.
 class InputTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0); }
     static void TearDownTestSuite() { SDL_Quit(); }
 
@@ -44,13 +44,14 @@ TEST_F(InputTest, KeySlotsFollowTheEngineTable) {
         SDL_Keycode key;
         int slot;
     } const cases[] = {
-        {SDLK_0, 0},          {SDLK_9, 9},         {SDLK_a, 10},        {SDLK_z, 35},
-        {SDLK_LEFT, 36},      {SDLK_DOWN, 39},     {SDLK_RETURN, 40},   {SDLK_SPACE, 41},
-        {SDLK_TAB, 42},       {SDLK_ESCAPE, 47},   {SDLK_LCTRL, 48},    {SDLK_RCTRL, 48},
-        {SDLK_LALT, 49},      {SDLK_RALT, 49},     {SDLK_LSHIFT, 50},   {SDLK_RSHIFT, 50},
-        {SDLK_LGUI, -1},      {SDLK_F1, -1},       {SDLK_KP_ENTER, -1},
+        {SDLK_0, 0},     {SDLK_9, 9},       {SDLK_a, 10},        {SDLK_z, 35},
+        {SDLK_LEFT, 36}, {SDLK_DOWN, 39},   {SDLK_RETURN, 40},   {SDLK_SPACE, 41},
+        {SDLK_TAB, 42},  {SDLK_ESCAPE, 47}, {SDLK_LCTRL, 48},    {SDLK_RCTRL, 48},
+        {SDLK_LALT, 49}, {SDLK_RALT, 49},   {SDLK_LSHIFT, 50},   {SDLK_RSHIFT, 50},
+        {SDLK_LGUI, -1}, {SDLK_F1, -1},     {SDLK_KP_ENTER, -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(slotForKey(c.key), c.slot) << SDL_GetKeyName(c.key);
+    for (const auto& c : cases)
+        EXPECT_EQ(slotForKey(c.key), c.slot) << SDL_GetKeyName(c.key);
 }
 
 TEST_F(InputTest, FreshPressRepeatAndModifiersMakeTheSlotValue) {
@@ -173,9 +174,9 @@ TEST_F(InputTest, LongTextIsSplitAcrossEventsWithoutBreakingCharacters) {
         ASSERT_EQ(step.event.type, SDL_TEXTINPUT);
         carried.emplace_back(step.event.text.text);
     }
-    EXPECT_EQ(carried, (std::vector<std::string>{std::string(30, 'x'),
-                                                 "\xc3\xa9" + std::string(29, 'y'),
-                                                 std::string(11, 'y')}));
+    EXPECT_EQ(carried,
+              (std::vector<std::string>{std::string(30, 'x'), "\xc3\xa9" + std::string(29, 'y'),
+                                        std::string(11, 'y')}));
     frame();
     EXPECT_EQ(input.typedText, text);
     SDL_StopTextInput();

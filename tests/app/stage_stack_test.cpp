@@ -21,7 +21,9 @@ struct ScriptedStage {
     int backing = -2;
 };
 
-lua_State* state() { return scriptState().lua; }
+lua_State* state() {
+    return scriptState().lua;
+}
 
 void callback(ScriptedStage& stage, const char* which) {
     lua_State* L = state();
@@ -51,7 +53,9 @@ bool flag(const std::string& name, const char* field) {
     return set;
 }
 
-ScriptedStage& of(StageEntry& entry) { return *static_cast<ScriptedStage*>(entry.object); }
+ScriptedStage& of(StageEntry& entry) {
+    return *static_cast<ScriptedStage*>(entry.object);
+}
 
 const StageKindHandlers kScripted{
     .create =
@@ -92,9 +96,10 @@ const StageKindHandlers kScripted{
             gLog.push_back("return " + of(entry).name);
             callback(of(entry), "ret");
         },
-    .backingTable = [](const StageEntry& entry) {
-        return static_cast<const ScriptedStage*>(entry.object)->backing;
-    },
+    .backingTable =
+        [](const StageEntry& entry) {
+            return static_cast<const ScriptedStage*>(entry.object)->backing;
+        },
 };
 
 int logFromLua(lua_State* L) {
@@ -110,7 +115,7 @@ void registerForTest(lua_State* L) {
 constexpr LuaRegistrar kStageRegistrars[] = {registerForTest};
 
 class StageStackTest : public LuaTest {
-protected:
+  protected:
     const LuaSetupPlan& plan() override {
         static const LuaSetupPlan p = [] {
             LuaSetupPlan plan = testPlan();
@@ -155,10 +160,9 @@ TEST_F(StageStackTest, LaunchPassesArgsAndCloseSelfHandsResultsToTheNewTop) {
     pushStage(STAGE_MENU, "MAIN");
     frame();
     frame();
-    EXPECT_EQ(gLog, (std::vector<std::string>{
-                        "init MAIN", "update MAIN", "draw MAIN", "init SUB", "sub args 3",
-                        "update SUB", "draw SUB", "exit SUB", "return MAIN",
-                        "main got 7"}));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"init MAIN", "update MAIN", "draw MAIN", "init SUB",
+                                              "sub args 3", "update SUB", "draw SUB", "exit SUB",
+                                              "return MAIN", "main got 7"}));
 }
 
 TEST_F(StageStackTest, CloseSelfOnTheBottomStageDoesNothing) {

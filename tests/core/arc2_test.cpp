@@ -136,7 +136,8 @@ TEST_F(Arc2Test, LockedMisuseIsFatal) {
     NamedRecord late{"late", 0};
     qm::test::expectFatalCases({
         {"second lock", [&] { qm::arc2Lock(arc2); }, "Expected Arc2 to be unlocked"},
-        {"add after locking", [&] { qm::arc2Add(arc2, late.name, &late, qm::NVar_MAPINSTANCE); }, "Expected Arc2 to be unlocked"},
+        {"add after locking", [&] { qm::arc2Add(arc2, late.name, &late, qm::NVar_MAPINSTANCE); },
+         "Expected Arc2 to be unlocked"},
         {"name out of range", [&] { qm::arc2NameAt(arc2, 1, tag); }, nullptr},
         {"another tag by index", [&] { qm::arc2At(arc2, 0, qm::NVar_PLAYER); }, nullptr},
         {"another tag for the name", [&] { qm::arc2NameAt(arc2, 0, qm::NVar_PLAYER); }, nullptr},

@@ -99,7 +99,6 @@ TEST_F(SlotPoolTest, ReleasesAcrossManyBlocksFreeExactlyTheirSlots) {
     EXPECT_EQ(again, slots);
 }
 
-
 TEST(DrawingPools, AreCreatedWithTheirSlotSizesAndOneFullBlockEach) {
     qm::DrawingPools& pools = qm::containerState().drawing;
     const qm::DrawingPools running = pools; // the engine's own, if a test started it

@@ -45,10 +45,10 @@ class BenchOptionsTest : public ::testing::Test {
 };
 
 TEST_F(BenchOptionsTest, FrameTimesAndTraceFollowTheFrames) {
-    run = runEngineBinary("actors",
-                          {"--frames", "4", "--unpaced", "--frame-times", "times.txt", "--trace",
-                           "trace.txt"},
-                          {{"games/g/actors.txt", kHero}, {"games/g/heroes.txt", kHeroAt10x20}});
+    run = runEngineBinary(
+        "actors",
+        {"--frames", "4", "--unpaced", "--frame-times", "times.txt", "--trace", "trace.txt"},
+        {{"games/g/actors.txt", kHero}, {"games/g/heroes.txt", kHeroAt10x20}});
     ASSERT_EQ(run.status, 0) << run.err;
 
     // One line per frame: wall-clock and processor nanoseconds.

@@ -55,8 +55,10 @@ Files twoGames(const std::string& extraMapLines = "") {
     const std::string maps = "MAP OBJECT\n[M]\n    DIMENSIONS: (8x8)\n    CANVAS:\n"
                              "        TILES:\n            T RED: (2,1,0)\n" +
                              extraMapLines;
-    return {{"common/menus.txt", menus},   {"games/a/main.txt", game("ZED")},
-            {"games/a/maps.txt", maps},     {"games/b/main.txt", game("ALPHA")},
+    return {{"common/menus.txt", menus},
+            {"games/a/main.txt", game("ZED")},
+            {"games/a/maps.txt", maps},
+            {"games/b/main.txt", game("ALPHA")},
             {"games/b/maps.txt", maps}};
 }
 

@@ -38,7 +38,8 @@ int runInDirectory(const fs::path& dir, const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.push_back(binary.data());
     std::vector<std::string> copies(args);
-    for (std::string& arg : copies) argv.push_back(arg.data());
+    for (std::string& arg : copies)
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     std::vector<std::string> environment;
@@ -50,7 +51,8 @@ int runInDirectory(const fs::path& dir, const std::vector<std::string>& args) {
     environment.emplace_back("SDL_VIDEODRIVER=dummy");
     environment.emplace_back("SDL_AUDIODRIVER=dummy");
     std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
     envp.push_back(nullptr);
 
     std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();

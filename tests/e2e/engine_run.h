@@ -9,11 +9,11 @@
 namespace qm::test {
 
 struct EngineRun {
-    int status = -1;    // exit status; -1 when it did not exit normally or was killed
-                        // for running too long
-    std::string out;    // standard output
-    std::string err;    // standard error
-    std::string dir;    // the directory the engine ran in (kept for inspecting files)
+    int status = -1; // exit status; -1 when it did not exit normally or was killed
+                     // for running too long
+    std::string out; // standard output
+    std::string err; // standard error
+    std::string dir; // the directory the engine ran in (kept for inspecting files)
 };
 
 // fixture names a folder under tests/fixtures, or is an absolute path (QM_CONTENT_DIR: the

@@ -21,9 +21,8 @@ std::string readAll(const fs::path& path) {
 
 std::pair<std::string, std::string> gameFiles(const std::string& folder, const std::string& name,
                                               const std::string& init) {
-    return {"games/" + folder + "/main.txt", "GAME OBJECT\n[" + name +
-                                                 "]\n    FILES: maps.txt\n    INIT_SCRIPT: " +
-                                                 init + "\n"};
+    return {"games/" + folder + "/main.txt",
+            "GAME OBJECT\n[" + name + "]\n    FILES: maps.txt\n    INIT_SCRIPT: " + init + "\n"};
 }
 
 std::pair<std::string, std::string> oneMap(const std::string& folder) {
@@ -57,9 +56,8 @@ TEST(GameStorageTest, EachGameReadsAndWritesItsOwnFolder) {
 TEST(GameStorageTest, SearchWorldFindsNothingWhileOnlyMenusRun) {
     EngineRun run = runEngineBinary(
         "world", {"--frames", "2", "--unpaced"},
-        {{"common/menus.txt",
-          "MENU OBJECT\n[MAIN_MENU]\n    INIT_SCRIPT: print(SearchWorld('M'), "
-          "SearchWorld('h', 'ACTOR'))\n"}});
+        {{"common/menus.txt", "MENU OBJECT\n[MAIN_MENU]\n    INIT_SCRIPT: print(SearchWorld('M'), "
+                              "SearchWorld('h', 'ACTOR'))\n"}});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "nil\tnil\n");
     fs::remove_all(run.dir);

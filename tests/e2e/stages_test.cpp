@@ -10,7 +10,7 @@ namespace {
 
 // Each test writes its own common/menus.txt beside the fixture's COMMONS entry file.
 class StagesTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
     }
@@ -31,11 +31,10 @@ constexpr const char* kMainAndSub =
     "    EXIT_SCRIPT: print('exit ' .. self.name)\n";
 
 TEST_F(StagesTest, StartRunsInitAndTheLastFrameClosesEveryStageFromTheTop) {
-    start(std::string(kMainAndSub) +
-              "[SUB]\n"
-              "    INIT_SCRIPT: print('init SUB ' .. self.args.n)\n"
-              "    SCRIPTS:\n"
-              "        EXIT: print('exit SUB')\n",
+    start(std::string(kMainAndSub) + "[SUB]\n"
+                                     "    INIT_SCRIPT: print('init SUB ' .. self.args.n)\n"
+                                     "    SCRIPTS:\n"
+                                     "        EXIT: print('exit SUB')\n",
           {"--frames", "3"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "init MAIN_MENU\ninit SUB 4\nexit SUB\nexit MAIN_MENU\n");
@@ -72,13 +71,12 @@ TEST_F(StagesTest, CloseUntilWithTheCallersOwnNameFails) {
 }
 
 TEST_F(StagesTest, LaunchThenCloseSelfInOneTriggerClosesBoth) {
-    start(std::string(kMainAndSub) +
-              "[SUB]\n"
-              "    ACTIVE_SCRIPT: LaunchMenu('THIRD') CloseSelf()\n"
-              "    EXIT_SCRIPT: print('exit SUB')\n"
-              "[THIRD]\n"
-              "    INIT_SCRIPT: print('init THIRD')\n"
-              "    EXIT_SCRIPT: print('exit THIRD')\n",
+    start(std::string(kMainAndSub) + "[SUB]\n"
+                                     "    ACTIVE_SCRIPT: LaunchMenu('THIRD') CloseSelf()\n"
+                                     "    EXIT_SCRIPT: print('exit SUB')\n"
+                                     "[THIRD]\n"
+                                     "    INIT_SCRIPT: print('init THIRD')\n"
+                                     "    EXIT_SCRIPT: print('exit THIRD')\n",
           {"--frames", "3"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "init MAIN_MENU\ninit THIRD\nexit THIRD\nexit SUB\nreturn MAIN_MENU nil\n"
@@ -132,11 +130,12 @@ TEST_F(StagesTest, CloseRequestsOfStagesThatAreGoneCloseNothing) {
 }
 
 TEST_F(StagesTest, InstalledScriptWaitsThenRunsItsDuration) {
-    start("[MAIN_MENU]\n"
-          "    INIT_SCRIPT: self.scripts.Install(self.scripts, { 3, function(n) print('call ' .. n) "
-          "end, 2 })\n"
-          "    ACTIVE_SCRIPT: frame = (frame or 0) + 1 print('tick ' .. frame)\n",
-          {"--frames", "7"});
+    start(
+        "[MAIN_MENU]\n"
+        "    INIT_SCRIPT: self.scripts.Install(self.scripts, { 3, function(n) print('call ' .. n) "
+        "end, 2 })\n"
+        "    ACTIVE_SCRIPT: frame = (frame or 0) + 1 print('tick ' .. frame)\n",
+        {"--frames", "7"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "tick 1\ntick 2\ntick 3\ncall 1\ntick 4\ncall 2\ntick 5\ncall 3\n"
                        "tick 6\ntick 7\n");

@@ -12,7 +12,7 @@ namespace qm::test {
 namespace {
 
 class EngineBinaryTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
     }
@@ -127,7 +127,8 @@ TEST_F(EngineBinaryTest, ScreenshotIsTheLastPresentedFrame) {
     for (int y = 0; y < argb->h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(
             static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-        for (int x = 0; x < argb->w; ++x) other += row[x] != 0xFF000000u;
+        for (int x = 0; x < argb->w; ++x)
+            other += row[x] != 0xFF000000u;
     }
     EXPECT_EQ(other, 0);
     SDL_FreeSurface(argb);

@@ -32,17 +32,17 @@ TEST(StorageRunTest, ASaveOutlivesTheRunThatWroteIt) {
     const std::string menus = "MENU OBJECT\n"
                               "[MAIN_MENU]\n"
                               "    INIT_SCRIPT: print(Storage.player) Storage.player = 'Ada'\n";
-    EngineRun first = runEngineBinary("stages", {"--frames", "2", "--unpaced"},
-                                      {{"common/menus.txt", menus}});
+    EngineRun first =
+        runEngineBinary("stages", {"--frames", "2", "--unpaced"}, {{"common/menus.txt", menus}});
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, "nil\n");
     std::string saved = readAll(first.dir + "/common/storage/player");
     std::filesystem::remove_all(first.dir);
     EXPECT_EQ(saved, "Ada");
 
-    EngineRun second = runEngineBinary(
-        "stages", {"--frames", "2", "--unpaced"},
-        {{"common/menus.txt", menus}, {"common/storage/player", saved}});
+    EngineRun second =
+        runEngineBinary("stages", {"--frames", "2", "--unpaced"},
+                        {{"common/menus.txt", menus}, {"common/storage/player", saved}});
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.out, "Ada\n");
     std::filesystem::remove_all(second.dir);

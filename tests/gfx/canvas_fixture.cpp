@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "gfx/window.h"
 #include "core/error.h"
 #include "defs/defs_fixture.h"
 #include "defs/registry.h"
 #include "gfx/screen.h"
 #include "gfx/tileset.h"
+#include "gfx/window.h"
 
 namespace qm::test {
 namespace {
@@ -19,8 +19,8 @@ std::vector<uint32_t> quadrants(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t 
     std::vector<uint32_t> pixels(256);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x)
-            pixels[static_cast<std::size_t>(y * 16 + x)] = y < 8 ? (x < 8 ? tl : tr)
-                                                                 : (x < 8 ? bl : br);
+            pixels[static_cast<std::size_t>(y * 16 + x)] =
+                y < 8 ? (x < 8 ? tl : tr) : (x < 8 ? bl : br);
     }
     return pixels;
 }
@@ -139,8 +139,7 @@ void CanvasTest::expectQuadrants(int x, int y, uint32_t topLeft, uint32_t topRig
     // The centre of each quadrant, away from its edges.
     EXPECT_EQ(pixelAt(x + quarter / 2, y + quarter / 2), topLeft) << x << "," << y;
     EXPECT_EQ(pixelAt(x + quarter + quarter / 2, y + quarter / 2), topRight) << x << "," << y;
-    EXPECT_EQ(pixelAt(x + quarter / 2, y + quarter + quarter / 2), bottomLeft)
-        << x << "," << y;
+    EXPECT_EQ(pixelAt(x + quarter / 2, y + quarter + quarter / 2), bottomLeft) << x << "," << y;
     EXPECT_EQ(pixelAt(x + quarter + quarter / 2, y + quarter + quarter / 2), bottomRight)
         << x << "," << y;
 }

@@ -14,7 +14,7 @@
 namespace qm::test {
 
 constexpr uint32_t kClear = 0x00000000;
-constexpr int kScale = 3;       // the default scale
+constexpr int kScale = 3;          // the default scale
 constexpr int kCell = 16 * kScale; // window pixels per tile
 
 class CanvasTest : public ObjectsTest {
@@ -23,7 +23,8 @@ class CanvasTest : public ObjectsTest {
     void TearDown() override;
 
     // Reads text (lines of a CANVAS block, indented by four) into a new canvas and
-    // finishes it (an empty text: an empty canvas). Returns the error message, or nullopt; the canvas is in canvas_.
+    // finishes it (an empty text: an empty canvas). Returns the error message, or nullopt; the
+    // canvas is in canvas_.
     std::optional<std::string> readCanvas(int32_t kind, const std::string& text);
     // Builds a width x height grid for canvas_.
     void buildGrid(int32_t width, int32_t height);
@@ -40,8 +41,8 @@ class CanvasTest : public ObjectsTest {
     std::string attempt(const std::string& statement);
     // Expects the tile whose top-left window pixel is (x, y) to show the four quadrant
     // colors (each quadrant 8 x 8 game pixels).
-    void expectQuadrants(int x, int y, uint32_t topLeft, uint32_t topRight,
-                         uint32_t bottomLeft, uint32_t bottomRight);
+    void expectQuadrants(int x, int y, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
+                         uint32_t bottomRight);
 
     Canvas* canvas_ = nullptr;
     MapGrid grid_;

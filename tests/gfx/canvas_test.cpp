@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "world/game_definition.h"
 #include "defs/registry.h"
 #include "defs/transform.h"
 #include "gfx/canvas_fixture.h"
 #include "gfx/tileset.h"
 #include "support/fatal.h"
+#include "world/game_definition.h"
 
 namespace qm::test {
 namespace {
@@ -88,19 +88,19 @@ TEST_F(CanvasReadTest, AutomaticLayerNamesAvoidTakenOnes) {
                                      "        LAYER_8_2:\n"
                                      "            Z: 3\n"),
               std::nullopt);
-    EXPECT_EQ(layersOf(*canvas_),
-              (std::vector<LayerSummary>{{"LAYER_7", 1, 100},
-                                         {"LAYER_7_1", 2, 100},
-                                         {"LAYER_8_2", 3, 100},
-                                         {"LAYER_7_2", 7, 100},
-                                         {"LAYER_8", 8, 100}}));
+    EXPECT_EQ(layersOf(*canvas_), (std::vector<LayerSummary>{{"LAYER_7", 1, 100},
+                                                             {"LAYER_7_1", 2, 100},
+                                                             {"LAYER_8_2", 3, 100},
+                                                             {"LAYER_7_2", 7, 100},
+                                                             {"LAYER_8", 8, 100}}));
 }
 
 TEST_F(CanvasReadTest, MenuTuplesHoldViewportLengths) {
-    ASSERT_EQ(readCanvas(CANVAS_MENU,
-                         "    TILES:\n"
-                         "        T RED: (2 TILES + 4 PIXELS, 180 SLICES, 0) (0 PIXELS,1 TILE,1,HR)\n"),
-              std::nullopt);
+    ASSERT_EQ(
+        readCanvas(CANVAS_MENU,
+                   "    TILES:\n"
+                   "        T RED: (2 TILES + 4 PIXELS, 180 SLICES, 0) (0 PIXELS,1 TILE,1,HR)\n"),
+        std::nullopt);
     ASSERT_EQ(canvas_->tiles.placements.size(), 2u);
     const TilePlacement& first = *canvas_->tiles.placements[0];
     EXPECT_EQ(first.x.axis, AXIS_HORIZONTAL);
@@ -128,8 +128,7 @@ TEST_F(CanvasReadTest, Faults) {
          "t.txt,4: C: Missing property"},
         {"an unknown layer key", CANVAS_MAP, "    LAYERS:\n        A:\n            DEPTH: 1\n",
          "t.txt,5: C: Failed to interpret DEPTH"},
-        {"a second Z", CANVAS_MAP,
-         "    LAYERS:\n        A:\n            Z: 1\n            Z: 2\n",
+        {"a second Z", CANVAS_MAP, "    LAYERS:\n        A:\n            Z: 1\n            Z: 2\n",
          "t.txt,6: C: Overwriting existing value"},
         {"a second parallax speed", CANVAS_MAP,
          "    LAYERS:\n        A:\n            PARALLAX_SPEED: 1\n            PARALLAX_SPEED: 2\n",
@@ -152,7 +151,8 @@ TEST_F(CanvasReadTest, Faults) {
         {"a MENU tuple without z", CANVAS_MENU, "    TILES:\n        T RED: (1 TILE,1 TILE)\n",
          "t.txt,4: C: Failed to interpret (1 TILE,1 TILE)"},
         {"a MENU length with an unknown unit", CANVAS_MENU,
-         "    TILES:\n        T RED: (1 BLOCK,1 TILE,0)\n", "t.txt,4: C: Failed to interpret BLOCK"},
+         "    TILES:\n        T RED: (1 BLOCK,1 TILE,0)\n",
+         "t.txt,4: C: Failed to interpret BLOCK"},
         {"a MENU transformation that does not parse", CANVAS_MENU,
          "    TILES:\n        T RED: (1 TILE,1 TILE,0,SPIN)\n",
          "t.txt,4: C: Failed to interpret SPIN as transformation"},

@@ -13,7 +13,7 @@
 namespace qm::test {
 
 class GraphicsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

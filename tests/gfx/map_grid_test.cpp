@@ -10,11 +10,11 @@
 #include <set>
 #include <string>
 
-#include "gfx/window.h"
 #include "defs/transform.h"
 #include "gfx/canvas_fixture.h"
 #include "gfx/screen.h"
 #include "gfx/tileset.h"
+#include "gfx/window.h"
 
 namespace qm::test {
 namespace {

@@ -112,7 +112,8 @@ TEST_F(ScreenTest, FrameStackMisuseIsFatal) {
         {"eleven open frames",
          [] {
              int a = 0;
-             for (int i = 0; i < 11; ++i) pushViewport(&a, FrameEdges{0, 0, 1, 1});
+             for (int i = 0; i < 11; ++i)
+                 pushViewport(&a, FrameEdges{0, 0, 1, 1});
          }},
         {"reapply with only a camera open",
          [] {
@@ -151,7 +152,7 @@ struct WindowCalls {
 };
 
 class WindowApplyTest : public GraphicsTest {
-protected:
+  protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         graphicsState().backend = WindowCalls::backend();

@@ -12,7 +12,7 @@ namespace qm::test {
 namespace {
 
 class TextureTest : public GraphicsTest {
-protected:
+  protected:
     // A 2 x 2 picture: red green / blue white.
     TextureRef quad(uint8_t transform = 0) {
         if (!quadSet_) {
@@ -185,14 +185,16 @@ TEST_F(TextureTest, MisuseIsFatal) {
 TEST_F(TextureTest, UnreadableImageIsFatalWithSdlsMessage) {
     auto report = captureFatal([this] {
         auto set = textureSetCreate(1);
-        textureSetAdd(*set, kUnspecifiedSize, kUnspecifiedSize, (folderName_ + "/none.png").c_str());
+        textureSetAdd(*set, kUnspecifiedSize, kUnspecifiedSize,
+                      (folderName_ + "/none.png").c_str());
     });
     ASSERT_TRUE(report);
     // SDL_image's own message for the same file, asked for directly.
     std::string path = resolvePath((folderName_ + "/none.png").c_str());
     ASSERT_EQ(IMG_Load(path.c_str()), nullptr);
-    EXPECT_EQ(*report, fatalReportAt("gfx/texture.cpp", "if (!surface) FATAL(\"%s\", SDL_GetError());",
-                                     SDL_GetError()));
+    EXPECT_EQ(*report,
+              fatalReportAt("gfx/texture.cpp", "if (!surface) FATAL(\"%s\", SDL_GetError());",
+                            SDL_GetError()));
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PlatformFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/quillmere-files-XXXXXX";
         dir = mkdtemp(pattern);
@@ -90,10 +90,9 @@ TEST_F(PlatformFilesTest, InjectedFaultsFailTheReplaceAndLeaveTheTargetWhole) {
     const std::string old("old\0save\r\n", 11);
     ASSERT_TRUE(replaceFile(dir, path("save"), old));
     setReplaceFault([](ReplaceStep step) { return step == injected.step ? injected.error : 0; });
-    for (InjectedFault fault : {InjectedFault{ReplaceStep::Create, EACCES},
-                                InjectedFault{ReplaceStep::Write, ENOSPC},
-                                InjectedFault{ReplaceStep::Sync, EIO},
-                                InjectedFault{ReplaceStep::Rename, EISDIR}}) {
+    for (InjectedFault fault :
+         {InjectedFault{ReplaceStep::Create, EACCES}, InjectedFault{ReplaceStep::Write, ENOSPC},
+          InjectedFault{ReplaceStep::Sync, EIO}, InjectedFault{ReplaceStep::Rename, EISDIR}}) {
         SCOPED_TRACE(static_cast<int>(fault.step));
         injected = fault;
         EXPECT_FALSE(replaceFile(dir, path("save"), std::string(4096, 'n')));

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PlatformTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/quillmere-platform-XXXXXX";
         dir = mkdtemp(pattern);

@@ -178,7 +178,7 @@ TEST_F(ElementTest, RegisteringATypeTwiceIsFatal) {
     auto report = captureFatal([&] { registerElementType(L, kTestListType); });
     ASSERT_TRUE(report);
     EXPECT_EQ(*report, fatalReportAt("script/element.cpp",
-                                       "if (!luaL_newmetatable(L, type.name)) FATAL_BARE();"));
+                                     "if (!luaL_newmetatable(L, type.name)) FATAL_BARE();"));
 }
 
 } // namespace

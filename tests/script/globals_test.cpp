@@ -100,7 +100,7 @@ TEST_F(GlobalsTest, AnyNumberButOneOnTheRegisteredElementMetatableIsFatal) {
     auto report = captureFatal([&] { elementTypeName(L, -1); });
     ASSERT_TRUE(report);
     EXPECT_EQ(*report, fatalReportAt("script/globals.cpp",
-                                       "if (numbered && lua_tonumber(L, -1) != 1) FATAL_BARE();"));
+                                     "if (numbered && lua_tonumber(L, -1) != 1) FATAL_BARE();"));
     lua_pop(L, 1);
 }
 

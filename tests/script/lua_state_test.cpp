@@ -229,16 +229,43 @@ TEST(LuaStateDefaultPlan, TheEnginePlanStartsAState) {
     }
     // The element types in the plan's order, the Install reference taken before the last.
     std::vector<std::string> types;
-    for (const ElementType* type : scriptState().types) types.emplace_back(type->name);
-    EXPECT_EQ(types, (std::vector<std::string>{
-                         "window", "storage", "element", "viewport length", "viewport position",
-                         "viewport dimension", "viewport rectangle", "keymap", "menu instance",
-                         "mint", "text buffer", "menu appearance", "border appearance",
-                         "border side appearance", "mint appearance", "text appearance", "cursor appearance", "text region container",
-                         "text region", "animation", "canvas", "canvas tile container",
-                         "canvas tile", "canvas layer container", "canvas layer",
-                         "camera instance", "game instance", "world", "player", "ptable", "screens", "material",
-                         "map instance", "stage", "script container"}));
+    for (const ElementType* type : scriptState().types)
+        types.emplace_back(type->name);
+    EXPECT_EQ(types, (std::vector<std::string>{"window",
+                                               "storage",
+                                               "element",
+                                               "viewport length",
+                                               "viewport position",
+                                               "viewport dimension",
+                                               "viewport rectangle",
+                                               "keymap",
+                                               "menu instance",
+                                               "mint",
+                                               "text buffer",
+                                               "menu appearance",
+                                               "border appearance",
+                                               "border side appearance",
+                                               "mint appearance",
+                                               "text appearance",
+                                               "cursor appearance",
+                                               "text region container",
+                                               "text region",
+                                               "animation",
+                                               "canvas",
+                                               "canvas tile container",
+                                               "canvas tile",
+                                               "canvas layer container",
+                                               "canvas layer",
+                                               "camera instance",
+                                               "game instance",
+                                               "world",
+                                               "player",
+                                               "ptable",
+                                               "screens",
+                                               "material",
+                                               "map instance",
+                                               "stage",
+                                               "script container"}));
     EXPECT_NE(scriptState().refs.install, -2);
     luaShutdown();
     scriptState().shuttingDown = false;

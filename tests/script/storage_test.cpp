@@ -43,7 +43,9 @@ class StorageTest : public LuaTest {
         LuaTest::TearDown();
     }
     // As the engine spells it: the executable's directory keeps its separator.
-    std::string storage() const { return platform::executableDirectory() + "/" + folder + "/storage"; }
+    std::string storage() const {
+        return platform::executableDirectory() + "/" + folder + "/storage";
+    }
     std::string file(const std::string& key) const { return storage() + "/" + key; }
     static std::string contents(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -131,12 +133,12 @@ TEST_F(StorageTest, NumberKeysAreTheirStringForm) {
 }
 
 TEST_F(StorageTest, KeysOutsideTheFolderAreRefusedBeforeAnyFileIsTouched) {
-    const char* keys[] = {"'a/b'", "'a\\\\b'", "''", "'.'", "'..'", "'../escape'", "'a\\0b'",
-                          "'/etc/passwd'"};
+    const char* keys[] = {"'a/b'", "'a\\\\b'",    "''",      "'.'",
+                          "'..'",  "'../escape'", "'a\\0b'", "'/etc/passwd'"};
     for (const char* key : keys) {
-        for (std::string statement : {std::string("return Storage[") + key + "]",
-                                      std::string("Storage[") + key + "] = 'x'",
-                                      std::string("Storage[") + key + "] = nil"}) {
+        for (std::string statement :
+             {std::string("return Storage[") + key + "]", std::string("Storage[") + key + "] = 'x'",
+              std::string("Storage[") + key + "] = nil"}) {
             std::string error = attempt(statement);
             EXPECT_NE(error.find("bad argument #2 to '__"), std::string::npos) << error;
             EXPECT_NE(error.find(std::string("index' (") + kOutside + ")"), std::string::npos)

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "defs/objects_fixture.h"
 #include "world/actor_definition.h"
 #include "world/actor_instance_definition.h"
-#include "defs/objects_fixture.h"
 
 namespace qm::test {
 

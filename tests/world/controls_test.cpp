@@ -7,11 +7,11 @@
 #include <string>
 
 #include "app/input.h"
-#include "stage/stage_kind.h"
 #include "defs/buttons.h"
 #include "defs/defs_fixture.h"
 #include "defs/direction.h"
 #include "defs/keys.h"
+#include "stage/stage_kind.h"
 #include "support/fatal.h"
 #include "world/actor_fixture.h"
 #include "world/controls.h"

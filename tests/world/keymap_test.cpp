@@ -10,11 +10,11 @@
 #include "defs/keys.h"
 #include "defs/object_handlers.h"
 #include "defs/objects_fixture.h"
-#include "stage/stage_kind.h"
 #include "gfx/screen.h"
 #include "menu/menu_definition.h"
 #include "script/element.h"
 #include "script/refs.h"
+#include "stage/stage_kind.h"
 #include "world/keymap.h"
 
 namespace qm::test {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/dictionary.h"
-#include "world/game_definition.h"
 #include "defs/objects_fixture.h"
+#include "world/game_definition.h"
 #include "world/player.h"
 
 namespace qm::test {
