@@ -11,7 +11,7 @@ PREFIX     ?= $(HOME)/.local
 
 HEADLESS_ENV = SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-.PHONY: all deps build run test test-normal test-asan bench fuzz fuzz-build fuzz-smoke api-fuzz soak install clean
+.PHONY: all deps build run test test-normal test-asan format format-check bench fuzz fuzz-build fuzz-smoke api-fuzz soak install clean
 
 all: build
 
@@ -31,7 +31,17 @@ run: build
 		cd $(BUILD) && ./quillmere $(ARGS); \
 	fi
 
-test: test-normal test-asan
+test: format-check test-normal test-asan
+
+# Every C++ file is formatted with the repository's .clang-format: `make format` formats
+# the tree, `make format-check` (the first step of `make test`) fails on a file that is not.
+FORMAT_FILES = $(shell find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | sort)
+format: deps
+	clang-format -i $(FORMAT_FILES)
+
+format-check: deps
+	@echo "format-check: $(words $(FORMAT_FILES)) files"
+	@clang-format --dry-run -Werror $(FORMAT_FILES)
 
 # The normal build also compiles the benchmarks, so they cannot rot unnoticed.
 test-normal: deps
