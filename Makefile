@@ -95,15 +95,18 @@ fuzz: fuzz-build
 	done
 
 # The script-API fuzzer in the sanitizer build: API_FUZZ_BATCHES engine runs of the fixture
-# tree fuzz/api/tree, each with its own seed (scripts/api-fuzz.py).
+# tree fuzz/api/tree, each with its own seed (scripts/api-fuzz.py); with API_FUZZ_SECONDS,
+# no batch starts after that many seconds.
 API_FUZZ_BATCHES ?= 200
 API_FUZZ_SEED ?= 1
+API_FUZZ_SECONDS ?= 0
 api-fuzz: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR=ON -DQM_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target quillmere quillmere_api_surface
 	python3 scripts/api-fuzz.py --binary $(ASAN_BUILD)/quillmere \
 		--surface-tool $(ASAN_BUILD)/fuzz/api/quillmere_api_surface \
-		--batches $(API_FUZZ_BATCHES) --seed $(API_FUZZ_SEED) --out $(ASAN_BUILD)/api-fuzz
+		--batches $(API_FUZZ_BATCHES) --seconds $(API_FUZZ_SECONDS) --seed $(API_FUZZ_SEED) \
+		--out $(ASAN_BUILD)/api-fuzz
 
 # For CI: every fuzz target for 40 seconds, then the script-API fuzzer for a few batches.
 fuzz-smoke:

@@ -18,6 +18,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TREE = ROOT / "fuzz" / "api" / "tree"
@@ -80,6 +81,8 @@ def main():
     parser.add_argument("--frames", type=int, default=300)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--timeout", type=int, default=120)
+    parser.add_argument("--seconds", type=int, default=0,
+                        help="start no batch after this many seconds (0: run every batch)")
     parser.add_argument("--out", type=pathlib.Path, default=pathlib.Path("api-fuzz-out"))
     args = parser.parse_args()
     args.out.mkdir(parents=True, exist_ok=True)
@@ -90,7 +93,12 @@ def main():
     with tempfile.TemporaryDirectory(prefix="qm-api-fuzz-") as temporary:
         run_dir = pathlib.Path(temporary)
         types = prepare(args.binary.resolve(), args.surface_tool.resolve(), run_dir)
+        started = time.monotonic()
+        ran = 0
         for batch in range(args.batches):
+            if args.seconds and time.monotonic() - started >= args.seconds:
+                break
+            ran += 1
             seed = args.seed + batch
             outcome, calls, err = run_batch(run_dir, seed, args.frames, args.timeout)
             total_calls += calls
@@ -104,7 +112,7 @@ def main():
                 failures += 1
                 (args.out / f"seed-{seed}.txt").write_text(err)
                 print(f"api-fuzz: seed {seed} {outcome}; see {args.out}/seed-{seed}.txt")
-    print(f"api-fuzz: {args.batches} batches, {types} element types, at least {total_calls} "
+    print(f"api-fuzz: {ran} batches, {types} element types, at least {total_calls} "
           f"calls; " + ", ".join(f"{k} {v}" for k, v in sorted(outcomes.items())))
     for message, count in sorted(reports.items(), key=lambda item: -item[1]):
         print(f"api-fuzz: {count:5} ended by: {message[:150]}")
