@@ -163,8 +163,8 @@ void canvasFree(Canvas* canvas);
 //   TILES: <tile name>: (column,row,z[,transformation]) ...  (MAP)
 //   TILES: <tile name>: (x length,y length,z[,transformation]) ...  (MENU)
 //   LAYERS: <name>: Z: <integer>  /  LAYERS: <name>: PARALLAX_SPEED: <integer>
-// Errors are class 2 ("Failed to interpret ...", "Missing property", "A layer with z
-// value %d already exists in canvas") or class 4 ("Overwriting existing value").
+// Errors are recoverable ("Failed to interpret ...", "Missing property", "A layer with z
+// value %d already exists in canvas") or overwrite warnings ("Overwriting existing value").
 void canvasRead(Canvas& canvas, PropertyPath& path, uint32_t depth);
 // Reads Z or PARALLAX_SPEED of one layer, the key at depth (a LAYERS entry, or a table a
 // script assigns to a new layer name).

@@ -37,7 +37,8 @@ bool cursorTypeOf(const char* word, int32_t& type);
 const char* cursorTypeWord(int32_t type);
 
 // "i i": the interpreter's error for other text, then "Cursor blink cannot contain negative
-// integers" and "Cursor blink spec must contain at least one positive integer" (class 2).
+// integers" and "Cursor blink spec must contain at least one positive integer", each a
+// recoverable error.
 IntPair interpretBlink(const char* text);
 
 // The CURSOR block: TYPE, COLOR, BLINK, key at depth; explicit priority.

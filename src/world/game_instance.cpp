@@ -40,7 +40,8 @@ void setTableField(lua_State* L, int table, const char* key) {
     lua_pop(L, 1);
 }
 
-// The game's own side of step 3: ActiveGame, the game table, the folders and registry.
+// The game's own side of becoming the running game: ActiveGame, the game table, the folders
+// and the registry.
 void becomeActive(lua_State* L, GameInstance& game) {
     WorldState& world = worldState();
     game.serial = ++world.launchSerial;

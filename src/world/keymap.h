@@ -5,7 +5,7 @@
 // Invariants:
 //  - A key code is bound at most once in a keymap: as the key of one button or as one
 //    signal. Binding a key that is bound already first removes its old binding; binding a
-//    button that has a key replaces that key. Both are overwrites (class 4): fatal in
+//    button that has a key replaces that key. Both are overwrite warnings: fatal in
 //    definition files, ignored by script writes, which then move the key.
 //  - Signals keep the order in which they were bound. Each holds a counted function
 //    reference; unbinding, clearing and destroying the keymap release it (destroying only
@@ -61,8 +61,8 @@ struct Keymap {
 // inside a frame that ignores overwrites.
 void keymapRead(Keymap& keymap, PropertyPath& path, uint32_t depth);
 
-// Inherits the bindings of the parent KEYMAP object, if one is named (class 2 "Failed to
-// find keymap with name %s" when there is none), and forgets the parent's name.
+// Inherits the bindings of the parent KEYMAP object, if one is named (the recoverable error
+// "Failed to find keymap with name %s" when there is none), and forgets the parent's name.
 void keymapFinish(Keymap& keymap);
 
 // With replace: the destination binds exactly the source's buttons and signals (function

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -41,9 +40,6 @@ std::string heroAt(int x, int y) {
 
 class ActorRunTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
-    }
     void start(Files files, std::vector<std::string> args) {
         args.push_back("--unpaced");
         run = runEngineBinary("actors", args, files);
@@ -178,8 +174,6 @@ TEST_F(ActorRunTest, APictureLargerThanTheRendererAllowsIsRefusedFromItsHeader) 
                 << run.err;
         else
             EXPECT_EQ(run.err.find("Picture too large"), std::string::npos) << run.err;
-        std::filesystem::remove_all(run.dir);
-        run.dir.clear();
     }
 }
 
@@ -324,8 +318,6 @@ TEST_F(ActorRunTest, InstancesFromLuaTablesReadTheirActorFirst) {
         start(all, {"--frames", "2"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "actor instance\n");
-        std::filesystem::remove_all(run.dir);
-        run.dir.clear();
     }
 }
 

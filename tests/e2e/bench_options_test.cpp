@@ -3,7 +3,6 @@
 // map M with world pixel (0, 0) at the window's top-left corner, at scale 3.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,9 +37,6 @@ constexpr const char* kHeroAt10x20 =
 
 class BenchOptionsTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
-    }
     EngineRun run;
 };
 

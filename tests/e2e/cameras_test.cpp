@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,16 +117,10 @@ constexpr const char* kPlayers = "    PLAYERS:\n"
 
 class CamerasTest : public ::testing::Test {
   protected:
-    void TearDown() override { clear(); }
-    void clear() {
-        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
-        run.dir.clear();
-    }
     // The game G with the GAME group's extra lines and a script file whose init and active
     // functions its triggers call; MAIN_MENU launches it in frame 1, so a run of F frames
     // updates it F - 1 times and draws it after the last update.
     void start(const std::string& lines, const std::string& script, int frames, Files extra = {}) {
-        clear();
         extra.emplace_back("games/g/main.txt", "GAME OBJECT\n[G]\n"
                                                "    FILES: maps.txt\n    FILES: actors.txt\n"
                                                "    FILES: instances.txt\n    FILES: test.lua\n"

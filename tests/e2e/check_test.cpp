@@ -25,9 +25,6 @@ std::string readFile(const std::filesystem::path& path) {
 
 class CheckTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
-    }
     void check(Files files, std::vector<std::string> args) {
         args.insert(args.begin(), "--check");
         run = runEngineBinary("world", args, files);
@@ -81,8 +78,6 @@ TEST_F(CheckTest, AnUnknownGameIsAUsageFault) {
         EXPECT_EQ(run.status, 2) << name;
         EXPECT_EQ(run.out, "") << name;
         EXPECT_EQ(run.err, std::string("quillmere: no game named ") + name + "\n");
-        std::filesystem::remove_all(run.dir);
-        run.dir.clear();
     }
 }
 

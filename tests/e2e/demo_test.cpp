@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -140,12 +139,8 @@ Point leapPosition(Point start, const Leap& leap, int firstUpdate, int frame) {
 
 class DemoTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
-    }
     void play(const std::string& input, int frames,
               std::vector<std::pair<std::string, std::string>> files = {}) {
-        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
         files.emplace_back("input.txt", input);
         run = runEngineBinary(QM_CONTENT_DIR,
                               {"--frames", std::to_string(frames), "--unpaced", "--input",

@@ -84,7 +84,33 @@ int runInDirectory(const fs::path& dir, const std::vector<std::string>& args) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+void removeRunDirectory(std::string& dir) {
+    if (dir.empty()) return;
+    std::error_code ignored; // a directory a test made unremovable is left behind
+    fs::remove_all(dir, ignored);
+    dir.clear();
+}
+
 } // namespace
+
+EngineRun::EngineRun(EngineRun&& other) noexcept
+    : status(other.status), out(std::move(other.out)), err(std::move(other.err)),
+      dir(std::exchange(other.dir, {})) {}
+
+EngineRun& EngineRun::operator=(EngineRun&& other) noexcept {
+    if (this != &other) {
+        removeRunDirectory(dir);
+        status = other.status;
+        out = std::move(other.out);
+        err = std::move(other.err);
+        dir = std::exchange(other.dir, {});
+    }
+    return *this;
+}
+
+EngineRun::~EngineRun() {
+    removeRunDirectory(dir);
+}
 
 EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::string>>& extraFiles) {

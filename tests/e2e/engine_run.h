@@ -8,12 +8,22 @@
 
 namespace qm::test {
 
+// The outcome of one run. It owns the directory the engine ran in: the directory is kept
+// for inspecting files while the EngineRun lives and removed when it is destroyed or
+// replaced, so tests and fixtures clean up nothing themselves.
 struct EngineRun {
     int status = -1; // exit status; -1 when it did not exit normally or was killed
                      // for running too long
     std::string out; // standard output
     std::string err; // standard error
-    std::string dir; // the directory the engine ran in (kept for inspecting files)
+    std::string dir; // the directory the engine ran in
+
+    EngineRun() = default;
+    EngineRun(EngineRun&& other) noexcept;
+    EngineRun& operator=(EngineRun&& other) noexcept;
+    EngineRun(const EngineRun&) = delete;
+    EngineRun& operator=(const EngineRun&) = delete;
+    ~EngineRun();
 };
 
 // fixture names a folder under tests/fixtures, or is an absolute path (QM_CONTENT_DIR: the

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -19,9 +18,6 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 // files it needs (a game under games/g, menus that launch it).
 class GameRunTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
-    }
     void start(Files files, std::vector<std::string> args) {
         args.push_back("--unpaced");
         run = runEngineBinary("world", args, files);
@@ -286,8 +282,6 @@ TEST_F(GameRunTest, LaunchingANameWithAZeroByteInsideFindsNothing) {
         EXPECT_EQ(run.status, 1);
         std::string line = std::string("\n") + c.report + "\n";
         EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
-        std::filesystem::remove_all(run.dir);
-        run.dir.clear();
     }
 }
 
@@ -304,8 +298,6 @@ TEST_F(GameRunTest, InstanceGroupsOfGamesCamerasAndMenusEndTheLaunch) {
               {"--frames", "2"});
         EXPECT_EQ(run.status, 1) << group;
         EXPECT_NE(run.err.find("(No further explanation)"), std::string::npos) << run.err;
-        std::filesystem::remove_all(run.dir);
-        run.dir.clear();
     }
 }
 

@@ -50,7 +50,6 @@ TEST(GameStorageTest, EachGameReadsAndWritesItsOwnFolder) {
     EXPECT_EQ(readAll(dir / "common/storage/k"), "commons");
     EXPECT_EQ(readAll(dir / "games/g/storage/k"), "g");
     EXPECT_FALSE(fs::exists(dir / "games/h/storage"));
-    fs::remove_all(dir);
 }
 
 TEST(GameStorageTest, SearchWorldFindsNothingWhileOnlyMenusRun) {
@@ -60,7 +59,6 @@ TEST(GameStorageTest, SearchWorldFindsNothingWhileOnlyMenusRun) {
                               "SearchWorld('h', 'ACTOR'))\n"}});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "nil\tnil\n");
-    fs::remove_all(run.dir);
 }
 
 } // namespace

@@ -44,9 +44,6 @@ std::vector<std::pair<std::string, std::string>> helloFiles() {
 
 class HelloTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        if (!run.dir.empty()) fs::remove_all(run.dir);
-    }
     void start(std::vector<std::string> args, const std::string& input = "") {
         auto files = helloFiles();
         if (!input.empty()) {
@@ -93,7 +90,6 @@ TEST_F(HelloTest, TheFirstButtonLaunchesItsMapAndMenuAndBackReturnsToTheMainMenu
         EXPECT_EQ(shot.at(48 * kScale - 1, 48 * kScale - 1), argb(150, 210, 250));
     }
     // Back is HELLO_MENU's only button, so it is selected: ENTER goes back to MAIN_MENU.
-    fs::remove_all(run.dir);
     start({"--frames", "16", "--unpaced", "--screenshot", "shot.png"},
           "2 keydown ENTER\n3 keyup ENTER\n10 keydown ENTER\n11 keyup ENTER\n");
     ASSERT_EQ(run.status, 0) << run.err;

@@ -2,7 +2,6 @@
 // game, appearances seen from scripts, and what menus draw (pixels at computed places).
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -22,9 +21,6 @@ constexpr int kScale = 3; // the default window scale
 // T (RED and BLUE 16 x 16 tiles) and the font F (8 x 8 glyphs without pictures).
 class MenusTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
-    }
     void start(const std::string& menus, std::vector<std::string> args, Files files = {}) {
         files.emplace_back("common/menus.txt", "MENU OBJECT\n" + menus);
         args.push_back("--unpaced");
@@ -39,7 +35,6 @@ class MenusTest : public ::testing::Test {
     // Runs the menus for frames (after removing the previous run) and reads the screenshot
     // of the last frame; null when the run failed or wrote none.
     std::unique_ptr<Shot> screenshot(const std::string& menus, int frames) {
-        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
         start(menus, {"--frames", std::to_string(frames), "--screenshot", "shot.png"});
         EXPECT_EQ(run.status, 0) << run.err;
         auto shot = std::make_unique<Shot>(run.dir + "/shot.png");

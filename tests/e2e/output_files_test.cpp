@@ -3,7 +3,6 @@
 // its end, and the engine then names the file and why on standard error and exits with 1.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,7 +45,6 @@ TEST(OutputFilesTest, AFileThatCannotBeWrittenIsNamedWithItsReasonAndTheStatusIs
             // found out as the file is written.
             bool refusedAtOnce = target.path[0] != '/' && std::string(option) != "--screenshot";
             EXPECT_EQ(run.out, refusedAtOnce ? "" : "G closed\n");
-            std::filesystem::remove_all(run.dir);
         }
     }
 }

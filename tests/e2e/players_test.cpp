@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,12 +13,8 @@ namespace {
 // the game's PLAYERS block and a script file whose functions the game's triggers call.
 class PlayersTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
-    }
     void start(const std::string& players, const std::string& script, int frames,
                const std::string& input = "") {
-        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
         std::vector<std::pair<std::string, std::string>> files = {
             {"games/g/main.txt", "GAME OBJECT\n"
                                  "[G]\n"

@@ -2,7 +2,6 @@
 // own, and property tables that nest without end.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "e2e/engine_run.h"
@@ -12,9 +11,6 @@ namespace {
 
 class ScriptValuesTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
-    }
     void start(const std::string& menus,
                std::vector<std::pair<std::string, std::string>> files = {}) {
         files.emplace_back("common/menus.txt", "MENU OBJECT\n" + menus);

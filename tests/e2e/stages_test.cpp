@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "e2e/engine_run.h"
@@ -11,9 +10,6 @@ namespace {
 // Each test writes its own common/menus.txt beside the fixture's COMMONS entry file.
 class StagesTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
-    }
     void start(const std::string& menus, std::vector<std::string> args,
                std::vector<std::pair<std::string, std::string>> files = {}) {
         files.emplace_back("common/menus.txt", "MENU OBJECT\n" + menus);
@@ -124,8 +120,6 @@ TEST_F(StagesTest, CloseRequestsOfStagesThatAreGoneCloseNothing) {
         start(c.menus, {"--frames", "3"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, c.out);
-        std::filesystem::remove_all(run.dir);
-        run.dir.clear();
     }
 }
 
@@ -217,8 +211,6 @@ TEST_F(StagesTest, RunawayLaunchesEndInAFatalReportAfter4096Requests) {
         ASSERT_GE(run.err.size(), message.size()) << run.err;
         EXPECT_EQ(run.err.substr(run.err.size() - message.size()), message) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - message.size()) << run.err;
-        std::filesystem::remove_all(run.dir);
-        run.dir.clear();
     }
 }
 
@@ -251,8 +243,6 @@ TEST_F(StagesTest, TheLastFrameEndsTheRunEvenWhenExitLaunchesAgain) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out, c.out);
-        std::filesystem::remove_all(run.dir);
-        run.dir.clear();
     }
 }
 

@@ -1,7 +1,6 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,9 +12,6 @@ namespace {
 
 class EngineBinaryTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        if (!run.dir.empty()) std::filesystem::remove_all(run.dir);
-    }
     EngineRun run;
 };
 
@@ -94,8 +90,6 @@ TEST_F(EngineBinaryTest, InputFileThatIsMissingOrNoRegularFileIsAFatalReport) {
         EXPECT_NE(run.err.find(std::string("\nFailed to open input file ") + path + "\n"),
                   std::string::npos)
             << run.err;
-        std::filesystem::remove_all(run.dir);
-        run.dir.clear();
     }
 }
 

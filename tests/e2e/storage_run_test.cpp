@@ -37,7 +37,6 @@ TEST(StorageRunTest, ASaveOutlivesTheRunThatWroteIt) {
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, "nil\n");
     std::string saved = readAll(first.dir + "/common/storage/player");
-    std::filesystem::remove_all(first.dir);
     EXPECT_EQ(saved, "Ada");
 
     EngineRun second =
@@ -45,7 +44,6 @@ TEST(StorageRunTest, ASaveOutlivesTheRunThatWroteIt) {
                         {{"common/menus.txt", menus}, {"common/storage/player", saved}});
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.out, "Ada\n");
-    std::filesystem::remove_all(second.dir);
 }
 
 // A script's mistake, not a fault of the disk: pcall catches it and the run goes on.
@@ -63,7 +61,6 @@ TEST(StorageRunTest, AKeyTooLongForAFileIsAnArgumentErrorThatPcallCatches) {
     const std::string refused = "false\tbad argument #2 to '__newindex' (Storage key too long)\n";
     EXPECT_EQ(run.out, refused + refused + "nil\n");
     EXPECT_FALSE(std::filesystem::exists(run.dir + "/common/storage"));
-    std::filesystem::remove_all(run.dir);
 }
 
 // Takes the right to create files in a folder away, also from root, whom permissions do
@@ -123,7 +120,6 @@ TEST(StorageRunTest, AWriteTheFolderRefusesIsAReportWithTheReasonAndKeepsTheOldS
     std::size_t files =
         std::distance(std::filesystem::directory_iterator(run.dir + "/common/storage"),
                       std::filesystem::directory_iterator());
-    std::filesystem::remove_all(run.dir);
     if (refusal == 0) GTEST_SKIP() << "no way to make a folder read-only here";
 
     EXPECT_EQ(run.status, 1);

@@ -129,8 +129,9 @@ TEST_F(MotionStepTest, PixelPositionsTruncateTowardZero) {
 }
 
 TEST_F(MotionStepTest, AccelerationIsAddedBeforeVelocityAndVelocityBeforePosition) {
-    // The DURING modifiers see the quantities of the same update: the acceleration set in
-    // step 1 is in the velocity of step 2, and that velocity in the position of step 4.
+    // The DURING modifiers see the quantities of the same update: the acceleration they set
+    // is added to the velocity before MAX caps it, and the capped velocity moves the
+    // position before the increment does.
     ActorInstance& instance = idleWith("            MOTION:\n"
                                        "                DURING: CONST VERTICAL ACCELERATION 6\n"
                                        "                DURING: MAX VERTICAL VELOCITY 15\n"
