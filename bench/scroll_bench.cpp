@@ -40,7 +40,7 @@ void registerScrollTileset() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    createDrawingPools(qm::drawingPoolSlotSizes());
+    drawingPoolsCreate(qm::drawingPoolSlotSizes());
     auto* tileset = new qm::Tileset;
     tileset->name = "SCROLL";
     tileset->textures = qm::textureSetCreate(kKinds);
@@ -76,7 +76,7 @@ struct ScrollMap {
 
     explicit ScrollMap(int32_t tiles) : size(tiles) {
         registerScrollTileset();
-        canvas = qm::canvasNew(qm::CANVAS_MAP);
+        canvas = qm::canvasCreate(qm::CANVAS_MAP);
         const char* names[kKinds] = {"SCROLL A", "SCROLL B", "SCROLL C", "SCROLL D"};
         qm::TileKind* kinds[kKinds];
         for (int32_t i = 0; i < kKinds; ++i)
@@ -97,7 +97,7 @@ struct ScrollMap {
     }
     ~ScrollMap() {
         qm::mapGridDestroy(grid);
-        qm::canvasFree(canvas);
+        qm::canvasDestroy(canvas);
     }
 };
 

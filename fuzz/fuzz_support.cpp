@@ -27,8 +27,8 @@ void installFatalReturn() {
 void startEngine() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    createDrawingPools(drawingPoolSlotSizes());
-    createScratchBuffers();
+    drawingPoolsCreate(drawingPoolSlotSizes());
+    scratchBuffersCreate();
     graphicsStartup();
     registerObjectKinds();
     registerWorld();
@@ -65,7 +65,7 @@ void resetAfterFatal() {
     if (errors.depth != 0) __builtin_trap();
     errors.unwindClass = 0;
     resetDefinitionLoading();
-    destroyObjectRegistry();
+    objectRegistryDestroy();
 }
 
 } // namespace qm::fuzz

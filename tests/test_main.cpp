@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qm::test::installFrameDepthCheck();
     // As at start-up: tiles, actors and canvases take their records from these pools.
-    qm::createDrawingPools(qm::drawingPoolSlotSizes());
+    qm::drawingPoolsCreate(qm::drawingPoolSlotSizes());
     int status = RUN_ALL_TESTS();
-    qm::destroyDrawingPools();
+    qm::drawingPoolsDestroy();
     return status;
 }

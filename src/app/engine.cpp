@@ -104,8 +104,8 @@ void startup() {
     app.consoleAttached = platform::attachConsole();
     platform::keepFreedMemory();
     installNewHandler();
-    createDrawingPools(drawingPoolSlotSizes());
-    createScratchBuffers();
+    drawingPoolsCreate(drawingPoolSlotSizes());
+    scratchBuffersCreate();
     setExitHook(luaExitHook);
     graphicsStartup();
     luaStartup(engineSetupPlan());
@@ -126,8 +126,8 @@ void shutdown() {
     checkLoadingListsEmpty();
     luaShutdown();
     graphicsShutdown();
-    destroyScratchBuffers();
-    destroyDrawingPools();
+    scratchBuffersDestroy();
+    drawingPoolsDestroy();
     if (app.consoleAttached) platform::freeConsole();
 }
 

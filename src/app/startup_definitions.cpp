@@ -24,7 +24,7 @@ constexpr const char* kCommonsName = "COMMONS";
 } // namespace
 
 void loadStartupDefinitions() {
-    destroyObjectRegistry();
+    objectRegistryDestroy();
     definitionState().registry.gameRunning = false;
 
     std::string entry = std::string(kCommonsFolder) + kEntryFile;
@@ -54,7 +54,7 @@ void loadStartupDefinitions() {
 }
 
 void releaseStartupDefinitions() {
-    destroyObjectRegistry();
+    objectRegistryDestroy();
 }
 
 } // namespace qm

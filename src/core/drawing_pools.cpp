@@ -4,7 +4,7 @@
 
 namespace qm {
 
-void createDrawingPools(const DrawingPoolSlotSizes& sizes) {
+void drawingPoolsCreate(const DrawingPoolSlotSizes& sizes) {
     DrawingPools& pools = containerState().drawing;
     poolCreate(pools.animationSequences, sizes.animationSequence, kDrawingPoolInitialSlots);
     poolCreate(pools.tilePlacements, sizes.tilePlacement, kDrawingPoolInitialSlots);
@@ -12,7 +12,7 @@ void createDrawingPools(const DrawingPoolSlotSizes& sizes) {
     poolCreate(pools.canvasLayers, sizes.canvasLayer, kDrawingPoolInitialSlots);
 }
 
-void destroyDrawingPools() {
+void drawingPoolsDestroy() {
     DrawingPools& pools = containerState().drawing;
     poolDestroy(pools.canvasLayers);
     poolDestroy(pools.tileKinds);

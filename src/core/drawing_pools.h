@@ -29,7 +29,7 @@ struct DrawingPoolSlotSizes {
 
 constexpr uint32_t kDrawingPoolInitialSlots = 256;
 
-void createDrawingPools(const DrawingPoolSlotSizes& sizes);
-void destroyDrawingPools();
+void drawingPoolsCreate(const DrawingPoolSlotSizes& sizes);
+void drawingPoolsDestroy();
 
 } // namespace qm

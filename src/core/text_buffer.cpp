@@ -64,7 +64,7 @@ TextBuffer& scratchFormat() {
     return scratchBuffers().format;
 }
 
-void createScratchBuffers() {
+void scratchBuffersCreate() {
     ScratchBuffers& scratch = scratchBuffers();
     if (scratch.text.data || scratch.format.data) FATAL_BARE();
     replaceScratch(scratch.text, kScratchInitial);
@@ -72,7 +72,7 @@ void createScratchBuffers() {
     scratch.formatLength = 0;
 }
 
-void destroyScratchBuffers() {
+void scratchBuffersDestroy() {
     ScratchBuffers& scratch = scratchBuffers();
     freeText(scratch.text);
     freeText(scratch.format);

@@ -46,8 +46,8 @@ TextBuffer& scratchText();
 TextBuffer& scratchFormat();
 
 // Start-up and shutdown. Creating them twice is an internal fault.
-void createScratchBuffers();
-void destroyScratchBuffers();
+void scratchBuffersCreate();
+void scratchBuffersDestroy();
 
 // Replaces the buffer by an empty one of the smallest power of two not below size
 // (ScratchFormat's length goes back to 0). Call only when the need exceeds the capacity.

@@ -38,7 +38,7 @@ struct ListGuard {
     TokenTree& list;
     bool kept = false;
     ~ListGuard() {
-        if (!kept) freeTokenTree(list);
+        if (!kept) tokenTreeDestroy(list);
     }
 };
 
@@ -99,11 +99,11 @@ TokenTree parseTokenTree(char* text, std::size_t start, std::size_t end) {
     return list;
 }
 
-void freeTokenTree(TokenTree& node) {
+void tokenTreeDestroy(TokenTree& node) {
     if (node.kind == TOKEN_NONE) FATAL_BARE();
     if (node.kind == TOKEN_LIST) {
         for (std::uint32_t i = 0; i < node.count; ++i)
-            freeTokenTree(node.children[i]);
+            tokenTreeDestroy(node.children[i]);
         TRACKED_FREE(node.children);
     }
     node = TokenTree{};

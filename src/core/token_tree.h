@@ -31,6 +31,6 @@ struct TokenTree {
 TokenTree parseTokenTree(char* text, std::size_t start, std::size_t end);
 
 // Frees the list arrays of node and leaves it a none node; freeing a none node is fatal.
-void freeTokenTree(TokenTree& node);
+void tokenTreeDestroy(TokenTree& node);
 
 } // namespace qm

@@ -141,7 +141,7 @@ Translated translateNode(const TokenTree& node, const Source& source) {
 struct TreeGuard {
     TokenTree tree;
     ~TreeGuard() {
-        if (tree.kind != TOKEN_NONE) freeTokenTree(tree);
+        if (tree.kind != TOKEN_NONE) tokenTreeDestroy(tree);
     }
 };
 

@@ -29,7 +29,7 @@ struct InterpretGuard {
     GameObject& object;
     bool done = false;
     ~InterpretGuard() {
-        if (record.tree.strings.data) freeDefinitionTree(record.tree);
+        if (record.tree.strings.data) definitionTreeDestroy(record.tree);
         if (!done) releaseRecord(object);
     }
 };
@@ -64,7 +64,7 @@ void loadDefinitionFile(const char* name, ReadMode mode, uint32_t* abstractType,
 }
 
 void interpretGroupRecord(GroupRecord& record, GameObject& out) {
-    GameObject object = newGameObject(record.abstractType, record.concreteType,
+    GameObject object = gameObjectCreate(record.abstractType, record.concreteType,
                                       copyObjectName(record.name ? record.name : ""));
     InterpretGuard guard{record, object};
     const char* file = groupFileName(record);

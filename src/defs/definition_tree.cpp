@@ -197,7 +197,7 @@ void walkChildren(TreeWalk& walk, const TreeNode& table, int32_t depth) {
 
 } // namespace
 
-void createDefinitionTree(DefinitionTree& tree, const char* groupName, const char* fileName,
+void definitionTreeCreate(DefinitionTree& tree, const char* groupName, const char* fileName,
                           const char* origin) {
     tree = DefinitionTree{};
     tree.strings.data = static_cast<char*>(TRACKED_ALLOC(kInitialStrings));
@@ -211,7 +211,7 @@ void createDefinitionTree(DefinitionTree& tree, const char* groupName, const cha
     tree.root.line = -1;
 }
 
-void freeDefinitionTree(DefinitionTree& tree) {
+void definitionTreeDestroy(DefinitionTree& tree) {
     freeBlocks(tree);
     freeText(tree.strings);
     tree = DefinitionTree{};

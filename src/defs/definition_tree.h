@@ -16,7 +16,7 @@
 // The children arrays of a tree are carved from a few blocks the tree owns (an array that
 // doubles moves to a fresh run and leaves its old one unused), so reading a group costs a
 // couple of allocations rather than one per table, and freeing a tree frees its blocks.
-// Trees are plain records freed explicitly with freeDefinitionTree (GroupRecord owners do
+// Trees are plain records freed explicitly with definitionTreeDestroy (GroupRecord owners do
 // it; see records.h).
 #include <cstdint>
 
@@ -59,10 +59,10 @@ struct DefinitionTree {
 
 // A fresh tree: an empty root table, the group's name and, when given, the file name, or
 // the position of the script call that makes the group at run time (luaL_where's text).
-void createDefinitionTree(DefinitionTree& tree, const char* groupName, const char* fileName,
+void definitionTreeCreate(DefinitionTree& tree, const char* groupName, const char* fileName,
                           const char* origin = nullptr);
 // Frees the children (tables first) and the strings; the tree is empty afterwards.
-void freeDefinitionTree(DefinitionTree& tree);
+void definitionTreeDestroy(DefinitionTree& tree);
 
 inline const char* treeString(const DefinitionTree& tree, uint32_t offset) {
     return tree.strings.data + offset;

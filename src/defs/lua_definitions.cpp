@@ -188,7 +188,7 @@ void accumulate(lua_State* L, const char* name, uint32_t abstractType, uint32_t 
         if (!callerIsLoadingFile(caller, loadingPath)) file = caller.short_src;
     }
     GroupRecord record{abstractType, concreteType, copyObjectName(name), {}, line};
-    createDefinitionTree(record.tree, name, file.c_str());
+    definitionTreeCreate(record.tree, name, file.c_str());
     char context[kErrorMessageSize];
     std::snprintf(context, sizeof context, "%s,%d: %s: ", file.c_str(), line, name);
     int cls = tryFrame(0, context, [&] {
@@ -223,7 +223,7 @@ void createAtRunTime(lua_State* L, const char* name, uint32_t abstractType, uint
     lua_pop(L, 1);
     GroupRecord record{abstractType, concreteType, copyObjectName(name), {}, -1};
     GameObject object;
-    createDefinitionTree(record.tree, name, nullptr, origin.c_str());
+    definitionTreeCreate(record.tree, name, nullptr, origin.c_str());
     int cls = tryFrame(0, nullptr, [&] {
         tableToDefinitionTree(L, 3, record.tree, -1, leadingKeyOf(abstractType, concreteType));
         interpretGroupRecord(record, object);

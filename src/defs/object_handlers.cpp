@@ -44,7 +44,7 @@ char* copyObjectName(const char* name) {
     return copy;
 }
 
-GameObject newGameObject(uint32_t abstractType, uint32_t concreteType, char* name) {
+GameObject gameObjectCreate(uint32_t abstractType, uint32_t concreteType, char* name) {
     if (abstractType != ABSTRACT_OBJECT && abstractType != ABSTRACT_INSTANCE) FATAL_BARE();
     GameObject object;
     object.abstractType = abstractType;
@@ -65,7 +65,7 @@ void completeObject(GameObject& object) {
     objectHandlers(object.abstractType, object.concreteType).complete(object);
 }
 
-void destroyObject(GameObject& object) {
+void gameObjectDestroy(GameObject& object) {
     if (object.abstractType == ABSTRACT_INSTANCE) FATAL_BARE();
     objectHandlers(object.abstractType, object.concreteType).destroy(object);
     staleObjectElement(object);
@@ -75,7 +75,7 @@ void destroyObject(GameObject& object) {
 
 void releaseRecord(GameObject& object) {
     if (object.abstractType == ABSTRACT_OBJECT && object.definition) {
-        destroyObject(object);
+        gameObjectDestroy(object);
         return;
     }
     // An instance's destroy handler keeps what was placed, and an object whose shell was
@@ -89,7 +89,7 @@ void releaseRecord(GameObject& object) {
 
 void releaseRecord(GroupRecord& record) {
     if (record.name) TRACKED_FREE(record.name);
-    if (record.tree.strings.data) freeDefinitionTree(record.tree);
+    if (record.tree.strings.data) definitionTreeDestroy(record.tree);
     record = GroupRecord{};
 }
 

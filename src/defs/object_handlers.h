@@ -53,17 +53,12 @@ const ObjectHandlers& objectHandlers(uint32_t abstractType, uint32_t concreteTyp
 // The same, or null when the combination has none.
 const ObjectHandlers* findObjectHandlers(uint32_t abstractType, uint32_t concreteType);
 
-// Installs the handlers of a combination the table itself leaves open, for a module above
-// the definitions (at start-up). A combination the table has is fatal without message.
-void registerObjectHandlers(uint32_t abstractType, uint32_t concreteType,
-                            const ObjectHandlers* handlers);
-
 // A tracked copy of name for a record to own (an empty name is copied too).
 char* copyObjectName(const char* name);
 
 // A fresh record of those types and that name (taken over), pointers cleared and no script
 // reference. Abstract types other than OBJECT and INSTANCE are fatal without message.
-GameObject newGameObject(uint32_t abstractType, uint32_t concreteType, char* name);
+GameObject gameObjectCreate(uint32_t abstractType, uint32_t concreteType, char* name);
 
 void createObjectShell(GameObject& object, const char* fileName);
 void interpretObjectProperty(GameObject& object, PropertyPath& path, uint32_t depth);
@@ -81,6 +76,6 @@ template <class T> int definitionMetadata(const GameObject& object) {
 
 // Releases an OBJECT by its type, drops its script reference and frees its name; the record
 // is reset (zeroed, no script reference). An INSTANCE here is fatal without message.
-void destroyObject(GameObject& object);
+void gameObjectDestroy(GameObject& object);
 
 } // namespace qm

@@ -100,11 +100,11 @@ void* findObject(ObjectQuery& query) {
     return query.definition;
 }
 
-void destroyObjectList(ObjectList& list) {
+void objectListDestroy(ObjectList& list) {
     for (ObjectChunk& chunk : list.chunks) {
         for (uint64_t i = 0; i < chunk.count; ++i) {
             if (chunk.objects[i].abstractType == ABSTRACT_INSTANCE) FATAL_BARE();
-            destroyObject(chunk.objects[i]);
+            gameObjectDestroy(chunk.objects[i]);
         }
         TRACKED_FREE(chunk.objects);
     }
@@ -113,12 +113,12 @@ void destroyObjectList(ObjectList& list) {
     list = ObjectList{};
 }
 
-void destroyObjectRegistry() {
+void objectRegistryDestroy() {
     ObjectRegistry& registry = definitionState().registry;
     for (ObjectList& list : registry.global.lists)
-        destroyObjectList(list);
+        objectListDestroy(list);
     for (ObjectList& list : registry.game.lists)
-        destroyObjectList(list);
+        objectListDestroy(list);
 }
 
 void loadEntryPoint(const char* fileName) {

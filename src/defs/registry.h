@@ -12,7 +12,7 @@
 // overflow adds a chunk that brings the capacity to twice the old count plus the added
 // count. An empty list may instead adopt the caller's array as its first chunk.
 //
-// Objects are never removed one by one: destroyObjectList releases a whole list.
+// Objects are never removed one by one: objectListDestroy releases a whole list.
 #include <cstdint>
 
 #include "core/array.h"
@@ -72,9 +72,9 @@ void* findObject(ObjectQuery& query);
 
 // Releases every object of the list by its type and the list's storage and index; the list
 // is empty afterwards. An INSTANCE in a list is fatal without message.
-void destroyObjectList(ObjectList& list);
+void objectListDestroy(ObjectList& list);
 // Destroys all twenty lists.
-void destroyObjectRegistry();
+void objectRegistryDestroy();
 
 // Reads an entry file (every main.txt): its type line must be GAME OBJECT (otherwise the
 // fatal error "Entry point file %s should have type GAME OBJECT"); its objects go to the

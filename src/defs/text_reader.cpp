@@ -219,7 +219,7 @@ void TextReader::fillRecord(uint32_t abstractType, uint32_t concreteType) {
     if (mode_ == ReadTrees) {
         record_ = output_.trees ? &output_.trees->next() : &localRecord_;
         *record_ = GroupRecord{abstractType, concreteType, name, {}, headerLine_};
-        createDefinitionTree(record_->tree, name, name_);
+        definitionTreeCreate(record_->tree, name, name_);
         building_ = true;
         return;
     }
@@ -227,7 +227,7 @@ void TextReader::fillRecord(uint32_t abstractType, uint32_t concreteType) {
     *object_ = GameObject{};
     object_->name = name;
     building_ = true;
-    *object_ = newGameObject(abstractType, concreteType, name);
+    *object_ = gameObjectCreate(abstractType, concreteType, name);
     char context[kErrorMessageSize];
     std::snprintf(context, sizeof context, "%s,%d: %s: ", name_, headerLine_, name);
     if (tryFrame(0, context, [&] { createObjectShell(*object_, name_); }) != 0) FRAME_FATAL();

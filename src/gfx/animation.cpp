@@ -88,7 +88,7 @@ SlotPool& sequencePool() {
 
 } // namespace
 
-SequenceHandle newAnimationSequence() {
+SequenceHandle animationSequenceCreate() {
     return SequenceHandle(new (poolAllocate(sequencePool())) AnimationSequence);
 }
 

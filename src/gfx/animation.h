@@ -16,7 +16,7 @@
 // sequencePlace jumps to the state's position, as scripts set it.
 //
 // Lifetime: sequence records are taken from the drawing side's sequence pool (created at
-// start-up, destroyed at shutdown) through newAnimationSequence, so their addresses never
+// start-up, destroyed at shutdown) through animationSequenceCreate, so their addresses never
 // change while their owner (a tile, an actor's named sequence) holds them.
 #include <cstdint>
 #include <limits>
@@ -49,7 +49,7 @@ struct SequenceRelease {
 using SequenceHandle = std::unique_ptr<AnimationSequence, SequenceRelease>;
 
 // An empty sequence taken from the sequence pool.
-SequenceHandle newAnimationSequence();
+SequenceHandle animationSequenceCreate();
 
 struct AnimationState {
     double speed = 1.0;    // ticks per update; negative plays backwards

@@ -112,7 +112,7 @@ DrawingPoolSlotSizes drawingPoolSlotSizes() {
 // ---------------------------------------------------------------------------------------
 // Lifetime
 
-Canvas* canvasNew(int32_t kind) {
+Canvas* canvasCreate(int32_t kind) {
     if (kind != CANVAS_MAP && kind != CANVAS_MENU) FATAL_BARE();
     auto* canvas = new Canvas;
     canvas->kind = kind;
@@ -123,7 +123,7 @@ Canvas* canvasNew(int32_t kind) {
     return canvas;
 }
 
-void canvasFree(Canvas* canvas) {
+void canvasDestroy(Canvas* canvas) {
     if (canvas->attached) canvasDetach(*canvas);
     staleHandle(canvas->handle);
     staleHandle(canvas->tiles.handle);
@@ -150,7 +150,7 @@ void canvasFinish(Canvas& canvas) {
 }
 
 Canvas* canvasCopy(const Canvas& canvas) {
-    Canvas* copy = canvasNew(canvas.kind);
+    Canvas* copy = canvasCreate(canvas.kind);
     for (const TileKind* kind : canvas.tiles.kinds)
         newKind(*copy, kind->name.c_str());
     for (const TilePlacement* placement : canvas.tiles.placements) {

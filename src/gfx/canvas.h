@@ -12,10 +12,10 @@
 // automatic layer "LAYER_<z>", or "LAYER_<z>_<n>" when that name is taken).
 //
 // Life of a canvas:
-//   canvasNew -> canvasRead (per property of the CANVAS block) -> canvasFinish
+//   canvasCreate -> canvasRead (per property of the CANVAS block) -> canvasFinish
 //   canvasCopy (one detached copy per map or menu instance)
 //   canvasAttach / canvasDetach (while a map's grid exists, or while a menu is shown)
-//   canvasFree (detaches first; every script handle of it goes stale)
+//   canvasDestroy (detaches first; every script handle of it goes stale)
 //
 // While attached, every placement is registered: its drawable item (DrawItem of the draw
 // tree) holds its current frame, world position in game pixels, z, parallax factor and
@@ -30,7 +30,7 @@
 //
 // How a map uses its canvas (a menu does the same with a MENU canvas, canvasAttach(canvas,
 // nullptr) while shown and canvasDraw around its own drawing):
-//   reading the MAP object:  Canvas* definition = canvasNew(CANVAS_MAP);
+//   reading the MAP object:  Canvas* definition = canvasCreate(CANVAS_MAP);
 //                            for each property under its CANVAS key (at depth d):
 //                                canvasRead(*definition, path, d + 1);
 //                            at the object's completion: canvasFinish(*definition);
@@ -41,7 +41,7 @@
 //                            mapViewUpdate(grid, screenId);  (inside the screen's frames)
 //                            mapViewDrawPasses(grid, screenId, drawActors, context);
 //   when the map is dropped: mapGridDestroy(grid);  (detaches the canvas)
-//   releasing the instance:  canvasFree(canvas);    (its handles go stale)
+//   releasing the instance:  canvasDestroy(canvas);    (its handles go stale)
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -155,9 +155,9 @@ DrawingPoolSlotSizes drawingPoolSlotSizes();
 // ---------------------------------------------------------------------------------------
 // Definition and lifetime
 
-Canvas* canvasNew(int32_t kind);
+Canvas* canvasCreate(int32_t kind);
 // Detaches when attached, stales every handle, releases layers, placements and kinds.
-void canvasFree(Canvas* canvas);
+void canvasDestroy(Canvas* canvas);
 
 // Reads one property of a CANVAS block whose key (TILES or LAYERS) is at depth:
 //   TILES: <tile name>: (column,row,z[,transformation]) ...  (MAP)

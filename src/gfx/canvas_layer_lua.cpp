@@ -57,7 +57,7 @@ void createLayerFromTable(lua_State* L, Canvas& canvas, const char* name) {
     CanvasLayer layer{&canvas, name, kUnsetInteger, kUnsetInteger, LUA_NOREF};
     LayerReading reading{&canvas, &layer};
     DefinitionTree tree;
-    createDefinitionTree(tree, name, nullptr);
+    definitionTreeCreate(tree, name, nullptr);
     constexpr GuardRule rule{.mask = 0, .failures = ERROR_RECOVERABLE | ERROR_WARNING};
     std::string message;
     bool read = guardWork(
@@ -68,7 +68,7 @@ void createLayerFromTable(lua_State* L, Canvas& canvas, const char* name) {
             if (layer.z == kUnsetInteger) missingEssentialFor("z value");
         },
         &message);
-    freeDefinitionTree(tree);
+    definitionTreeDestroy(tree);
     if (!read) raiseGuardError(L, rule, message);
     if (layer.parallaxSpeed == kUnsetInteger) layer.parallaxSpeed = kDefaultParallaxSpeed;
     addLayer(canvas, name, layer.z, layer.parallaxSpeed);

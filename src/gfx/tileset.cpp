@@ -45,7 +45,7 @@ void setTexturePath(Tile& tile, const char* path) {
 }
 
 void addSequenceElement(Tile& tile, PropertyPath& path, uint32_t depth) {
-    if (!tile.sequence) tile.sequence = newAnimationSequence();
+    if (!tile.sequence) tile.sequence = animationSequenceCreate();
     tile.kind = TILE_ANIMATED;
     readSequenceElement(*tile.sequence, path, depth);
 }

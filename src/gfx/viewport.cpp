@@ -498,7 +498,7 @@ void pushViewportRect(ViewportRectangle& rect) {
 // ---------------------------------------------------------------------------------------
 // Pools
 
-void createViewportPools() {
+void viewportPoolsCreate() {
     ViewportPools& pools = viewportPools();
     if (pools.created) FATAL_BARE();
     poolCreate(pools.positions, sizeof(ViewportPosition), kPoolBlockSlots);
@@ -506,7 +506,7 @@ void createViewportPools() {
     pools.created = true;
 }
 
-void destroyViewportPools() {
+void viewportPoolsDestroy() {
     ViewportPools& pools = viewportPools();
     if (!pools.created) FATAL_BARE();
     poolDestroy(pools.rectangles);
@@ -514,22 +514,22 @@ void destroyViewportPools() {
     pools.created = false;
 }
 
-ViewportPosition* newViewportPosition() {
+ViewportPosition* viewportPositionCreate() {
     return new (poolAllocate(pool(&ViewportPools::positions))) ViewportPosition{};
 }
 
-void releaseViewportPosition(ViewportPosition* position) {
+void viewportPositionDestroy(ViewportPosition* position) {
     poolRelease(pool(&ViewportPools::positions), position);
 }
 
-ViewportRectangle* newViewportRectangle(bool allowInfinite, bool allowOmission,
+ViewportRectangle* viewportRectangleCreate(bool allowInfinite, bool allowOmission,
                                         ViewportRectangle* parent) {
     auto* rect = new (poolAllocate(pool(&ViewportPools::rectangles))) ViewportRectangle{};
     initRectangle(*rect, allowInfinite, allowOmission, parent);
     return rect;
 }
 
-void releaseViewportRectangle(ViewportRectangle* rect) {
+void viewportRectangleDestroy(ViewportRectangle* rect) {
     poolRelease(pool(&ViewportPools::rectangles), rect);
 }
 

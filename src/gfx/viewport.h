@@ -206,13 +206,13 @@ struct ViewportPools {
 ViewportPools& viewportPools();
 
 // Graphics start-up and shutdown. Creating them twice is an internal fault.
-void createViewportPools();
-void destroyViewportPools();
+void viewportPoolsCreate();
+void viewportPoolsDestroy();
 
-ViewportPosition* newViewportPosition();
-void releaseViewportPosition(ViewportPosition* position);
-ViewportRectangle* newViewportRectangle(bool allowInfinite, bool allowOmission,
+ViewportPosition* viewportPositionCreate();
+void viewportPositionDestroy(ViewportPosition* position);
+ViewportRectangle* viewportRectangleCreate(bool allowInfinite, bool allowOmission,
                                         ViewportRectangle* parent);
-void releaseViewportRectangle(ViewportRectangle* rect);
+void viewportRectangleDestroy(ViewportRectangle* rect);
 
 } // namespace qm

@@ -100,7 +100,7 @@ void graphicsStartup() {
     g.frames = DrawFrameStack{};
     g.frames.list.reserve(8);
     g.frameStackCreated = true;
-    createViewportPools();
+    viewportPoolsCreate();
 }
 
 void graphicsShutdown() {
@@ -108,7 +108,7 @@ void graphicsShutdown() {
     g.settings = WindowSettings{};
     g.frames = DrawFrameStack{};
     g.frameStackCreated = false;
-    destroyViewportPools();
+    viewportPoolsDestroy();
     if (!g.renderer || !g.window) FATAL_BARE();
     SDL_DestroyRenderer(g.renderer);
     SDL_DestroyWindow(g.window);

@@ -89,7 +89,7 @@ void readMints(MenuDefinition& menu, PropertyPath& path, uint32_t depth) {
 
 void readCanvas(MenuDefinition& menu, PropertyPath& path, uint32_t depth) {
     propertyKey(path, depth);
-    if (!menu.canvas) menu.canvas = canvasNew(CANVAS_MENU);
+    if (!menu.canvas) menu.canvas = canvasCreate(CANVAS_MENU);
     canvasRead(*menu.canvas, path, depth + 1);
 }
 
@@ -148,7 +148,7 @@ MenuDefinition::MenuDefinition() {
 
 MenuDefinition::~MenuDefinition() {
     delete keymap;
-    if (canvas) canvasFree(canvas);
+    if (canvas) canvasDestroy(canvas);
     if (scripts) containerDestroy(scripts);
     releaseMetadata(metadata);
 }

@@ -81,7 +81,7 @@ void createParts(MenuInstance& menu, const MenuDefinition& definition) {
     menu.scripts = containerCopy(*definition.scripts);
     menu.camera = cameraFromObject(definition.cameraName.c_str());
     if (!menu.camera) FATAL("Camera %s not found", definition.cameraName.c_str());
-    menu.canvas = definition.canvas ? canvasCopy(*definition.canvas) : canvasNew(CANVAS_MENU);
+    menu.canvas = definition.canvas ? canvasCopy(*definition.canvas) : canvasCreate(CANVAS_MENU);
     canvasAttach(*menu.canvas, nullptr);
     menu.keymap = new Keymap;
     if (definition.keymap) keymapCopy(*menu.keymap, *definition.keymap, true);
@@ -170,10 +170,10 @@ void releaseParts(lua_State* L, MenuInstance& menu) {
     releaseViewportHandle(L, menu.dimensionsHandle.ref);
     releaseViewportHandle(L, menu.camBoundsHandle.ref);
     staleMenuAppearanceHandles(L, menu.appearance);
-    canvasFree(menu.canvas);
+    canvasDestroy(menu.canvas);
     // Every camera following the menu stands on its own where the menu was.
     camerasLoseTarget(L, menu.cameraTarget.cameras);
-    cameraInstanceFree(L, menu.camera);
+    cameraInstanceDestroy(L, menu.camera);
     staleCachedElement(L, menu.keymapHandle);
     delete menu.keymap;
     containerDestroy(menu.scripts);

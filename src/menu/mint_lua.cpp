@@ -136,7 +136,7 @@ int createMint(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
     auto* mint = new Mint(kScriptMintName);
     DefinitionTree tree;
-    createDefinitionTree(tree, kScriptMintName, nullptr);
+    definitionTreeCreate(tree, kScriptMintName, nullptr);
     constexpr GuardRule rule{};
     std::string message;
     bool read = guardWork(
@@ -147,7 +147,7 @@ int createMint(lua_State* L) {
             completeMint(*mint);
         },
         &message);
-    freeDefinitionTree(tree);
+    definitionTreeDestroy(tree);
     if (!read) {
         delete mint;
         raiseGuardError(L, rule, message);

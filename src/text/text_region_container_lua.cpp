@@ -49,7 +49,7 @@ void readRegionLine(void* target, PropertyPath& path) {
 TextRegion regionFromTable(lua_State* L, const char* name) {
     TextRegion region;
     DefinitionTree tree;
-    createDefinitionTree(tree, name, nullptr);
+    definitionTreeCreate(tree, name, nullptr);
     constexpr GuardRule rule{};
     std::string message;
     bool read = guardWork(
@@ -59,7 +59,7 @@ TextRegion regionFromTable(lua_State* L, const char* name) {
             walkDefinitionTree(tree, &region, readRegionLine);
         },
         &message);
-    freeDefinitionTree(tree);
+    definitionTreeDestroy(tree);
     if (!read) raiseGuardError(L, rule, message);
     return region;
 }

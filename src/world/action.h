@@ -73,7 +73,7 @@ struct MotionSet {
 struct Action {
     std::string name;
     uint32_t type = ACTION_UNSET;                      // ActionType
-    SequenceHandle animation = newAnimationSequence(); // elements name the actor's animations
+    SequenceHandle animation = animationSequenceCreate(); // elements name the actor's animations
     MotionSet init;                                    // applied when the action starts
     MotionSet during;                                  // applied by every motion update
     MotionSet end;                                     // applied when it ends (not when pushed out)

@@ -41,7 +41,7 @@ struct Sprite {
 
 struct NamedSequence {
     std::string name;
-    SequenceHandle sequence = newAnimationSequence(); // elements name sprites
+    SequenceHandle sequence = animationSequenceCreate(); // elements name sprites
 };
 
 struct Control {

@@ -87,7 +87,7 @@ void actorInstanceAdopt(lua_State* L, ActorInstance& instance) {
     instance.tableReference = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
-void actorInstanceRelease(lua_State* L, ActorInstance* instance) {
+void actorInstanceDestroy(lua_State* L, ActorInstance* instance) {
     liveActors().erase(instance);
     actorInstanceDetachPlayers(*instance);
     // Its cameras stay where it was last.

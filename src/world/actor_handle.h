@@ -20,7 +20,7 @@ extern const ElementType kMaterialType;
 void actorInstanceAdopt(lua_State* L, ActorInstance& instance);
 // Leaves the live set and releases the record with its table and metadata references; its
 // players control nothing and its cameras stand where it was last.
-void actorInstanceRelease(lua_State* L, ActorInstance* instance);
+void actorInstanceDestroy(lua_State* L, ActorInstance* instance);
 
 bool actorInstanceLive(const void* pointer);
 // The live actor at arg, or the Lua argument error "Stale actor instance" for anything that

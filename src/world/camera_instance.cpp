@@ -77,7 +77,7 @@ int32_t easeToward(const Easer& easer, EaseState& state, int32_t current, int32_
 
 } // namespace
 
-CameraInstance* cameraInstanceNew(const CameraDefinition& definition) {
+CameraInstance* cameraInstanceCreate(const CameraDefinition& definition) {
     requirePointTracker(definition);
     auto* camera = new CameraInstance;
     camera->definition = &definition;
@@ -85,7 +85,7 @@ CameraInstance* cameraInstanceNew(const CameraDefinition& definition) {
     return camera;
 }
 
-void cameraInstanceFree(lua_State* L, CameraInstance* camera) {
+void cameraInstanceDestroy(lua_State* L, CameraInstance* camera) {
     if (!camera) return;
     if (graphicsState().camera.camera == camera) FATAL_BARE();
     cameraDetach(L, *camera, DETACH_LEAVE);
@@ -109,7 +109,7 @@ CameraInstance* cameraFromObject(const char* name) {
     query.name = name;
     query.concreteType = CONCRETE_CAMERA;
     if (!findObject(query)) return nullptr;
-    return cameraInstanceNew(*static_cast<const CameraDefinition*>(query.definition));
+    return cameraInstanceCreate(*static_cast<const CameraDefinition*>(query.definition));
 }
 
 void cameraUpdate(CameraInstance& camera) {

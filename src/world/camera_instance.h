@@ -61,9 +61,9 @@ struct CameraInstance {
 
 // A camera of a CAMERA definition that must be a point tracker with points (fatal
 // otherwise); unattached at (0, 0) in no map.
-CameraInstance* cameraInstanceNew(const CameraDefinition& definition);
+CameraInstance* cameraInstanceCreate(const CameraDefinition& definition);
 // Leaves the target's list, makes the element stale and frees the camera.
-void cameraInstanceFree(lua_State* L, CameraInstance* camera);
+void cameraInstanceDestroy(lua_State* L, CameraInstance* camera);
 // Takes the definition (a point tracker with points, fatal otherwise) and starts tracking
 // afresh; attachment and position stay.
 void cameraChangeDefinition(CameraInstance& camera, const CameraDefinition& definition);

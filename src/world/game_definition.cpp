@@ -83,7 +83,7 @@ void createGame(GameObject& object, const char* fileName) {
     game->directory = gameDirectory(fileName);
     game->scripts = containerCreate(kStageDefinitionNames, kStageLuaNames);
     game->art.name = game->name + " game art";
-    game->artObject = newGameObject(ABSTRACT_OBJECT, CONCRETE_TILESET, game->art.name.data());
+    game->artObject = gameObjectCreate(ABSTRACT_OBJECT, CONCRETE_TILESET, game->art.name.data());
     game->artObject.definition = &game->art;
     object.definition = game;
 }

@@ -60,7 +60,7 @@ void becomeActive(lua_State* L, GameInstance& game) {
 
 void addMaps(lua_State* L, GameInstance& game, ObjectList& maps) {
     for (uint64_t i = 0; i < maps.count; ++i) {
-        MapInstance* map = mapInstanceNew(objectAt(maps, i));
+        MapInstance* map = mapInstanceCreate(objectAt(maps, i));
         arc2Add(game.world, map->data.name.c_str(), map, NVar_MAPINSTANCE);
         lua_rawgeti(L, LUA_REGISTRYINDEX, game.mapsTable);
         pushMapInstance(L, *map);
@@ -110,14 +110,14 @@ MapInstance* lookedAtMap(const ScreenSlot& slot) {
 // A move that never got its draw (its game closed first) leaves an instance in no map.
 void dropPendingMoves(lua_State* L, GameInstance& game) {
     for (const PendingMove& move : game.pendingMoves) {
-        if (!*move.currentMap) actorInstanceRelease(L, move.instance);
+        if (!*move.currentMap) actorInstanceDestroy(L, move.instance);
     }
     game.pendingMoves.clear();
 }
 
 void releaseGameObjects() {
     for (uint32_t c = 0; c < kConcreteTypeCount; ++c)
-        destroyObjectList(gameObjects(c));
+        objectListDestroy(gameObjects(c));
 }
 
 void forgetGame(lua_State* L, GameInstance& game) {

@@ -28,7 +28,7 @@ void launchGameGroup(GameObject&, const char*) {
 void makeCameraGroup(GameObject& object, const char*) {
     CameraInstance* camera = cameraFromObject(object.name ? object.name : "");
     if (!camera) FATAL_BARE();
-    cameraInstanceFree(luaState(), camera);
+    cameraInstanceDestroy(luaState(), camera);
 }
 
 void findMenuGroup(GameObject& object, const char*) {

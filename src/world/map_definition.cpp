@@ -78,7 +78,7 @@ void finishBounds(MapBounds& bounds, const MapDefinition& map) {
 }
 
 void createMap(GameObject& object, const char*) {
-    object.definition = mapDefinitionNew(object.name ? object.name : "");
+    object.definition = mapDefinitionCreate(object.name ? object.name : "");
 }
 
 void interpretMap(GameObject& object, PropertyPath& path, uint32_t depth) {
@@ -90,7 +90,7 @@ void completeMap(GameObject& object) {
 }
 
 void destroyMap(GameObject& object) {
-    mapDefinitionFree(static_cast<MapDefinition*>(object.definition), false);
+    mapDefinitionDestroy(static_cast<MapDefinition*>(object.definition), false);
     object.definition = nullptr;
 }
 
@@ -100,10 +100,10 @@ int mapMetadata(const GameObject& object) {
 
 } // namespace
 
-MapDefinition* mapDefinitionNew(const char* name) {
+MapDefinition* mapDefinitionCreate(const char* name) {
     auto* map = new MapDefinition;
     map->name = name;
-    map->canvas = canvasNew(CANVAS_MAP);
+    map->canvas = canvasCreate(CANVAS_MAP);
     return map;
 }
 
@@ -131,10 +131,10 @@ MapDefinition* mapDefinitionCopy(const MapDefinition& source, MapDefinition* des
     return copy;
 }
 
-void mapDefinitionFree(MapDefinition* map, bool keepRecord) {
+void mapDefinitionDestroy(MapDefinition* map, bool keepRecord) {
     if (!map) return;
     releaseMetadata(map->metadata);
-    if (map->canvas) canvasFree(map->canvas);
+    if (map->canvas) canvasDestroy(map->canvas);
     map->canvas = nullptr;
     map->name.clear();
     if (!keepRecord) delete map;

@@ -42,7 +42,7 @@ struct MapDefinition {
 };
 
 // A new definition with every number unset, an empty canvas and no color.
-MapDefinition* mapDefinitionNew(const char* name);
+MapDefinition* mapDefinitionCreate(const char* name);
 // Reads one MAP property, its key at depth.
 void mapDefinitionRead(MapDefinition& map, PropertyPath& path, uint32_t depth);
 // Completes the map after its group (recoverable errors for a missing or too large size).
@@ -51,7 +51,7 @@ void mapDefinitionFinish(MapDefinition& map);
 // else into a new record, which is returned.
 MapDefinition* mapDefinitionCopy(const MapDefinition& source, MapDefinition* destination);
 // Releases the metadata, the canvas and the name, and the record unless keepRecord.
-void mapDefinitionFree(MapDefinition* map, bool keepRecord);
+void mapDefinitionDestroy(MapDefinition* map, bool keepRecord);
 
 // The MAP OBJECT entry of the handler table.
 extern const ObjectHandlers kMapObjectHandlers;

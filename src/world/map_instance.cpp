@@ -66,7 +66,7 @@ void createTable(lua_State* L, MapInstance& map) {
 
 } // namespace
 
-MapInstance* mapInstanceNew(const GameObject& entry) {
+MapInstance* mapInstanceCreate(const GameObject& entry) {
     if (entry.abstractType != ABSTRACT_OBJECT || entry.concreteType != CONCRETE_MAP ||
         !entry.name || !entry.definition)
         FATAL_BARE();
@@ -81,7 +81,7 @@ MapInstance* mapInstanceFromDefinition(const MapDefinition& definition) {
     return map;
 }
 
-void mapInstanceFree(MapInstance* map) {
+void mapInstanceDestroy(MapInstance* map) {
     lua_State* L = luaState();
     staleCachedElement(L, map->handle);
     canvasStaleHandle(L, *map->data.canvas);
@@ -89,9 +89,9 @@ void mapInstanceFree(MapInstance* map) {
     if (map->grid.built) dropGrid(*map);
     for (ActorInstance* instance : map->instances) {
         if (instance->typeTag != CONCRETE_ACTOR) FATAL_BARE();
-        actorInstanceRelease(L, instance);
+        actorInstanceDestroy(L, instance);
     }
-    mapDefinitionFree(&map->data, true);
+    mapDefinitionDestroy(&map->data, true);
     delete map;
 }
 

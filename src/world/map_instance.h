@@ -36,10 +36,10 @@ struct MapInstance {
 };
 
 // A map instance of an OBJECT MAP registry entry (fatal without message for anything else).
-MapInstance* mapInstanceNew(const GameObject& entry);
+MapInstance* mapInstanceCreate(const GameObject& entry);
 // The same from a definition that is not registered (a map stage's).
 MapInstance* mapInstanceFromDefinition(const MapDefinition& definition);
-void mapInstanceFree(MapInstance* map);
+void mapInstanceDestroy(MapInstance* map);
 
 // Builds the map's grid now (attaching its canvas, which resolves every tile name) unless
 // it exists; nothing else of an update runs.

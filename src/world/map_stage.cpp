@@ -46,9 +46,9 @@ void readStageProperty(void* map, PropertyPath& path) {
 // calling script's error, raised once the partial map is freed.
 MapDefinition* mapFromTable(lua_State* L, int index) {
     constexpr GuardRule rule{.mask = 0};
-    MapDefinition* map = mapDefinitionNew("stage");
+    MapDefinition* map = mapDefinitionCreate("stage");
     DefinitionTree tree;
-    createDefinitionTree(tree, "stage", nullptr);
+    definitionTreeCreate(tree, "stage", nullptr);
     std::string message;
     bool read = guardWork(
         rule,
@@ -58,9 +58,9 @@ MapDefinition* mapFromTable(lua_State* L, int index) {
             mapDefinitionFinish(*map);
         },
         &message);
-    freeDefinitionTree(tree);
+    definitionTreeDestroy(tree);
     if (read) return map;
-    mapDefinitionFree(map, false);
+    mapDefinitionDestroy(map, false);
     raiseGuardError(L, rule, message);
 }
 
@@ -70,7 +70,7 @@ MapStage* buildStage(lua_State* L, MapDefinition* state) {
     stage->map = mapInstanceFromDefinition(*state);
     stage->camera = cameraFromObject("DEFAULT_CAMERA");
     if (!stage->camera) FATAL("No default camera object found");
-    stage->viewport = newViewportRectangle(false, false, nullptr);
+    stage->viewport = viewportRectangleCreate(false, false, nullptr);
     resetRectangleFull(*stage->viewport);
     stage->screenId = worldState().nextScreenId++;
     lua_createtable(L, 0, 3);
@@ -137,10 +137,10 @@ void drawMapStage(StageEntry& entry) {
 void closeMapStage(StageEntry& entry) {
     MapStage* stage = &stageOf(entry);
     lua_State* L = luaState();
-    releaseViewportRectangle(stage->viewport);
-    cameraInstanceFree(L, stage->camera);
-    mapInstanceFree(stage->map);
-    mapDefinitionFree(stage->state, false);
+    viewportRectangleDestroy(stage->viewport);
+    cameraInstanceDestroy(L, stage->camera);
+    mapInstanceDestroy(stage->map);
+    mapDefinitionDestroy(stage->state, false);
     luaL_unref(L, LUA_REGISTRYINDEX, stage->backing);
     staleCachedElement(L, stage->element);
     delete stage;

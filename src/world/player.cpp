@@ -87,7 +87,7 @@ void pushPlayerTable(lua_State* L, const Player& player) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, player.table);
 }
 
-Player& playerNew(lua_State* L, const PlayerDefinition& definition) {
+Player& playerCreate(lua_State* L, const PlayerDefinition& definition) {
     auto player = std::make_unique<Player>();
     keymapCopy(player->keymap, definition.keymap, true);
     if (definition.keymap.parent) {
@@ -138,7 +138,7 @@ void playerDeactivate(lua_State* L, Player& player) {
     player.handle = -2;
 }
 
-void playerFree(lua_State* L, Player* player) {
+void playerDestroy(lua_State* L, Player* player) {
     camerasLoseTarget(L, player->cameras);
     leaveInstance(*player);
     if (L) {

@@ -68,7 +68,7 @@ void readPlayerEntry(Dictionary& players, const char* name, PropertyPath& path, 
 
 // A new inactive player of the definition, its element pushed: the keymap copied and its
 // parent's bindings inherited, the table holding "keymap" and the instance's name.
-Player& playerNew(lua_State* L, const PlayerDefinition& definition);
+Player& playerCreate(lua_State* L, const PlayerDefinition& definition);
 // Inactive again: its cameras follow its instance, whose name replaces the handle in its
 // table. Fatal without message for a player that is not active.
 void playerDeactivate(lua_State* L, Player& player);
@@ -78,7 +78,7 @@ void playerAttach(lua_State* L, Player& player, ActorInstance& instance);
 void playerDetach(lua_State* L, Player& player);
 // Releases the record, its cameras standing where its instance was; L is null while the
 // Lua state closes (its references die with it).
-void playerFree(lua_State* L, Player* player);
+void playerDestroy(lua_State* L, Player* player);
 void pushPlayerTable(lua_State* L, const Player& player);
 // The player whose live element is at index, or null for any other value.
 Player* toPlayer(lua_State* L, int index);

@@ -128,7 +128,7 @@ int playerGc(lua_State* L) {
     auto* element = static_cast<ElementUserdata*>(luaL_checkudata(L, 1, kPlayerType.name));
     if (element->stale) return 0;
     element->stale = true;
-    playerFree(scriptState().shuttingDown ? nullptr : L, static_cast<Player*>(element->record));
+    playerDestroy(scriptState().shuttingDown ? nullptr : L, static_cast<Player*>(element->record));
     return 0;
 }
 
@@ -146,9 +146,9 @@ void readDefinitionLine(void* player, PropertyPath& path) {
 void readTableDefinition(lua_State* L, int index, PlayerDefinition& definition) {
     struct TreeGuard {
         DefinitionTree tree;
-        ~TreeGuard() { freeDefinitionTree(tree); }
+        ~TreeGuard() { definitionTreeDestroy(tree); }
     } guard;
-    createDefinitionTree(guard.tree, "player", nullptr);
+    definitionTreeCreate(guard.tree, "player", nullptr);
     tableToDefinitionTree(L, index, guard.tree, -1);
     walkDefinitionTree(guard.tree, &definition, readDefinitionLine);
 }
@@ -163,7 +163,7 @@ int createPlayer(lua_State* L) {
     PlayerDefinition definition;
     guard(L, {.mask = 0, .failures = ERROR_RECOVERABLE | ERROR_WARNING}, [&] {
         if (type == LUA_TTABLE) readTableDefinition(L, 1, definition);
-        playerNew(L, definition);
+        playerCreate(L, definition);
     });
     return 1;
 }

@@ -133,7 +133,7 @@ void addDefinedPlayers(lua_State* L, const Dictionary& players, int ptable) {
         lua_pushcfunction(L, storePlayer);
         lua_pushvalue(L, ptable);
         lua_pushstring(L, definition->name.c_str());
-        playerNew(L, *definition);
+        playerCreate(L, *definition);
         if (lua_pcall(L, 3, 0, 0) != 0) FATAL("%s", lua_tostring(L, -1));
     }
 }

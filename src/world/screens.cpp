@@ -94,8 +94,8 @@ void giveCamera(ScreenSlot& slot, const ScreenSettings* settings, int32_t i) {
 void releaseSlot(ScreenSlot& slot) {
     lua_State* L = luaState();
     luaL_unref(L, LUA_REGISTRYINDEX, slot.cameraRef);
-    cameraInstanceFree(L, slot.camera);
-    if (slot.viewport) releaseViewportRectangle(slot.viewport);
+    cameraInstanceDestroy(L, slot.camera);
+    if (slot.viewport) viewportRectangleDestroy(slot.viewport);
     slot = ScreenSlot{};
 }
 
@@ -185,7 +185,7 @@ void screensBuild(ScreenSet& screens, const ScreenSettings* settings) {
         }
         if (!slot.camera) giveCamera(slot, settings, i);
         if (!validLayout(screens)) FATAL_BARE();
-        if (!slot.viewport) slot.viewport = newViewportRectangle(false, false, nullptr);
+        if (!slot.viewport) slot.viewport = viewportRectangleCreate(false, false, nullptr);
         layOut(*slot.viewport, screenLayout(screens.count, screens.split, i));
         if (slot.id == -1) slot.id = worldState().nextScreenId++;
     }

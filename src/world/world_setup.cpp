@@ -14,7 +14,7 @@ namespace qm {
 namespace {
 
 void destroyMapValue(void* value) {
-    mapInstanceFree(static_cast<MapInstance*>(value));
+    mapInstanceDestroy(static_cast<MapInstance*>(value));
 }
 
 const char* mapValueName(const void* value) {

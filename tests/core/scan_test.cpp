@@ -172,8 +172,8 @@ TEST(CopyRange, MisuseIsFatal) {
 
 class NormalizeName : public ::testing::Test {
   protected:
-    void SetUp() override { qm::createScratchBuffers(); }
-    void TearDown() override { qm::destroyScratchBuffers(); }
+    void SetUp() override { qm::scratchBuffersCreate(); }
+    void TearDown() override { qm::scratchBuffersDestroy(); }
 };
 
 TEST_F(NormalizeName, TrimsAndJoinsTheLastTwoWords) {

@@ -102,7 +102,7 @@ TEST_F(SlotPoolTest, ReleasesAcrossManyBlocksFreeExactlyTheirSlots) {
 TEST(DrawingPools, AreCreatedWithTheirSlotSizesAndOneFullBlockEach) {
     qm::DrawingPools& pools = qm::containerState().drawing;
     const qm::DrawingPools running = pools; // the engine's own, if a test started it
-    qm::createDrawingPools(
+    qm::drawingPoolsCreate(
         {.animationSequence = 40, .tilePlacement = 96, .tileKind = 64, .canvasLayer = 128});
     struct Case {
         const qm::SlotPool& pool;
@@ -116,7 +116,7 @@ TEST(DrawingPools, AreCreatedWithTheirSlotSizesAndOneFullBlockEach) {
         ASSERT_EQ(c.pool.blocks.count(), 1u);
         EXPECT_EQ(c.pool.blocks[0]->slotCount, 256u);
     }
-    qm::destroyDrawingPools();
+    qm::drawingPoolsDestroy();
     for (const Case& c : cases)
         EXPECT_FALSE(c.pool.blocks.exists());
     pools = running;

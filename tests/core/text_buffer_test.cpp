@@ -100,8 +100,8 @@ TEST(AppendText, TextFromTheBufferItselfSurvivesGrowth) {
 
 class ScratchBuffers : public ::testing::Test {
   protected:
-    void SetUp() override { qm::createScratchBuffers(); }
-    void TearDown() override { qm::destroyScratchBuffers(); }
+    void SetUp() override { qm::scratchBuffersCreate(); }
+    void TearDown() override { qm::scratchBuffersDestroy(); }
 };
 
 TEST_F(ScratchBuffers, StartWith256BytesHoldingTheEmptyString) {
@@ -114,19 +114,19 @@ TEST_F(ScratchBuffers, StartWith256BytesHoldingTheEmptyString) {
 }
 
 TEST_F(ScratchBuffers, CreatingThemTwiceIsFatalWithoutMessage) {
-    auto report = qm::test::captureFatal([] { qm::createScratchBuffers(); });
+    auto report = qm::test::captureFatal([] { qm::scratchBuffersCreate(); });
     ASSERT_TRUE(report);
     EXPECT_EQ(*report, qm::test::lastRaiseReport(nullptr));
 }
 
 TEST_F(ScratchBuffers, DestroyingLeavesThemAbsent) {
-    qm::destroyScratchBuffers();
+    qm::scratchBuffersDestroy();
     for (qm::TextBuffer* buffer : {&qm::scratchText(), &qm::scratchFormat()}) {
         EXPECT_EQ(buffer->data, nullptr);
         EXPECT_EQ(buffer->capacity, 0u);
     }
     // They can be created again, as a later start-up would.
-    qm::createScratchBuffers();
+    qm::scratchBuffersCreate();
     EXPECT_EQ(qm::scratchText().capacity, 256u);
 }
 

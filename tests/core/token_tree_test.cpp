@@ -55,7 +55,7 @@ TEST(ParseTokenTree, BuildsListsLeavesAndLiteralGroups) {
         std::size_t end = c.end == std::string::npos ? text.size() : c.end;
         qm::TokenTree tree = qm::parseTokenTree(text.data(), c.start, end);
         EXPECT_EQ(render(tree), c.expected);
-        qm::freeTokenTree(tree);
+        qm::tokenTreeDestroy(tree);
         EXPECT_EQ(tree.kind, qm::TOKEN_NONE);
     }
 }
@@ -68,14 +68,14 @@ TEST(ParseTokenTree, ListsDoubleBeyondEightChildren) {
     EXPECT_EQ(tree.children[9].count, 18u);
     EXPECT_EQ(tree.children[9].capacity, 32u);
     EXPECT_STREQ(tree.children[9].children[17].leaf, "27");
-    qm::freeTokenTree(tree);
+    qm::tokenTreeDestroy(tree);
 }
 
 TEST(ParseTokenTree, InvertedRangeIsANoneNodeThatCannotBeFreed) {
     std::string text = "abc";
     qm::TokenTree tree = qm::parseTokenTree(text.data(), 2, 1);
     EXPECT_EQ(tree.kind, qm::TOKEN_NONE);
-    auto report = qm::test::captureFatal([&] { qm::freeTokenTree(tree); });
+    auto report = qm::test::captureFatal([&] { qm::tokenTreeDestroy(tree); });
     ASSERT_TRUE(report);
     EXPECT_EQ(*report, qm::test::lastRaiseReport(nullptr));
 }

@@ -138,7 +138,7 @@ TEST(WalkDefinitionTree, UnreadPropertiesAreUnaccessedAtTheirLine) {
 TEST(WalkDefinitionTree, UnreadPropertiesOfTreesFromNoFile) {
     for (const char* origin : {"probe:4: ", static_cast<const char*>(nullptr)}) {
         DefinitionTree tree;
-        createDefinitionTree(tree, "G", nullptr, origin);
+        definitionTreeCreate(tree, "G", nullptr, origin);
         PropertyPath path;
         path.push(0, "A", "1", PropertyForm::KeyValue);
         insertPath(tree, path, -1);
@@ -149,13 +149,13 @@ TEST(WalkDefinitionTree, UnreadPropertiesOfTreesFromNoFile) {
         EXPECT_EQ(cls, ERROR_RECOVERABLE);
         EXPECT_EQ(latestMessage(), std::string(origin ? "probe:4: G: " : "") +
                                        "Unaccessed element \"1\" in parsed data");
-        freeDefinitionTree(tree);
+        definitionTreeDestroy(tree);
     }
 }
 
 TEST(InsertPath, BareItemsTakeNoChildren) {
     DefinitionTree tree;
-    createDefinitionTree(tree, "G", nullptr);
+    definitionTreeCreate(tree, "G", nullptr);
     PropertyPath path;
     path.push(0, "ITEM", nullptr, PropertyForm::Bare);
     EXPECT_TRUE(insertPath(tree, path, 1));
@@ -175,7 +175,7 @@ TEST(InsertPath, BareItemsTakeNoChildren) {
     }
     EXPECT_EQ(tree.root.count, 22u);
     EXPECT_STREQ(treeString(tree, tree.root.children[21].name), "K19");
-    freeDefinitionTree(tree);
+    definitionTreeDestroy(tree);
 }
 
 } // namespace

@@ -93,7 +93,7 @@ std::optional<std::string> readFault(const std::string& text, ReadMode mode) {
 }
 
 void resetDefinitions() {
-    destroyObjectRegistry();
+    objectRegistryDestroy();
     definitionState().registry.gameRunning = false;
     resetDefinitionLoading();
     scriptState().folders = FolderSettings{};

@@ -263,7 +263,7 @@ TEST_F(LuaDefinitionsTest, InterpretGroupRecordMatchesObjectsMode) {
     EXPECT_EQ(static_cast<GameDefinition*>(object.definition)->files,
               (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(records[0].tree.strings.data, nullptr);
-    destroyObject(object);
+    gameObjectDestroy(object);
     // A property error comes back recoverable, located, with nothing left behind.
     GameObject failed;
     int cls = tryFrame(0, nullptr, [&] { interpretGroupRecord(records[1], failed); });
@@ -276,7 +276,7 @@ TEST_F(LuaDefinitionsTest, InterpretGroupRecordMatchesObjectsMode) {
 std::string interpretFault(GroupRecord& record) {
     GameObject object;
     int cls = tryFrame(0, nullptr, [&] { interpretGroupRecord(record, object); });
-    if (cls == 0) destroyObject(object);
+    if (cls == 0) gameObjectDestroy(object);
     return cls == ERROR_RECOVERABLE ? latestMessage() : "";
 }
 

@@ -433,7 +433,7 @@ TEST_F(ActorInstanceTest, PropertiesAreStoredInSubpixels) {
                                "    POSITION: (3,4)\n    SPEED: (5,-6)\n    DIRECTION: UP\n");
     ASSERT_EQ(trees.records.count(), 1u);
     GameObject object =
-        newGameObject(ABSTRACT_INSTANCE, CONCRETE_ACTOR, copyObjectName(trees.records[0].name));
+        gameObjectCreate(ABSTRACT_INSTANCE, CONCRETE_ACTOR, copyObjectName(trees.records[0].name));
     createObjectShell(object, nullptr);
     walkDefinitionTree(trees.records[0].tree, &object, [](void* target, PropertyPath& path) {
         interpretObjectProperty(*static_cast<GameObject*>(target), path, 0);

@@ -25,7 +25,7 @@ namespace {
 constexpr SourceTag kSourceTag = "DA1C689C8A4F6C8";
 
 GameObject makeGame(const char* name) {
-    GameObject object = newGameObject(ABSTRACT_OBJECT, CONCRETE_GAME, copyObjectName(name));
+    GameObject object = gameObjectCreate(ABSTRACT_OBJECT, CONCRETE_GAME, copyObjectName(name));
     createObjectShell(object, nullptr);
     return object;
 }
@@ -101,10 +101,10 @@ TEST_F(RegistryTest, FirstRegisteredWinsAndTheGameSetShadowsTheGlobalSet) {
 }
 
 TEST_F(RegistryTest, InstancesAreNeverListed) {
-    GameObject instance = newGameObject(ABSTRACT_INSTANCE, CONCRETE_GAME, nullptr);
+    GameObject instance = gameObjectCreate(ABSTRACT_INSTANCE, CONCRETE_GAME, nullptr);
     ObjectList& list = gameObjects(CONCRETE_GAME);
     registerObjects(list, &instance, 1, 0);
-    EXPECT_TRUE(captureFatal([&] { destroyObjectList(list); }));
+    EXPECT_TRUE(captureFatal([&] { objectListDestroy(list); }));
     // The aborted release left the list as it was.
     TRACKED_FREE(list.chunks[0].objects);
     arrayDestroy(list.chunks);

@@ -142,8 +142,8 @@ TEST_F(SearchObjectsTest, EngineFunctionsTakeTheObjectOfTheTypeTheyNeed) {
 TEST_F(SearchObjectsTest, AnElementKeptAfterItsObjectIsGoneIsStale) {
     run("m3 = SearchObjects('M3'); art = SearchObjects('G').art");
     for (uint32_t type = 0; type < kConcreteTypeCount; ++type)
-        destroyObjectList(gameObjects(type));
-    destroyObjectList(globalObjects(CONCRETE_GAME));
+        objectListDestroy(gameObjects(type));
+    objectListDestroy(globalObjects(CONCRETE_GAME));
     run("_, e1 = pcall(function() return m3.name end)\n"
         "_, e2 = pcall(function() return art.tiles end)\n"
         "t = EType(m3)");

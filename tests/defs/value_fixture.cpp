@@ -7,7 +7,7 @@
 namespace qm::test {
 
 void ScratchTest::TearDown() {
-    destroyScratchBuffers();
+    scratchBuffersDestroy();
 }
 
 Outcome attempt(const std::function<void()>& work, uint32_t mask) {

@@ -70,15 +70,15 @@ void CanvasTest::SetUp() {
 
 void CanvasTest::TearDown() {
     if (grid_.built) mapGridDestroy(grid_);
-    if (canvas_) canvasFree(canvas_);
+    if (canvas_) canvasDestroy(canvas_);
     canvas_ = nullptr;
     graphicsState().camera = CameraDrawState{};
     ObjectsTest::TearDown();
 }
 
 std::optional<std::string> CanvasTest::readCanvas(int32_t kind, const std::string& text) {
-    if (canvas_) canvasFree(canvas_);
-    canvas_ = canvasNew(kind);
+    if (canvas_) canvasDestroy(canvas_);
+    canvas_ = canvasCreate(kind);
     if (text.empty()) {
         canvasFinish(*canvas_);
         return std::nullopt;

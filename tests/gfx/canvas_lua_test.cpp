@@ -48,7 +48,7 @@ class CanvasLuaTest : public CanvasTest {
     }
     void releaseCanvas() {
         if (grid_.built) mapGridDestroy(grid_);
-        canvasFree(canvas_);
+        canvasDestroy(canvas_);
         canvas_ = nullptr;
     }
 };

@@ -201,7 +201,7 @@ TEST_F(CanvasReadTest, CopiesAreDeepAndDetached) {
         EXPECT_EQ(b.handle, -2);
     }
     EXPECT_EQ(copy->layers.list[0]->canvas, copy);
-    canvasFree(copy);
+    canvasDestroy(copy);
 }
 
 TEST_F(CanvasReadTest, TileNamesResolveThroughTilesetsThenGameArt) {
@@ -257,12 +257,12 @@ TEST_F(CanvasReadTest, AttachingAndDetachingFaults) {
     EXPECT_TRUE(captureFatal([&] { mapGridBuild(grid_, *canvas_, 4, 4); })) << "building twice";
     EXPECT_TRUE(captureFatal([&] { mapViewDraw(grid_, 9, 1); })) << "a screen never updated";
 
-    Canvas* menu = canvasNew(CANVAS_MENU);
+    Canvas* menu = canvasCreate(CANVAS_MENU);
     MapGrid other;
     EXPECT_TRUE(captureFatal([&] { canvasAttach(*menu, &other); })) << "a MENU with a grid";
     EXPECT_TRUE(captureFatal([&] { canvasDraw(*menu, 1); })) << "drawing detached";
-    canvasFree(menu);
-    EXPECT_TRUE(captureFatal([&] { canvasNew(7); })) << "an unknown kind";
+    canvasDestroy(menu);
+    EXPECT_TRUE(captureFatal([&] { canvasCreate(7); })) << "an unknown kind";
 }
 
 } // namespace

@@ -14,7 +14,7 @@ ScreenSetup::ScreenSetup() {
     g.settings.requested = WindowConfig{};
     setWindow(768, 672, 3);
     if (!viewportPools().created) {
-        createViewportPools();
+        viewportPoolsCreate();
         createdPools_ = true;
     }
 }
@@ -25,7 +25,7 @@ ScreenSetup::~ScreenSetup() {
     g.scale = savedScale_;
     g.generation = savedGeneration_;
     g.settings.requested = savedRequested_;
-    if (createdPools_) destroyViewportPools();
+    if (createdPools_) viewportPoolsDestroy();
 }
 
 void ScreenSetup::setWindow(int32_t width, int32_t height, int32_t scale) {

@@ -39,9 +39,9 @@ class ViewportScript : public qm::test::LuaTest {
     void SetUp() override {
         screen_ = std::make_unique<qm::test::ScreenSetup>();
         LuaTest::SetUp();
-        rect_ = qm::newViewportRectangle(false, false, nullptr);
+        rect_ = qm::viewportRectangleCreate(false, false, nullptr);
         qm::resetRectangleFull(*rect_);
-        open_ = qm::newViewportRectangle(false, true, nullptr);
+        open_ = qm::viewportRectangleCreate(false, true, nullptr);
         qm::parseViewportPosition(position_, "(1 TILE,2 TILES)");
         qm::parseViewportLength("3 TILES - 2 PIXELS", length_, qm::AXIS_HORIZONTAL, false, false);
         publish("rect", owner_.rectRef, qm::VIEWPORT_RECTANGLE, rect_);
@@ -73,10 +73,10 @@ class ViewportScript : public qm::test::LuaTest {
                          &owner_.positionRef, &owner_.lengthRef})
             qm::releaseViewportHandle(L, *ref);
         LuaTest::TearDown();
-        qm::releaseViewportRectangle(open_);
-        qm::releaseViewportRectangle(rect_);
+        qm::viewportRectangleDestroy(open_);
+        qm::viewportRectangleDestroy(rect_);
         screen_.reset();
-        qm::destroyScratchBuffers();
+        qm::scratchBuffersDestroy();
     }
 
     void publish(const char* name, int& ref, int32_t kind, void* data) {
@@ -151,7 +151,7 @@ TEST_F(ViewportScript, TextFormsAndFields) {
 }
 
 TEST_F(ViewportScript, InfiniteLengthsReadAsText) {
-    qm::ViewportRectangle* bounds = qm::newViewportRectangle(true, false, nullptr);
+    qm::ViewportRectangle* bounds = qm::viewportRectangleCreate(true, false, nullptr);
     ASSERT_EQ(qm::test::attempt(
                   [&] { qm::parseViewportRectangle(*bounds, "((-INF,0 TILES),(+INF,1 TILE))"); }),
               qm::test::ok());
@@ -161,7 +161,7 @@ TEST_F(ViewportScript, InfiniteLengthsReadAsText) {
     EXPECT_EQ(text("bounds.x2.absoluteLength"), "+INF");
     EXPECT_EQ(text("bounds"), "((-INF,0 PIXELS),(+INF,1 TILES))");
     qm::releaseViewportHandle(L, ref);
-    qm::releaseViewportRectangle(bounds);
+    qm::viewportRectangleDestroy(bounds);
 }
 
 TEST_F(ViewportScript, FailedWritesLeaveTheValueAlone) {

@@ -297,15 +297,15 @@ TEST_F(ViewportRectangles, CenterInScaledPixels) {
 
 TEST_F(ViewportRectangles, PoolsHandOutFreshRecords) {
     qm::ViewportRectangle parent;
-    qm::ViewportRectangle* rect = qm::newViewportRectangle(false, true, &parent);
+    qm::ViewportRectangle* rect = qm::viewportRectangleCreate(false, true, &parent);
     EXPECT_EQ(rect->parent, &parent);
     EXPECT_EQ(rect->relativeToParent, 1);
     EXPECT_TRUE(qm::lengthIsOmitted(rect->x1));
-    qm::ViewportPosition* position = qm::newViewportPosition();
+    qm::ViewportPosition* position = qm::viewportPositionCreate();
     EXPECT_TRUE(qm::lengthIsOmitted(position->y));
-    qm::releaseViewportPosition(position);
-    qm::releaseViewportRectangle(rect);
-    EXPECT_EQ(qm::test::fatalMessage([] { qm::createViewportPools(); }), "");
+    qm::viewportPositionDestroy(position);
+    qm::viewportRectangleDestroy(rect);
+    EXPECT_EQ(qm::test::fatalMessage([] { qm::viewportPoolsCreate(); }), "");
 }
 
 // Pushing a rectangle opens a drawing frame with its resolved edges.
@@ -313,10 +313,10 @@ using ViewportFrames = qm::test::GraphicsTest;
 
 TEST_F(ViewportFrames, PushedRectanglesClipTheScreen) {
     bool createPools = !qm::viewportPools().created;
-    if (createPools) qm::createViewportPools();
-    qm::ViewportRectangle* outer = qm::newViewportRectangle(false, false, nullptr);
+    if (createPools) qm::viewportPoolsCreate();
+    qm::ViewportRectangle* outer = qm::viewportRectangleCreate(false, false, nullptr);
     qm::resetRectangleFull(*outer);
-    qm::ViewportRectangle* inner = qm::newViewportRectangle(false, false, nullptr);
+    qm::ViewportRectangle* inner = qm::viewportRectangleCreate(false, false, nullptr);
     ASSERT_EQ(attempt([&] {
                   qm::parseViewportRectangle(*inner, "((1 TILE,2 TILES),(180 SLICES,5 "
                                                      "TILES))");
@@ -332,10 +332,10 @@ TEST_F(ViewportFrames, PushedRectanglesClipTheScreen) {
     EXPECT_EQ(screen.clip.h, 240 - 96);
     qm::popViewport(inner);
     qm::popViewport(outer);
-    qm::releaseViewportRectangle(inner);
-    qm::releaseViewportRectangle(outer);
-    if (createPools) qm::destroyViewportPools();
-    qm::destroyScratchBuffers();
+    qm::viewportRectangleDestroy(inner);
+    qm::viewportRectangleDestroy(outer);
+    if (createPools) qm::viewportPoolsDestroy();
+    qm::scratchBuffersDestroy();
 }
 
 } // namespace

@@ -17,14 +17,14 @@ class TextAppearanceTest : public TextTest {
     Outcome readBlock(TextAppearance& appearance, const std::string& table) {
         EXPECT_EQ(luaL_dostring(L, ("return " + table).c_str()), 0);
         DefinitionTree tree;
-        createDefinitionTree(tree, "T", nullptr);
+        definitionTreeCreate(tree, "T", nullptr);
         Outcome outcome = attempt([&] {
             tableToDefinitionTree(L, -1, tree, -1);
             walkDefinitionTree(tree, &appearance, [](void* target, PropertyPath& path) {
                 readTextAppearance(*static_cast<TextAppearance*>(target), path, 0);
             });
         });
-        freeDefinitionTree(tree);
+        definitionTreeDestroy(tree);
         lua_settop(L, 0);
         return outcome;
     }

@@ -263,7 +263,7 @@ TEST_F(GameWorldTest, ACameraLeftByAReleasedActorKeepsItsLastPositionAndMap) {
     EXPECT_EQ(camera->ownX, 3);
     EXPECT_EQ(camera->ownY, 4);
     EXPECT_STREQ(cameraMap(*camera), "N");
-    cameraInstanceFree(L, camera);
+    cameraInstanceDestroy(L, camera);
 }
 
 MenuCameraTarget* testMenuTarget = nullptr;
@@ -311,7 +311,7 @@ TEST_F(GameWorldTest, ACameraAttachedToAMenuFollowsItsPosition) {
     EXPECT_EQ(cameraMap(*camera), nullptr);
     worldState().menus.cameraTarget = nullptr;
     run("cam = nil menu = nil");
-    cameraInstanceFree(L, camera);
+    cameraInstanceDestroy(L, camera);
 }
 
 } // namespace
