@@ -65,7 +65,7 @@ void loadDefinitionFile(const char* name, ReadMode mode, uint32_t* abstractType,
 
 void interpretGroupRecord(GroupRecord& record, GameObject& out) {
     GameObject object = gameObjectCreate(record.abstractType, record.concreteType,
-                                      copyObjectName(record.name ? record.name : ""));
+                                         copyObjectName(record.name ? record.name : ""));
     InterpretGuard guard{record, object};
     const char* file = groupFileName(record);
     // Creating and completing report with the group's context, as they do for a group read

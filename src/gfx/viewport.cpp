@@ -523,7 +523,7 @@ void viewportPositionDestroy(ViewportPosition* position) {
 }
 
 ViewportRectangle* viewportRectangleCreate(bool allowInfinite, bool allowOmission,
-                                        ViewportRectangle* parent) {
+                                           ViewportRectangle* parent) {
     auto* rect = new (poolAllocate(pool(&ViewportPools::rectangles))) ViewportRectangle{};
     initRectangle(*rect, allowInfinite, allowOmission, parent);
     return rect;

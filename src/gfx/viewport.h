@@ -212,7 +212,7 @@ void viewportPoolsDestroy();
 ViewportPosition* viewportPositionCreate();
 void viewportPositionDestroy(ViewportPosition* position);
 ViewportRectangle* viewportRectangleCreate(bool allowInfinite, bool allowOmission,
-                                        ViewportRectangle* parent);
+                                           ViewportRectangle* parent);
 void viewportRectangleDestroy(ViewportRectangle* rect);
 
 } // namespace qm

@@ -72,12 +72,12 @@ struct MotionSet {
 
 struct Action {
     std::string name;
-    uint32_t type = ACTION_UNSET;                      // ActionType
+    uint32_t type = ACTION_UNSET;                         // ActionType
     SequenceHandle animation = animationSequenceCreate(); // elements name the actor's animations
-    MotionSet init;                                    // applied when the action starts
-    MotionSet during;                                  // applied by every motion update
-    MotionSet end;                                     // applied when it ends (not when pushed out)
-    uint8_t intentional = kUnsetBoolean;               // 1 for MOVEMENT, ATTACK and DEFEND
+    MotionSet init;                                       // applied when the action starts
+    MotionSet during;                                     // applied by every motion update
+    MotionSet end;                                    // applied when it ends (not when pushed out)
+    uint8_t intentional = kUnsetBoolean;              // 1 for MOVEMENT, ATTACK and DEFEND
     Condition requirement;                            // REQUIREMENTS or TRIGGERS: when it may start
     int32_t duration = kUnsetInteger;                 // updates, or one of the kDuration values
     uint8_t interruptibleAtWill = kUnsetBoolean;      // ends once its buttons are let go
