@@ -50,11 +50,28 @@ void readKeyTable(std::span<const KeyReader<Record>> table, Record& record, Prop
     if (!tryKeyTable(table, record, path, depth)) failInterpret(propertyKey(path, depth));
 }
 
+// The same as a read function of definitionHandlers, for a record whose every property is
+// in one key table.
+template <class Record, const auto& Keys>
+void readKeys(Record& record, PropertyPath& path, uint32_t depth) {
+    readKeyTable<Record>(Keys, record, path, depth);
+}
+
 // The script properties of GAME and MENU objects ("SCRIPTS", "<NAME>_SCRIPT"): anything
 // else is "Failed to interpret <key>".
 void readScriptProperty(ScriptContainer& scripts, PropertyPath& path, uint32_t depth);
 
 // The table's keys first; a key it has no reader for is offered to the scripts.
+template <class Record>
+void readKeyTableOrScript(std::span<const KeyReader<Record>> table, Record& record,
+                          ScriptContainer& scripts, PropertyPath& path, uint32_t depth);
+
+// The same as a read function of definitionHandlers, for a record with its own "scripts".
+template <class Record, const auto& Keys>
+void readKeysOrScript(Record& record, PropertyPath& path, uint32_t depth) {
+    readKeyTableOrScript<Record>(Keys, record, *record.scripts, path, depth);
+}
+
 template <class Record>
 void readKeyTableOrScript(std::span<const KeyReader<Record>> table, Record& record,
                           ScriptContainer& scripts, PropertyPath& path, uint32_t depth) {

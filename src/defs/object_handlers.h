@@ -74,6 +74,52 @@ template <class T> int definitionMetadata(const GameObject& object) {
     return static_cast<const T*>(object.definition)->metadata;
 }
 
+// ---------------------------------------------------------------------------------------
+// The handlers of a definition record
+//
+// An OBJECT type keeps one definition record T in object.definition: made when its group
+// opens, read a property at a time, finished at the end of the group, deleted on release.
+// definitionHandlers builds the type's table from three functions on T alone (make, read,
+// finish), so no type writes the casts between GameObject and its record again.
+
+template <class T> T& definitionOf(const GameObject& object) {
+    return *static_cast<T*>(object.definition);
+}
+
+// A make function: a fresh record named after its group.
+template <class T> T* makeNamed(const GameObject& object, const char*) {
+    auto* record = new T;
+    record->name = object.name ? object.name : "";
+    return record;
+}
+
+namespace detail {
+template <class T, T* (*Make)(const GameObject&, const char*)>
+void createRecord(GameObject& object, const char* fileName) {
+    object.definition = Make(object, fileName);
+}
+template <class T, void (*Read)(T&, PropertyPath&, uint32_t)>
+void interpretRecord(GameObject& object, PropertyPath& path, uint32_t depth) {
+    Read(definitionOf<T>(object), path, depth);
+}
+template <class T, void (*Finish)(T&)> void completeRecord(GameObject& object) {
+    Finish(definitionOf<T>(object));
+}
+} // namespace detail
+
+template <class T, T* (*Make)(const GameObject&, const char*),
+          void (*Read)(T&, PropertyPath&, uint32_t), void (*Finish)(T&),
+          void (*Destroy)(GameObject&) = destroyDefinition<T>>
+constexpr ObjectHandlers definitionHandlers(bool (*field)(lua_State*, GameObject&,
+                                                          const char*) = nullptr) {
+    return {detail::createRecord<T, Make>,
+            detail::interpretRecord<T, Read>,
+            detail::completeRecord<T, Finish>,
+            Destroy,
+            definitionMetadata<T>,
+            field};
+}
+
 // Releases an OBJECT by its type, drops its script reference and frees its name; the record
 // is reset (zeroed, no script reference). An INSTANCE here is fatal without message.
 void gameObjectDestroy(GameObject& object);

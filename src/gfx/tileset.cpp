@@ -126,27 +126,6 @@ void linkAnimatedTile(Tileset& tileset, Tile& tile) {
     tile.height = shown.height;
 }
 
-// ---------------------------------------------------------------------------------------
-// The TILESET object
-
-Tileset& tilesetOf(const GameObject& object) {
-    return *static_cast<Tileset*>(object.definition);
-}
-
-void createTileset(GameObject& object, const char*) {
-    auto* tileset = new Tileset;
-    tileset->name = object.name ? object.name : "";
-    object.definition = tileset;
-}
-
-void interpretTileset(GameObject& object, PropertyPath& path, uint32_t depth) {
-    tilesetRead(tilesetOf(object), path, depth);
-}
-
-void completeTileset(GameObject& object) {
-    tilesetFinish(tilesetOf(object));
-}
-
 } // namespace
 
 Tileset::~Tileset() {
@@ -224,11 +203,7 @@ bool tilesetField(lua_State* L, GameObject& object, const char* key) {
 
 } // namespace
 
-const ObjectHandlers kTilesetObjectHandlers{createTileset,
-                                            interpretTileset,
-                                            completeTileset,
-                                            destroyDefinition<Tileset>,
-                                            definitionMetadata<Tileset>,
-                                            tilesetField};
+const ObjectHandlers kTilesetObjectHandlers =
+    definitionHandlers<Tileset, makeNamed<Tileset>, tilesetRead, tilesetFinish>(tilesetField);
 
 } // namespace qm

@@ -18,10 +18,6 @@ namespace {
 
 constexpr SourceTag kSourceTag = "D2E86A4F03B91C7";
 
-MenuDefinition& menuOf(const GameObject& object) {
-    return *static_cast<MenuDefinition*>(object.definition);
-}
-
 void setFlag(uint8_t& flag) {
     if (flag != kUnsetFlag) warnOverwrite();
     flag = 1;
@@ -113,19 +109,13 @@ constexpr KeyReader<MenuDefinition> kMenuKeys[] = {
      [](MenuDefinition& m, PropertyPath& p, uint32_t d) { readMetadata(m.metadata, p, d); }},
 };
 
-void createMenu(GameObject& object, const char*) {
+MenuDefinition* makeMenu(const GameObject&, const char*) {
     auto* menu = new MenuDefinition;
     menu->scripts = containerCreate(kStageDefinitionNames, kStageLuaNames);
-    object.definition = menu;
+    return menu;
 }
 
-void interpretMenu(GameObject& object, PropertyPath& path, uint32_t depth) {
-    MenuDefinition& menu = menuOf(object);
-    readKeyTableOrScript<MenuDefinition>(kMenuKeys, menu, *menu.scripts, path, depth);
-}
-
-void completeMenu(GameObject& object) {
-    MenuDefinition& menu = menuOf(object);
+void completeMenu(MenuDefinition& menu) {
     if (menu.overlay == kUnsetFlag) menu.overlay = 0;
     if (menu.hidesWhenInactive == kUnsetFlag) menu.hidesWhenInactive = 0;
     if (menu.displayType == MENU_DISPLAY_UNSET) menu.displayType = MENU_DISPLAY_FULLSCREEN;
@@ -179,8 +169,8 @@ void inheritFromMainMenu(MenuDefinition& menu, const GameObject& object) {
         inheritMintAppearance(mint->appearance, menu.appearance.mints);
 }
 
-const ObjectHandlers kMenuObjectHandlers{createMenu, interpretMenu, completeMenu,
-                                         destroyDefinition<MenuDefinition>,
-                                         definitionMetadata<MenuDefinition>};
+const ObjectHandlers kMenuObjectHandlers =
+    definitionHandlers<MenuDefinition, makeMenu, readKeysOrScript<MenuDefinition, kMenuKeys>,
+                       completeMenu>();
 
 } // namespace qm

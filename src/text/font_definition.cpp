@@ -16,10 +16,6 @@ constexpr std::size_t kCharacterBytes = 4;
 
 enum BuiltInGlyph { GLYPH_INDEX_UNKNOWN, GLYPH_INDEX_CURSOR };
 
-Font& fontOf(const GameObject& object) {
-    return *static_cast<Font*>(object.definition);
-}
-
 void addGlyph(Font& font, const char* key, uint8_t glyphClass) {
     Glyph& glyph = font.glyphs.emplace_back();
     std::memcpy(glyph.key, key, std::min(std::strlen(key), kGlyphKeySize - 1));
@@ -87,23 +83,18 @@ void finishGlyph(Font& font, int32_t index) {
     font.glyphIndex.try_emplace(glyph.key, index);
 }
 
-void createFont(GameObject& object, const char*) {
-    auto* font = new Font;
-    font->name = object.name ? object.name : "";
+// A font starts with the glyphs every font has.
+Font* makeFont(const GameObject& object, const char* fileName) {
+    Font* font = makeNamed<Font>(object, fileName);
     addGlyph(*font, "UNKNOWN", GLYPH_UNKNOWN);
     addGlyph(*font, "CURSOR", GLYPH_CURSOR);
     addGlyph(*font, "\t", GLYPH_TAB);
     addGlyph(*font, "\n", GLYPH_NEWLINE);
     addGlyph(*font, " ", GLYPH_CHARACTER);
-    object.definition = font;
+    return font;
 }
 
-void interpretFont(GameObject& object, PropertyPath& path, uint32_t depth) {
-    readKeyTable<Font>(kFontKeys, fontOf(object), path, depth);
-}
-
-void completeFont(GameObject& object) {
-    Font& font = fontOf(object);
+void completeFont(Font& font) {
     if (font.defaultSize.x == kUnsetInteger || font.defaultSize.y == kUnsetInteger)
         FATAL("Default dimensions not provided");
     font.textures = textureSetCreate(static_cast<int32_t>(font.glyphs.size()));
@@ -122,7 +113,7 @@ Font::~Font() {
     releaseMetadata(metadata);
 }
 
-const ObjectHandlers kFontObjectHandlers{createFont, interpretFont, completeFont,
-                                         destroyDefinition<Font>, definitionMetadata<Font>};
+const ObjectHandlers kFontObjectHandlers =
+    definitionHandlers<Font, makeFont, readKeys<Font, kFontKeys>, completeFont>();
 
 } // namespace qm

@@ -14,10 +14,6 @@ namespace {
 
 constexpr SourceTag kSourceTag = "6CBCDD889979253";
 
-ActorObject& actorOf(const GameObject& object) {
-    return *static_cast<ActorObject*>(object.definition);
-}
-
 // ---------------------------------------------------------------------------------------
 // Sprites
 
@@ -143,18 +139,7 @@ int32_t spriteNumber(const void* container, const char* name) {
     return static_cast<const ActorObject*>(container)->sprites.indexOf(name);
 }
 
-void createActor(GameObject& object, const char*) {
-    auto* actor = new ActorObject;
-    actor->name = object.name ? object.name : "";
-    object.definition = actor;
-}
-
-void interpretActor(GameObject& object, PropertyPath& path, uint32_t depth) {
-    readKeyTable<ActorObject>(kActorKeys, actorOf(object), path, depth);
-}
-
-void completeActor(GameObject& object) {
-    ActorObject& actor = actorOf(object);
+void completeActor(ActorObject& actor) {
     actor.sprites.lock();
     actor.animations.lock();
     actor.controls.lock();
@@ -186,8 +171,8 @@ ActorObject::~ActorObject() {
     releaseMetadata(metadata);
 }
 
-const ObjectHandlers kActorObjectHandlers{createActor, interpretActor, completeActor,
-                                          destroyDefinition<ActorObject>,
-                                          definitionMetadata<ActorObject>};
+const ObjectHandlers kActorObjectHandlers =
+    definitionHandlers<ActorObject, makeNamed<ActorObject>, readKeys<ActorObject, kActorKeys>,
+                       completeActor>();
 
 } // namespace qm

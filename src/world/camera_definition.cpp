@@ -17,10 +17,6 @@ bool resolutionUnit(ViewportUnit unit) {
     return unit == UNIT_SCREEN_PIXELS || unit == UNIT_PIXELS;
 }
 
-CameraDefinition& cameraOf(const GameObject& object) {
-    return *static_cast<CameraDefinition*>(object.definition);
-}
-
 void readResolution(CameraDefinition& camera, PropertyPath& path, uint32_t depth) {
     const char* text = propertyValue(path, depth);
     ViewportUnit unit = unitOfWord(text);
@@ -76,16 +72,11 @@ bool startsWithIf(const char* text, std::size_t& afterIf) {
     return true;
 }
 
-void createCamera(GameObject& object, const char*) {
-    object.definition = new CameraDefinition;
+CameraDefinition* makeCamera(const GameObject&, const char*) {
+    return new CameraDefinition;
 }
 
-void interpretCamera(GameObject& object, PropertyPath& path, uint32_t depth) {
-    readKeyTable<CameraDefinition>(kCameraKeys, cameraOf(object), path, depth);
-}
-
-void completeCamera(GameObject& object) {
-    CameraDefinition& camera = cameraOf(object);
+void completeCamera(CameraDefinition& camera) {
     if (camera.resolution == UNIT_UNSET) camera.resolution = UNIT_SCREEN_PIXELS;
     completeEaser(camera.definitionEasing);
     completeEaser(camera.positionEasing);
@@ -121,8 +112,8 @@ CameraDefinition::~CameraDefinition() {
     releaseMetadata(metadata);
 }
 
-const ObjectHandlers kCameraObjectHandlers{createCamera, interpretCamera, completeCamera,
-                                           destroyDefinition<CameraDefinition>,
-                                           definitionMetadata<CameraDefinition>};
+const ObjectHandlers kCameraObjectHandlers =
+    definitionHandlers<CameraDefinition, makeCamera, readKeys<CameraDefinition, kCameraKeys>,
+                       completeCamera>();
 
 } // namespace qm

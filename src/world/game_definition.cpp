@@ -19,10 +19,6 @@
 namespace qm {
 namespace {
 
-GameDefinition& gameOf(const GameObject& object) {
-    return *static_cast<GameDefinition*>(object.definition);
-}
-
 const std::string* baseFolder() {
     const FolderSettings& folders = scriptState().folders;
     if (folders.loading) return &*folders.loading;
@@ -77,24 +73,17 @@ constexpr KeyReader<GameDefinition> kGameKeys[] = {
     {"ART", readArt},     {"METADATA", readGameMetadata},
 };
 
-void createGame(GameObject& object, const char* fileName) {
-    auto* game = new GameDefinition;
-    game->name = object.name ? object.name : "";
+GameDefinition* makeGame(const GameObject& object, const char* fileName) {
+    GameDefinition* game = makeNamed<GameDefinition>(object, fileName);
     game->directory = gameDirectory(fileName);
     game->scripts = containerCreate(kStageDefinitionNames, kStageLuaNames);
     game->art.name = game->name + " game art";
     game->artObject = gameObjectCreate(ABSTRACT_OBJECT, CONCRETE_TILESET, game->art.name.data());
     game->artObject.definition = &game->art;
-    object.definition = game;
+    return game;
 }
 
-void interpretGame(GameObject& object, PropertyPath& path, uint32_t depth) {
-    GameDefinition& game = gameOf(object);
-    readKeyTableOrScript<GameDefinition>(kGameKeys, game, *game.scripts, path, depth);
-}
-
-void completeGame(GameObject& object) {
-    GameDefinition& game = gameOf(object);
+void completeGame(GameDefinition& game) {
     LoadingFolder base(game.directory);
     tilesetFinish(game.art);
 }
@@ -115,12 +104,9 @@ GameDefinition::~GameDefinition() {
     releaseMetadata(metadata);
 }
 
-const ObjectHandlers kGameObjectHandlers{createGame,
-                                         interpretGame,
-                                         completeGame,
-                                         destroyDefinition<GameDefinition>,
-                                         definitionMetadata<GameDefinition>,
-                                         gameField};
+const ObjectHandlers kGameObjectHandlers =
+    definitionHandlers<GameDefinition, makeGame, readKeysOrScript<GameDefinition, kGameKeys>,
+                       completeGame>(gameField);
 
 std::string gameDirectory(const char* fileName) {
     std::string directory;

@@ -157,25 +157,6 @@ void fireSignal(lua_State* L, const KeymapSignal& signal, InputSnapshot& input,
     callFunction(L, signal.function, 2);
 }
 
-// The KEYMAP object handlers.
-Keymap& keymapOf(const GameObject& object) {
-    return *static_cast<Keymap*>(object.definition);
-}
-
-void createKeymap(GameObject& object, const char*) {
-    auto* keymap = new Keymap;
-    keymap->name = object.name ? object.name : "";
-    object.definition = keymap;
-}
-
-void interpretKeymap(GameObject& object, PropertyPath& path, uint32_t depth) {
-    keymapRead(keymapOf(object), path, depth);
-}
-
-void completeKeymap(GameObject& object) {
-    keymapFinish(keymapOf(object));
-}
-
 } // namespace
 
 Keymap::~Keymap() {
@@ -312,7 +293,7 @@ void keymapReadButtons(const Keymap& keymap, InputSnapshot& input, uint32_t& pre
     }
 }
 
-const ObjectHandlers kKeymapObjectHandlers{createKeymap, interpretKeymap, completeKeymap,
-                                           destroyDefinition<Keymap>, definitionMetadata<Keymap>};
+const ObjectHandlers kKeymapObjectHandlers =
+    definitionHandlers<Keymap, makeNamed<Keymap>, keymapRead, keymapFinish>();
 
 } // namespace qm

@@ -10,10 +10,6 @@ namespace {
 
 constexpr SourceTag kSourceTag = "A3E81C5F07B94D2";
 
-MapDefinition& mapOf(const GameObject& object) {
-    return *static_cast<MapDefinition*>(object.definition);
-}
-
 void readMapDimensions(MapDefinition& map, PropertyPath& path, uint32_t depth) {
     IntPair size{map.width, map.height};
     readDimensions(path, depth, size);
@@ -77,25 +73,13 @@ void finishBounds(MapBounds& bounds, const MapDefinition& map) {
                        tilesToPixels(bounds.width), tilesToPixels(bounds.height)};
 }
 
-void createMap(GameObject& object, const char*) {
-    object.definition = mapDefinitionCreate(object.name ? object.name : "");
-}
-
-void interpretMap(GameObject& object, PropertyPath& path, uint32_t depth) {
-    mapDefinitionRead(mapOf(object), path, depth);
-}
-
-void completeMap(GameObject& object) {
-    mapDefinitionFinish(mapOf(object));
+MapDefinition* makeMap(const GameObject& object, const char*) {
+    return mapDefinitionCreate(object.name ? object.name : "");
 }
 
 void destroyMap(GameObject& object) {
     mapDefinitionDestroy(static_cast<MapDefinition*>(object.definition), false);
     object.definition = nullptr;
-}
-
-int mapMetadata(const GameObject& object) {
-    return mapOf(object).metadata;
 }
 
 } // namespace
@@ -140,7 +124,8 @@ void mapDefinitionDestroy(MapDefinition* map, bool keepRecord) {
     if (!keepRecord) delete map;
 }
 
-const ObjectHandlers kMapObjectHandlers{createMap, interpretMap, completeMap, destroyMap,
-                                        mapMetadata};
+const ObjectHandlers kMapObjectHandlers =
+    definitionHandlers<MapDefinition, makeMap, mapDefinitionRead, mapDefinitionFinish,
+                       destroyMap>();
 
 } // namespace qm
