@@ -24,7 +24,7 @@ struct ObjectElement {
 };
 
 ObjectElement* toElement(lua_State* L, int index) {
-    return static_cast<ObjectElement*>(luaL_testudata(L, index, kTypeName));
+    return static_cast<ObjectElement*>(testUserdata(L, index, kTypeName));
 }
 
 GameObject& checkObject(lua_State* L) {

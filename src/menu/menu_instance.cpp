@@ -286,16 +286,9 @@ void mintAppearanceChanged(MintAppearance& appearance, void* mint) {
 }
 
 const ElementType kMenuInstanceType = [] {
-    ElementType type;
-    type.name = "menu instance";
-    type.index = elementIndex;
-    type.newindex = elementNewIndex;
+    ElementType type =
+        backedElementType<MenuInstance, &MenuInstance::backing>("menu instance", kMenuMask);
     type.pairs = menuPairs;
-    type.next = elementBackingNext;
-    type.mask = kMenuMask;
-    type.backingTable = [](const void* record) {
-        return static_cast<const MenuInstance*>(record)->backing;
-    };
     type.refresh = refreshSelectedMint;
     return type;
 }();

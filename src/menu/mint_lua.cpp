@@ -160,16 +160,8 @@ int createMint(lua_State* L) {
 } // namespace
 
 const ElementType kMintType = [] {
-    ElementType type;
-    type.name = "mint";
-    type.index = elementIndex;
-    type.newindex = elementNewIndex;
+    ElementType type = backedElementType<Mint, &Mint::backing>("mint", kMintMask);
     type.gc = mintGc;
-    type.next = elementBackingNext;
-    type.mask = kMintMask;
-    type.backingTable = [](const void* record) {
-        return static_cast<const Mint*>(record)->backing;
-    };
     return type;
 }();
 

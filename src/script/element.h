@@ -131,4 +131,21 @@ int readOnlyRaiser(lua_State* L);
 int genericPairs(lua_State* L);
 int genericIpairs(lua_State* L);
 
+// The type of a primary element whose record keeps the registry reference of its backing
+// table in Member: generic reads and writes (the mask first, then the table), pairs over the
+// table. Types add their own handlers to what this returns.
+template <class Record, int Record::*Member>
+ElementType backedElementType(const char* name, std::span<const MaskEntry> mask = {}) {
+    ElementType type;
+    type.name = name;
+    type.index = elementIndex;
+    type.newindex = elementNewIndex;
+    type.next = elementBackingNext;
+    type.mask = mask;
+    type.backingTable = [](const void* record) {
+        return static_cast<const Record*>(record)->*Member;
+    };
+    return type;
+}
+
 } // namespace qm

@@ -61,13 +61,8 @@ const ElementType kGameInstanceType = [] {
 }();
 
 const ElementType kWorldType = [] {
-    ElementType type;
-    type.name = "world";
-    type.index = elementIndex;
-    type.next = elementBackingNext;
-    type.backingTable = [](const void* record) {
-        return static_cast<const GameInstance*>(record)->mapsTable;
-    };
+    ElementType type = backedElementType<GameInstance, &GameInstance::mapsTable>("world");
+    type.newindex = nullptr; // the world's maps are not the scripts' to change
     return type;
 }();
 

@@ -58,15 +58,9 @@ constexpr MaskEntry kMapMask[] = {
 } // namespace
 
 const ElementType kMapInstanceType = [] {
-    ElementType type;
-    type.name = "map instance";
-    type.index = elementIndex;
+    ElementType type =
+        backedElementType<MapInstance, &MapInstance::table>("map instance", kMapMask);
     type.newindex = mapNewIndex;
-    type.next = elementBackingNext;
-    type.mask = kMapMask;
-    type.backingTable = [](const void* record) {
-        return static_cast<const MapInstance*>(record)->table;
-    };
     return type;
 }();
 

@@ -110,7 +110,7 @@ void startMapStage(StageEntry& entry, int argument) {
     lua_State* L = luaState();
     int ref = takeOver(L, argument, -1);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    auto* element = static_cast<ElementUserdata*>(luaL_testudata(L, -1, kStageType.name));
+    auto* element = testElement(L, -1, kStageType);
     lua_pop(L, 1);
     if (!element || element->stale) FATAL_BARE();
     auto* stage = static_cast<MapStage*>(element->record);

@@ -103,8 +103,7 @@ int setPlayerName(lua_State* L) {
             } else {
                 lua_pushvalue(L, 3);
                 lua_rawget(L, table);
-                auto* other =
-                    static_cast<ElementUserdata*>(luaL_testudata(L, -1, kPlayerType.name));
+                auto* other = testElement(L, -1, kPlayerType);
                 if (other && other->record != &player)
                     gamePlayerRemove(L, *game, *static_cast<Player*>(other->record));
                 lua_pop(L, 1);
@@ -171,21 +170,13 @@ int createPlayer(lua_State* L) {
 } // namespace
 
 const ElementType kPlayerType = [] {
-    ElementType type;
-    type.name = "player";
-    type.index = elementIndex;
-    type.newindex = elementNewIndex;
+    ElementType type = backedElementType<Player, &Player::table>("player", kPlayerMask);
     type.gc = playerGc;
-    type.next = elementBackingNext;
-    type.mask = kPlayerMask;
-    type.backingTable = [](const void* record) {
-        return static_cast<const Player*>(record)->table;
-    };
     return type;
 }();
 
 Player* toPlayer(lua_State* L, int index) {
-    auto* element = static_cast<ElementUserdata*>(luaL_testudata(L, index, kPlayerType.name));
+    ElementUserdata* element = testElement(L, index, kPlayerType);
     return element && !element->stale ? static_cast<Player*>(element->record) : nullptr;
 }
 
