@@ -32,6 +32,7 @@
 #include "script/lua_state.h"
 #include "script/script_state.h"
 #include "script/storage.h"
+#include "world/game_instance.h"
 #include "world/game_loading.h"
 #include "world/world_setup.h"
 #include "world/world_trace.h"

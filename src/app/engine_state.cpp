@@ -34,6 +34,14 @@ ScriptState& scriptState() {
 ViewportPools& viewportPools() {
     return engine().viewports;
 }
+ActorState& actorState() {
+    return engine().actors;
+}
+
+CameraHooks& cameraHooks() {
+    return engine().cameras;
+}
+
 WorldState& worldState() {
     return engine().world;
 }

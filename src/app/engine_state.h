@@ -14,12 +14,16 @@
 #include "gfx/viewport.h"
 #include "gfx/window.h"
 #include "script/script_state.h"
+#include "world/actors/actor_state.h"
+#include "world/cameras/camera_hooks.h"
 #include "world/game_loading.h"
 #include "world/world_state.h"
 
 namespace qm {
 
 struct EngineState {
+    ActorState actors;         // live actor records, placement into the world
+    CameraHooks cameras;       // players, menus and maps as cameras see them
     AppState app;              // frame loop, input snapshot, stage requests
     ContainerState containers; // drawing-side slot pools, registered NVar handlers
     DefinitionState defs;      // object registry, Lua definition accumulator
@@ -29,7 +33,7 @@ struct EngineState {
     ScratchBuffers scratch;    // ScratchText and ScratchFormat, start-up to shutdown
     ScriptState script;        // the Lua state, its stored references, path folders
     ViewportPools viewports;   // pools of viewport positions and rectangles, graphics lifetime
-    WorldState world;          // the running game, live actor records, screen ids
+    WorldState world;          // the running game, screen ids, hooks
 };
 
 EngineState& engine();

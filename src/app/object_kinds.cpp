@@ -4,13 +4,13 @@
 #include "gfx/tileset.h"
 #include "menu/menu_definition.h"
 #include "text/font_definition.h"
-#include "world/actor_definition.h"
-#include "world/actor_instance_definition.h"
-#include "world/camera_definition.h"
+#include "world/actors/actor_definition.h"
+#include "world/actors/actor_instance_definition.h"
+#include "world/cameras/camera_definition.h"
 #include "world/game_definition.h"
 #include "world/instance_groups.h"
-#include "world/keymap.h"
 #include "world/map_definition.h"
+#include "world/players/keymap.h"
 
 namespace qm {
 

@@ -11,7 +11,7 @@
 #include "defs/script_container.h"
 #include "defs/value_messages.h"
 #include "gfx/canvas.h"
-#include "world/keymap.h"
+#include "world/players/keymap.h"
 
 namespace qm {
 namespace {

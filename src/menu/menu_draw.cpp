@@ -15,7 +15,8 @@
 #include "menu/mint.h"
 #include "script/lua_state.h"
 #include "text/text_draw.h"
-#include "world/camera_instance.h"
+#include "world/cameras/camera_instance.h"
+#include "world/cameras/camera_tracking.h"
 
 namespace qm {
 namespace {

@@ -13,9 +13,9 @@
 #include "script/element.h"
 #include "script/lua_state.h"
 #include "script/lua_util.h"
-#include "world/camera_instance.h"
-#include "world/keymap.h"
-#include "world/world_state.h"
+#include "world/cameras/camera_hooks.h"
+#include "world/cameras/camera_instance.h"
+#include "world/players/keymap.h"
 
 namespace qm {
 namespace {
@@ -300,7 +300,7 @@ const StageKindHandlers kMenuStageHandlers{
 
 void registerMenus() {
     registerStageKind(STAGE_MENU, &kMenuStageHandlers);
-    worldState().menus.cameraTarget = [](lua_State* L, int index) -> MenuCameraTarget* {
+    cameraHooks().menuTarget = [](lua_State* L, int index) -> CameraTarget* {
         MenuInstance* menu = toMenuInstance(L, index);
         return menu ? &menu->cameraTarget : nullptr;
     };

@@ -22,7 +22,7 @@
 #include "menu/menu_appearance.h"
 #include "menu/menu_definition.h"
 #include "stage/stage_kind.h"
-#include "world/camera_attachment.h"
+#include "world/cameras/camera_attachment.h"
 
 struct lua_State;
 
@@ -53,7 +53,7 @@ struct MenuInstance {
     FrameEdges camLimits;                 // camBounds resolved
     uint32_t camLimitChanges = 0;         // camBounds' change count when resolved
     CameraInstance* camera = nullptr;     // owned
-    MenuCameraTarget cameraTarget;        // what cameras attached to the menu follow
+    CameraTarget cameraTarget;            // what cameras attached to the menu follow
     Canvas* canvas = nullptr;             // a MENU canvas, attached while the menu runs
     Keymap* keymap = nullptr;             // the menu's own, owned
     int keymapHandle = -2;                // the cached "keymap" element

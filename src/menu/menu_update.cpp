@@ -10,7 +10,7 @@
 #include "script/binding.h"
 #include "script/lua_state.h"
 #include "text/text_layout.h"
-#include "world/keymap.h"
+#include "world/players/keymap.h"
 
 namespace qm {
 namespace {

@@ -13,7 +13,7 @@
 #include "defs/registry.h"
 #include "defs/script_container.h"
 #include "script/script_state.h"
-#include "world/player.h"
+#include "world/players/player.h"
 #include "world/screens.h"
 
 namespace qm {

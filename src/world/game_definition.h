@@ -16,22 +16,12 @@
 
 #include "defs/object_handlers.h"
 #include "gfx/tileset.h"
+#include "world/screens.h"
 
 namespace qm {
 
 struct Dictionary;
 struct ScriptContainer;
-
-// The SCREENS settings of a game (the screen set in its definition form).
-struct ScreenSettings {
-    struct Entry {
-        std::string tracks; // player or instance the screen's camera follows, "" for none
-        std::string camera; // CAMERA object of the screen's camera, "" for the default
-    };
-    int32_t count = INT32_MIN; // 1 to 4; unset until given
-    uint32_t split = 0;        // HORIZONTAL or VERTICAL; 0 until given
-    Entry entries[4];          // SCREEN1 to SCREEN4
-};
 
 // Releasing a game releases its players, its scripts, its art (whose element goes stale)
 // and its metadata table. The players and screens modules read the PLAYERS and SCREENS

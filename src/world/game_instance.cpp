@@ -14,14 +14,15 @@
 #include "script/lua_state.h"
 #include "script/script_state.h"
 #include "script/storage.h"
-#include "world/actor_handle.h"
-#include "world/actor_instance_definition.h"
-#include "world/camera_attachment.h"
-#include "world/camera_instance.h"
+#include "world/actors/actor_handle.h"
+#include "world/actors/actor_instance_definition.h"
+#include "world/cameras/camera_attachment.h"
+#include "world/cameras/camera_instance.h"
+#include "world/cameras/camera_tracking.h"
 #include "world/game_definition.h"
 #include "world/game_loading.h"
 #include "world/map_instance.h"
-#include "world/player.h"
+#include "world/players/player.h"
 #include "world/world_state.h"
 
 namespace qm {
@@ -93,7 +94,7 @@ void setUpScripts(lua_State* L, GameInstance& game) {
 
 void setUpScreens(lua_State* L, GameInstance& game) {
     screensFromSettings(game.screens, game.definition->screens);
-    screensBuild(game.screens, &game.definition->screens);
+    screensBuild(game.screens, &game.definition->screens, game.playerTable);
     pushScreens(L, game.screens);
     setTableField(L, game.table, "screens");
 }
@@ -102,15 +103,15 @@ const char* lookedAtName(const ScreenSlot& slot) {
     return slot.camera ? cameraMap(*slot.camera) : nullptr;
 }
 
-MapInstance* lookedAtMap(const ScreenSlot& slot) {
+MapInstance* lookedAtMap(const GameInstance& game, const ScreenSlot& slot) {
     const char* name = lookedAtName(slot);
-    return name ? worldFindMap(name) : nullptr;
+    return name ? worldMapNamed(game.world, name) : nullptr;
 }
 
 // A move that never got its draw (its game closed first) leaves an instance in no map.
 void dropPendingMoves(lua_State* L, GameInstance& game) {
     for (const PendingMove& move : game.pendingMoves) {
-        if (!*move.currentMap) actorInstanceDestroy(L, move.instance);
+        if (!*move.currentMap) releasePlacedActor(L, move.instance);
     }
     game.pendingMoves.clear();
 }
@@ -130,10 +131,26 @@ void forgetGame(lua_State* L, GameInstance& game) {
     lua_setglobal(L, "ActiveGame");
 }
 
+GameDefinition& findCommons() {
+    GameDefinition* commons = findGameDefinition("COMMONS");
+    if (!commons) FATAL_BARE();
+    return *commons;
+}
+
 } // namespace
+
+void gameMarkLookedAt(GameInstance& game, const char* mapName) {
+    int32_t index = arc2IndexOf(game.world, mapName, NVar_MAPINSTANCE);
+    if (index == kArc2NoIndex) FATAL_BARE();
+    game.activity[static_cast<size_t>(index)] = kMapLookedAt;
+}
 
 void gameRunTrigger(GameInstance& game, int trigger) {
     callTriggerAsSelf(*game.scripts, trigger, game.handle);
+}
+
+void loadCommons() {
+    gameLaunch(findCommons(), true);
 }
 
 GameInstance* gameLaunch(GameDefinition& definition, bool shared) {
@@ -167,7 +184,7 @@ void gameUpdate(GameInstance& game) {
     lua_State* L = luaState();
     gamePlayersUpdate(L, game);
     for (int32_t i = 0; i < game.screens.count; ++i) {
-        if (const char* name = lookedAtName(game.screens.slots[i])) worldMarkActive(name);
+        if (const char* name = lookedAtName(game.screens.slots[i])) gameMarkLookedAt(game, name);
     }
     ++game.frameCounter;
     for (int32_t i = 0; i < worldMapCount(game.world); ++i) {
@@ -182,7 +199,7 @@ void gameUpdate(GameInstance& game) {
 void gameDraw(GameInstance& game) {
     for (int32_t i = 0; i < game.screens.count; ++i) {
         ScreenSlot& slot = game.screens.slots[i];
-        MapInstance* map = lookedAtMap(slot);
+        MapInstance* map = lookedAtMap(game, slot);
         if (!map) continue;
         pushViewportRect(*slot.viewport);
         cameraUpdate(*slot.camera);
@@ -191,7 +208,7 @@ void gameDraw(GameInstance& game) {
         popViewport(slot.viewport);
     }
     for (int32_t i = 0; i < game.screens.count; ++i) {
-        if (MapInstance* map = lookedAtMap(game.screens.slots[i])) mapAnimate(*map);
+        if (MapInstance* map = lookedAtMap(game, game.screens.slots[i])) mapAnimate(*map);
     }
     for (const PendingMove& move : game.pendingMoves)
         worldApplyMove(game.world, move);

@@ -18,7 +18,7 @@
 
 #include "script/environment.h"
 #include "world/screens.h"
-#include "world/world.h"
+#include "world/world_maps.h"
 
 struct lua_State;
 
@@ -51,6 +51,10 @@ struct GameInstance {
 // Launches the game (fatal without message when a game runs already); shared mode loads
 // and registers the objects only (COMMONS at start-up) and returns null.
 GameInstance* gameLaunch(GameDefinition& definition, bool shared);
+// Start-up: loads COMMONS in shared mode. Its objects join the global set, its folder
+// becomes the base of relative paths while no game runs, and the Lua globals become the
+// COMMONS environment with the stage-level functions.
+void loadCommons();
 // One update: the maps looked at, every map in world order, ACTIVE and installed scripts.
 void gameUpdate(GameInstance& game);
 // Every screen's view of its map, the canvas animations, then the pending moves.
@@ -63,11 +67,30 @@ void gameTearDown(GameInstance& game);
 // canvases.
 void gameBuildAllGrids(GameInstance& game);
 
+// Marks the map of that name looked at in this frame; a name not in the world is fatal.
+void gameMarkLookedAt(GameInstance& game, const char* mapName);
+
 // Runs a stage trigger of the game with self set to ActiveGame's value.
 void gameRunTrigger(GameInstance& game, int trigger);
 
 extern const ElementType kGameInstanceType;
 extern const ElementType kWorldType;
+
+// The game's players (player_table.cpp).
+// The game's player table and "ptable" element, filled from the definition's PLAYERS in
+// dictionary order (a failure is fatal with the script message), stored as "players".
+void gamePlayersSetUp(lua_State* L, GameInstance& game);
+// Runs each active player's signals with "self" set to it (while input is allowed) and
+// marks the map of each controlled instance looked at. Every player active when its turn
+// comes gets it: removing a player does not cost the next one its turn, and a player added
+// during the walk gets one too.
+void gamePlayersUpdate(lua_State* L, GameInstance& game);
+// Every player is deactivated; the array and the table are let go.
+void gamePlayersClose(lua_State* L, GameInstance& game);
+// The active player leaves the game's player array and is deactivated.
+void gamePlayerRemove(lua_State* L, GameInstance& game, Player& player);
+
+extern const ElementType kPlayerTableType;
 
 // Pushes a new "game instance" element of the running game.
 void pushGameHandle(lua_State* L, GameInstance& game);

@@ -6,7 +6,6 @@
 #include "defs/registry.h"
 #include "script/script_state.h"
 #include "world/game_definition.h"
-#include "world/game_instance.h"
 
 namespace qm {
 namespace {
@@ -15,12 +14,6 @@ constexpr SourceTag kSourceTag = "F19A4C7B0E3D268";
 
 GameLoading& loading() {
     return gameLoading();
-}
-
-GameDefinition& findCommons() {
-    GameDefinition* commons = findGameDefinition("COMMONS");
-    if (!commons) FATAL_BARE();
-    return *commons;
 }
 
 // Each file's type line decides when its groups are read.
@@ -115,10 +108,6 @@ void createGameInstances() {
         createFromFiles(ABSTRACT_INSTANCE, c, nullptr);
     }
     clearFileLists();
-}
-
-void loadCommons() {
-    gameLaunch(findCommons(), true);
 }
 
 void checkLoadingListsEmpty() {

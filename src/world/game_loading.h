@@ -36,11 +36,6 @@ void loadGameObjects(GameDefinition& game, bool shared);
 // (actor instances place themselves). Ends the load: the file lists are empty afterwards.
 void createGameInstances();
 
-// Start-up: loads COMMONS in shared mode. Its objects join the global set, its folder
-// becomes the base of relative paths while no game runs, and the Lua globals become the
-// COMMONS environment with the stage-level functions.
-void loadCommons();
-
 // Shutdown: a record left in a gather list is an internal fault.
 void checkLoadingListsEmpty();
 

@@ -3,7 +3,8 @@
 #include "core/error.h"
 #include "defs/registry.h"
 #include "script/lua_state.h"
-#include "world/camera_instance.h"
+#include "world/cameras/camera_attachment.h"
+#include "world/cameras/camera_instance.h"
 
 namespace qm {
 namespace {

@@ -11,8 +11,10 @@
 #include "script/element.h"
 #include "script/lua_state.h"
 #include "stage/stage_kind.h"
-#include "world/actor_handle.h"
-#include "world/actor_instance_definition.h"
+#include "world/actors/actor_handle.h"
+#include "world/actors/actor_instance_definition.h"
+#include "world/cameras/camera_attachment.h"
+#include "world/players/player.h"
 #include "world/world_state.h"
 
 namespace qm {
@@ -89,10 +91,17 @@ void mapInstanceDestroy(MapInstance* map) {
     if (map->grid.built) dropGrid(*map);
     for (ActorInstance* instance : map->instances) {
         if (instance->typeTag != CONCRETE_ACTOR) FATAL_BARE();
-        actorInstanceDestroy(L, instance);
+        releasePlacedActor(L, instance);
     }
     mapDefinitionDestroy(&map->data, true);
     delete map;
+}
+
+void releasePlacedActor(lua_State* L, ActorInstance* instance) {
+    actorInstanceDetachPlayers(*instance);
+    // Its cameras stay where it was last.
+    camerasLoseTarget(L, instance->cameras);
+    actorInstanceDestroy(L, instance);
 }
 
 void mapBuildGrid(MapInstance& map) {

@@ -40,6 +40,9 @@ MapInstance* mapInstanceCreate(const GameObject& entry);
 // The same from a definition that is not registered (a map stage's).
 MapInstance* mapInstanceFromDefinition(const MapDefinition& definition);
 void mapInstanceDestroy(MapInstance* map);
+// Releases an actor instance the world owned: its players control nothing from now on, its
+// cameras stand where it was last, and the record goes.
+void releasePlacedActor(lua_State* L, ActorInstance* instance);
 
 // Builds the map's grid now (attaching its canvas, which resolves every tile name) unless
 // it exists; nothing else of an update runs.

@@ -1,5 +1,8 @@
-// The "player" element and CreatePlayer.
+#include "world/player_lua.h"
+
 #include <lua.hpp>
+
+#include <memory>
 
 #include <string>
 
@@ -9,10 +12,11 @@
 #include "script/element.h"
 #include "script/lua_util.h"
 #include "script/script_state.h"
-#include "world/actor_handle.h"
-#include "world/actor_instance_definition.h"
+#include "world/actors/actor_handle.h"
+#include "world/actors/actor_instance_definition.h"
 #include "world/game_instance.h"
-#include "world/player.h"
+#include "world/players/keymap.h"
+#include "world/players/player.h"
 #include "world/world.h"
 
 namespace qm {
@@ -174,6 +178,26 @@ const ElementType kPlayerType = [] {
     type.gc = playerGc;
     return type;
 }();
+
+Player& playerCreate(lua_State* L, const PlayerDefinition& definition) {
+    auto player = std::make_unique<Player>();
+    keymapCopy(player->keymap, definition.keymap, true);
+    if (definition.keymap.parent) {
+        player->keymap.parent = definition.keymap.parent;
+        keymapFinish(player->keymap);
+    }
+    Player& made = *player.release();
+    newElement(L, kPlayerType, &made);
+    lua_createtable(L, 0, 3);
+    pushKeymap(L, made.keymapHandle, made.keymap);
+    lua_setfield(L, -2, "keymap");
+    if (definition.instance) {
+        lua_pushstring(L, definition.instance->c_str());
+        lua_setfield(L, -2, "instance");
+    }
+    made.table = luaL_ref(L, LUA_REGISTRYINDEX);
+    return made;
+}
 
 Player* toPlayer(lua_State* L, int index) {
     ElementUserdata* element = testElement(L, index, kPlayerType);

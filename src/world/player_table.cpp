@@ -10,11 +10,12 @@
 #include "script/element.h"
 #include "script/lua_util.h"
 #include "stage/stage_kind.h"
-#include "world/actor_handle.h"
-#include "world/actor_instance_definition.h"
+#include "world/actors/actor_handle.h"
+#include "world/actors/actor_instance_definition.h"
 #include "world/game_definition.h"
 #include "world/game_instance.h"
-#include "world/player.h"
+#include "world/player_lua.h"
+#include "world/players/player.h"
 #include "world/world.h"
 
 namespace qm {

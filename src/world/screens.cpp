@@ -12,14 +12,14 @@
 #include "defs/scalars.h"
 #include "defs/value_messages.h"
 #include "gfx/viewport.h"
+#include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_state.h"
-#include "world/actor_handle.h"
-#include "world/camera_attachment.h"
-#include "world/camera_instance.h"
-#include "world/game_definition.h"
-#include "world/game_instance.h"
-#include "world/player.h"
+#include "world/actors/actor_handle.h"
+#include "world/cameras/camera_attachment.h"
+#include "world/cameras/camera_instance.h"
+#include "world/player_lua.h"
+#include "world/players/player.h"
 #include "world/world.h"
 #include "world/world_state.h"
 
@@ -62,14 +62,13 @@ void layOut(ViewportRectangle& rect, const SliceRect& area) {
 
 // A TRACKS name is a player's key in the game's player table before it is an instance's
 // name.
-void track(lua_State* L, CameraInstance& camera, const std::string& name) {
-    GameInstance* game = activeGame();
-    if (game && game->playerTable != -2) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, game->playerTable);
+void track(lua_State* L, CameraInstance& camera, const std::string& name, int playerTable) {
+    if (playerTable != kNoReference) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, playerTable);
         lua_pushlstring(L, name.data(), name.size());
         lua_rawget(L, -2);
         Player* player = toPlayer(L, -1);
-        if (player) cameraAttach(L, camera, ATTACHED_PLAYER, player, -1);
+        if (player) cameraAttach(L, camera, ATTACHED_PLAYER, &player->cameraTarget, -1);
         lua_pop(L, 2);
         if (player) return;
     }
@@ -80,7 +79,7 @@ void track(lua_State* L, CameraInstance& camera, const std::string& name) {
     lua_pop(L, 1);
 }
 
-void giveCamera(ScreenSlot& slot, const ScreenSettings* settings, int32_t i) {
+void giveCamera(ScreenSlot& slot, const ScreenSettings* settings, int32_t i, int playerTable) {
     const ScreenSettings::Entry* entry = settings ? &settings->entries[i] : nullptr;
     const char* name = entry && !entry->camera.empty() ? entry->camera.c_str() : kDefaultCamera;
     slot.camera = cameraFromObject(name);
@@ -88,7 +87,7 @@ void giveCamera(ScreenSlot& slot, const ScreenSettings* settings, int32_t i) {
     lua_State* L = luaState();
     pushCameraInstance(L, *slot.camera);
     slot.cameraRef = luaL_ref(L, LUA_REGISTRYINDEX);
-    if (entry && !entry->tracks.empty()) track(L, *slot.camera, entry->tracks);
+    if (entry && !entry->tracks.empty()) track(L, *slot.camera, entry->tracks, playerTable);
 }
 
 void releaseSlot(ScreenSlot& slot) {
@@ -176,14 +175,14 @@ void screensFromSettings(ScreenSet& screens, const ScreenSettings& settings) {
     }
 }
 
-void screensBuild(ScreenSet& screens, const ScreenSettings* settings) {
+void screensBuild(ScreenSet& screens, const ScreenSettings* settings, int playerTable) {
     for (int32_t i = 0; i < kMaxScreens; ++i) {
         ScreenSlot& slot = screens.slots[i];
         if (i >= screens.count) {
             if (slot.camera) releaseSlot(slot);
             continue;
         }
-        if (!slot.camera) giveCamera(slot, settings, i);
+        if (!slot.camera) giveCamera(slot, settings, i, playerTable);
         if (!validLayout(screens)) FATAL_BARE();
         if (!slot.viewport) slot.viewport = viewportRectangleCreate(false, false, nullptr);
         layOut(*slot.viewport, screenLayout(screens.count, screens.split, i));

@@ -7,6 +7,7 @@
 // exists; slots at or above the count are empty. screensBuild brings the slots in line
 // with the count and split after a launch or a change; screensDestroy empties them all.
 #include <cstdint>
+#include <string>
 
 struct lua_State;
 
@@ -15,10 +16,20 @@ namespace qm {
 class PropertyPath;
 struct CameraInstance;
 struct ElementType;
-struct ScreenSettings;
 struct ViewportRectangle;
 
 constexpr int32_t kMaxScreens = 4;
+
+// The SCREENS settings of a game (the screen set in its definition form).
+struct ScreenSettings {
+    struct Entry {
+        std::string tracks; // player or instance the screen's camera follows, "" for none
+        std::string camera; // CAMERA object of the screen's camera, "" for the default
+    };
+    int32_t count = INT32_MIN;  // 1 to 4; unset until given
+    uint32_t split = 0;         // HORIZONTAL or VERTICAL; 0 until given
+    Entry entries[kMaxScreens]; // SCREEN1 to SCREEN4
+};
 
 struct ScreenSlot {
     int32_t id = -1;                       // screen id, -1 for an empty slot
@@ -43,10 +54,11 @@ void screensRead(ScreenSettings& settings, PropertyPath& path, uint32_t depth, b
 // SCREENn entry that names something (1 when none does), split VERTICAL.
 void screensFromSettings(ScreenSet& screens, const ScreenSettings& settings);
 // Creates, lays out and releases slots; settings name the cameras of new slots (null:
-// DEFAULT_CAMERA) and what they track: a player of the game's player table, else the
-// first instance of that name. A missing camera object is the fatal "Camera %s not
+// DEFAULT_CAMERA) and what they track: a player of the game's player table (the registry
+// reference playerTable, kNoReference while the game has none), else the first instance
+// of that name. A missing camera object is the fatal "Camera %s not
 // found", a missing target "Failed to find %s as player or instance in the game world".
-void screensBuild(ScreenSet& screens, const ScreenSettings* settings);
+void screensBuild(ScreenSet& screens, const ScreenSettings* settings, int playerTable);
 void screensDestroy(ScreenSet& screens);
 
 void pushScreens(lua_State* L, ScreenSet& screens);

@@ -12,8 +12,7 @@
 #include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_util.h"
-#include "world/camera_instance.h"
-#include "world/game_definition.h"
+#include "world/cameras/camera_instance.h"
 #include "world/screens.h"
 
 namespace qm {
@@ -87,7 +86,7 @@ void relayOut(ScreenSet& screens, int32_t count, uint32_t split) {
     if (count == screens.count && split == screens.split) return;
     screens.count = count;
     screens.split = split;
-    screensBuild(screens, nullptr);
+    screensBuild(screens, nullptr, kNoReference);
     ++graphicsState().generation;
 }
 

@@ -5,7 +5,7 @@
 #include "defs/object_types.h"
 #include "defs/search_objects.h"
 #include "script/lua_util.h"
-#include "world/actor_handle.h"
+#include "world/actors/actor_handle.h"
 #include "world/world.h"
 
 namespace qm {

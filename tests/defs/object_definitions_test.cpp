@@ -13,9 +13,9 @@
 #include "menu/menu_definition.h"
 #include "script/script_state.h"
 #include "text/font_definition.h"
-#include "world/actor_definition.h"
-#include "world/actor_instance_definition.h"
-#include "world/camera_definition.h"
+#include "world/actors/actor_definition.h"
+#include "world/actors/actor_instance_definition.h"
+#include "world/cameras/camera_definition.h"
 #include "world/game_definition.h"
 
 namespace qm::test {

@@ -1,9 +1,9 @@
 #include "world/actor_fixture.h"
 
 #include "defs/direction.h"
-#include "world/action_stack.h"
-#include "world/controls.h"
-#include "world/motion.h"
+#include "world/actors/action_stack.h"
+#include "world/actors/controls.h"
+#include "world/actors/motion.h"
 
 namespace qm::test {
 

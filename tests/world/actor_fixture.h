@@ -6,8 +6,8 @@
 #include <string>
 
 #include "defs/objects_fixture.h"
-#include "world/actor_definition.h"
-#include "world/actor_instance_definition.h"
+#include "world/actors/actor_definition.h"
+#include "world/actors/actor_instance_definition.h"
 
 namespace qm::test {
 

@@ -10,14 +10,16 @@
 #include "defs/registry.h"
 #include "defs/script_container.h"
 #include "gfx/window.h"
-#include "world/actor_handle.h"
-#include "world/actor_instance_definition.h"
-#include "world/camera_attachment.h"
-#include "world/camera_instance.h"
+#include "world/actors/actor_handle.h"
+#include "world/actors/actor_instance_definition.h"
+#include "world/cameras/camera_attachment.h"
+#include "world/cameras/camera_hooks.h"
+#include "world/cameras/camera_instance.h"
 #include "world/game_definition.h"
 #include "world/game_instance.h"
 #include "world/map_instance.h"
 #include "world/world.h"
+#include "world/world_maps.h"
 #include "world/world_setup.h"
 #include "world/world_state.h"
 
@@ -266,7 +268,7 @@ TEST_F(GameWorldTest, ACameraLeftByAReleasedActorKeepsItsLastPositionAndMap) {
     cameraInstanceDestroy(L, camera);
 }
 
-MenuCameraTarget* testMenuTarget = nullptr;
+CameraTarget* testMenuTarget = nullptr;
 void* testMenuValue = nullptr;
 
 // Menus hand cameras their area and camera list; a camera attached to one follows the
@@ -274,13 +276,13 @@ void* testMenuValue = nullptr;
 // game and, let go, stands at the menu's position.
 TEST_F(GameWorldTest, ACameraAttachedToAMenuFollowsItsPosition) {
     const int32_t scale = graphicsState().scale;
-    MenuCameraTarget menu;
+    CameraTarget menu;
     ViewportRectangle bounds;
     bounds.x1.absolute = 30 * scale + scale - 1; // a part of a world pixel drops
     bounds.y1.absolute = 5 * scale;
     menu.bounds = &bounds;
     testMenuTarget = &menu;
-    worldState().menus.cameraTarget = [](lua_State* state, int index) {
+    cameraHooks().menuTarget = [](lua_State* state, int index) {
         return lua_touserdata(state, index) == testMenuValue ? testMenuTarget : nullptr;
     };
     CameraInstance* camera = cameraFromObject("DEFAULT_CAMERA");
@@ -309,7 +311,7 @@ TEST_F(GameWorldTest, ACameraAttachedToAMenuFollowsItsPosition) {
     EXPECT_EQ(camera->ownX, 30);
     EXPECT_EQ(camera->ownY, 5);
     EXPECT_EQ(cameraMap(*camera), nullptr);
-    worldState().menus.cameraTarget = nullptr;
+    cameraHooks().menuTarget = nullptr;
     run("cam = nil menu = nil");
     cameraInstanceDestroy(L, camera);
 }
