@@ -162,7 +162,8 @@ TEST(IncludeDirectionTest, EveryFolderHasItsPlace) {
     EXPECT_EQ(folders, std::set<std::string>(kLayers.begin(), kLayers.end()));
 }
 
-// The check on a small tree: sideways and downward includes pass, one going up is named.
+// The checks on a small tree: sideways and downward includes pass, one going up is named,
+// and two modules of the world that include each other are a knot.
 TEST(IncludeDirectionTest, AnIncludeGoingUpIsReported) {
     std::filesystem::path root = std::filesystem::temp_directory_path() /
                                  ("qm_include_direction_" + std::to_string(getpid()));
