@@ -11,7 +11,7 @@ PREFIX     ?= $(HOME)/.local
 
 HEADLESS_ENV = SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-.PHONY: all deps build run test test-normal test-asan format format-check bench fuzz fuzz-build fuzz-smoke api-fuzz soak install clean
+.PHONY: all deps build run test test-normal test-asan format format-check bench fuzz fuzz-build fuzz-smoke api-fuzz soak install package clean
 
 all: build
 
@@ -113,12 +113,19 @@ fuzz-smoke:
 	$(MAKE) fuzz FUZZ_SECONDS=40
 	$(MAKE) api-fuzz API_FUZZ_BATCHES=20
 
-# The engine finds common/ and games/ beside its own executable, and each game keeps its
-# saves in its own folder: install them together where the player may write, and link the
-# command into bin/. Installing again copies over the old files; no storage folder is
-# copied (saves made by `make run` stay in the build) and an installed one is never touched.
+# For developers: the engine finds common/ and games/ beside its own executable, and each
+# game keeps its saves in its own folder when it may write there: install them together in
+# a folder of your own, and link the command into bin/. Installing again copies over the
+# old files; no storage folder is copied (saves made by `make run` stay in the build) and
+# an installed one is never touched.
 install: build
 	./scripts/install-tree $(BUILD) $(PREFIX)
+
+# The Debian package for players (packaging/package.cmake): $(BUILD)/quillmere_VERSION_ARCH.deb.
+# Installed system-wide, the games' folders are read-only and their saves go to the
+# player's data folder. `make test` builds and checks it too (tests/package).
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

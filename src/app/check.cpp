@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "defs/registry.h"
+#include "script/save_folder.h"
 #include "world/game_definition.h"
 #include "world/game_instance.h"
 
@@ -50,6 +51,17 @@ int checkGames(const std::string& only) {
         printOk(object.name ? object.name : "");
     }
     return 0;
+}
+
+void printSaveFolders() {
+    ObjectList& games = globalObjects(CONCRETE_GAME);
+    for (uint64_t i = 0; i < games.count; ++i) {
+        const GameObject& object = objectAt(games, i);
+        const auto& definition = *static_cast<const GameDefinition*>(object.definition);
+        std::printf("%s %s\n", object.name ? object.name : "",
+                    saveFolderPath(definition.directory).c_str());
+    }
+    std::fflush(stdout);
 }
 
 } // namespace qm

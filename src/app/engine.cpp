@@ -153,13 +153,17 @@ int runEngine(int argc, char** argv) {
         control.script = script.get();
         control.provider = &script->state;
     }
-    if (options.check) {
+    if (options.check || options.saves) {
         // Textures still load on the dummy driver; nothing is shown. Definition scripts run,
         // but checking a game must leave the player's saves as they were.
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
         scriptState().storageReadOnly = true;
         startup();
-        int status = checkGames(options.checkGame);
+        int status = 0;
+        if (options.check)
+            status = checkGames(options.checkGame);
+        else
+            printSaveFolders();
         shutdown();
         return status;
     }

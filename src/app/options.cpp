@@ -17,48 +17,95 @@ bool parseFrameCount(const char* text, uint32_t& frames) {
     return true;
 }
 
+// Reads one option from its value (the next argument, or null after the last); returns how
+// many arguments after the option it took, or -1 with error set.
+using OptionReader = int (*)(const char* name, const char* value, EngineOptions& options,
+                             std::string& error);
+
+int readFrames(const char*, const char* value, EngineOptions& options, std::string& error) {
+    if (parseFrameCount(value, options.frames)) return 1;
+    error = "--frames needs a positive frame count";
+    return -1;
+}
+
+int readUnpaced(const char*, const char*, EngineOptions& options, std::string&) {
+    options.unpaced = true;
+    return 0;
+}
+
 // The options that take a file name, and where each keeps it.
-std::string* fileOption(const char* arg, EngineOptions& options) {
-    if (std::strcmp(arg, "--input") == 0) return &options.inputFile;
-    if (std::strcmp(arg, "--screenshot") == 0) return &options.screenshot;
-    if (std::strcmp(arg, "--memory-log") == 0) return &options.memoryLog;
-    if (std::strcmp(arg, "--frame-times") == 0) return &options.frameTimes;
-    if (std::strcmp(arg, "--trace") == 0) return &options.trace;
+std::string& fileOf(const char* name, EngineOptions& options) {
+    if (std::strcmp(name, "--input") == 0) return options.inputFile;
+    if (std::strcmp(name, "--screenshot") == 0) return options.screenshot;
+    if (std::strcmp(name, "--memory-log") == 0) return options.memoryLog;
+    if (std::strcmp(name, "--frame-times") == 0) return options.frameTimes;
+    return options.trace;
+}
+
+int readFile(const char* name, const char* value, EngineOptions& options, std::string& error) {
+    if (value && *value) {
+        fileOf(name, options) = value;
+        return 1;
+    }
+    error = std::string(name) + " needs a file name";
+    return -1;
+}
+
+// The game name is optional: an argument that is no option is taken as it.
+int readCheck(const char*, const char* value, EngineOptions& options, std::string&) {
+    options.check = true;
+    if (!value || std::strncmp(value, "--", 2) == 0) return 0;
+    options.checkGame = value;
+    return 1;
+}
+
+int readSaves(const char*, const char*, EngineOptions& options, std::string&) {
+    options.saves = true;
+    return 0;
+}
+
+struct Option {
+    const char* name;
+    OptionReader read;
+};
+
+constexpr Option kOptions[] = {
+    {"--frames", readFrames},   {"--unpaced", readUnpaced}, {"--input", readFile},
+    {"--screenshot", readFile}, {"--memory-log", readFile}, {"--frame-times", readFile},
+    {"--trace", readFile},      {"--check", readCheck},     {"--saves", readSaves},
+};
+
+const Option* findOption(const char* arg) {
+    for (const Option& option : kOptions) {
+        if (std::strcmp(arg, option.name) == 0) return &option;
+    }
     return nullptr;
 }
 
 } // namespace
 
+std::vector<std::string> optionNames() {
+    std::vector<std::string> names;
+    for (const Option& option : kOptions)
+        names.emplace_back(option.name);
+    return names;
+}
+
 bool parseOptions(int argc, const char* const* argv, EngineOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (std::strcmp(arg, "--unpaced") == 0) {
-            options.unpaced = true;
-        } else if (std::strcmp(arg, "--frames") == 0) {
-            if (!parseFrameCount(value, options.frames)) {
-                error = "--frames needs a positive frame count";
-                return false;
-            }
-            ++i;
-        } else if (std::string* file = fileOption(arg, options)) {
-            if (!value || !*value) {
-                error = std::string(arg) + " needs a file name";
-                return false;
-            }
-            *file = value;
-            ++i;
-        } else if (std::strcmp(arg, "--check") == 0) {
-            options.check = true;
-            // The game name is optional: an argument that is no option is taken as it.
-            if (value && std::strncmp(value, "--", 2) != 0) {
-                options.checkGame = value;
-                ++i;
-            }
-        } else {
-            error = std::string("unknown option ") + arg;
+        const Option* option = findOption(argv[i]);
+        if (!option) {
+            error = std::string("unknown option ") + argv[i];
             return false;
         }
+        int taken =
+            option->read(option->name, i + 1 < argc ? argv[i + 1] : nullptr, options, error);
+        if (taken < 0) return false;
+        i += taken;
+    }
+    if (options.check && options.saves) {
+        error = "--check and --saves are separate runs";
+        return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // does when started by a player: paced, until the window is closed.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -16,16 +17,21 @@ struct EngineOptions {
     std::string trace;      // what each frame of a running game shows (world_trace.h)
     bool check = false;     // validate the content instead of running it
     std::string checkGame;  // with check: only the game of this name; empty for all
+    bool saves = false;     // print where each game keeps its saves instead of running
 };
 
 constexpr const char* kUsage =
     "usage: quillmere [--frames N] [--unpaced] [--input FILE] [--screenshot FILE]"
     " [--memory-log FILE]\n"
     "                [--frame-times FILE] [--trace FILE]\n"
-    "       quillmere --check [GAME]";
+    "       quillmere --check [GAME]\n"
+    "       quillmere --saves";
 
 // False (with the offending argument described in error) for an unknown option or a bad
 // value; the caller prints the usage line and exits with status 2.
 bool parseOptions(int argc, const char* const* argv, EngineOptions& options, std::string& error);
+
+// Every option parseOptions accepts, as typed ("--frames", ...), in the usage line's order.
+std::vector<std::string> optionNames();
 
 } // namespace qm

@@ -16,8 +16,6 @@ namespace {
 
 constexpr SourceTag kSourceTag = "31978BF2951490F";
 
-constexpr const char* kCommonsFolder = "common";
-constexpr const char* kGamesFolder = "games";
 constexpr const char* kEntryFile = "/main.txt";
 constexpr const char* kCommonsName = "COMMONS";
 

@@ -55,6 +55,11 @@ enum class FileResult {
 bool nameFits(const std::string& directory, std::size_t length);
 // Creates the last level of path only.
 FileResult createDirectory(const std::string& path);
+// Creates path with every missing folder above it; Exists when it was all there already.
+FileResult createDirectories(const std::string& path);
+// Whether the running user may create and remove entries in the directory (permissions,
+// a read-only file system and the immutable attribute all say no).
+bool isWritableDirectory(const std::string& path);
 // Removes the directory only when it is empty.
 FileResult removeDirectory(const std::string& path);
 FileResult deleteFile(const std::string& path);

@@ -93,6 +93,16 @@ FileResult createDirectory(const std::string& path) {
     return error ? resultOf(error) : FileResult::Exists;
 }
 
+FileResult createDirectories(const std::string& path) {
+    std::error_code error;
+    if (fs::create_directories(path, error)) return FileResult::Ok;
+    return error ? resultOf(error) : FileResult::Exists;
+}
+
+bool isWritableDirectory(const std::string& path) {
+    return isDirectory(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 FileResult removeDirectory(const std::string& path) {
     return removeEntry(path, true);
 }

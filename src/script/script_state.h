@@ -7,6 +7,7 @@
 // lua is null and every reference is -2 (none). The folder settings are owned by the
 // start-up (COMMONS folder) and the game loader (loading and active game folders); they
 // are set and cleared by those callers and only read here.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ struct ScriptState {
     bool shuttingDown = false;             // set just before the state is closed
     bool storageReadOnly = false;          // Storage writes and deletes touch no file
                                            // (a content check must not change saves)
+    // Per save owner ("common", "games/NAME"): whether its saves stay inside its folder
+    // (save_folder.h), chosen when it launches.
+    std::map<std::string, bool> savesInside;
 };
 
 // The scripting part of the engine record.

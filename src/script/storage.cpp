@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "script/element.h"
 #include "script/paths.h"
+#include "script/save_folder.h"
 #include "script/script_state.h"
 
 namespace qm {
@@ -26,6 +27,7 @@ int& cacheRef() {
 struct KeyPaths {
     std::string directory; // the storage folder, without a trailing separator
     std::string file;      // the key's file inside it
+    bool outside = false;  // in the player's data folder, whose parents may be missing
 };
 
 // Names that would resolve to the folder itself or its parent, or that the file system
@@ -39,7 +41,9 @@ bool reservedKey(const char* key, size_t length) {
 // outside the storage folder.
 KeyPaths keyPaths(lua_State* L, const char* key, size_t length) {
     KeyPaths paths;
-    paths.directory = resolvePath("storage");
+    StorageFolder folder = storageFolder();
+    paths.directory = folder.path;
+    paths.outside = folder.outside;
     paths.file = paths.directory + platform::kPathSeparator + key;
     if (reservedKey(key, length) || directoryOf(paths.file) != paths.directory)
         luaL_argerror(L, 2, kOutsideStorage);
@@ -104,8 +108,15 @@ int storageIndex(lua_State* L) {
     return 1;
 }
 
+// Inside a game's folder only the last level is made (a missing game folder is a fault); in
+// the player's data folder every missing level is.
+platform::FileResult makeStorageFolder(const KeyPaths& paths) {
+    return paths.outside ? platform::createDirectories(paths.directory)
+                         : platform::createDirectory(paths.directory);
+}
+
 void writeKey(const KeyPaths& paths, const std::string& bytes) {
-    platform::FileResult made = platform::createDirectory(paths.directory);
+    platform::FileResult made = makeStorageFolder(paths);
     bool ready = made == platform::FileResult::Ok ||
                  (made == platform::FileResult::Exists && platform::isDirectory(paths.directory));
     if (!ready) FATAL("Could not create storage directory at %s", paths.directory.c_str());

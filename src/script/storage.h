@@ -1,7 +1,8 @@
 #pragma once
 // Storage: the script global that reads and writes a game's saved data as a table of
-// strings, one file per key in the "storage" folder of the running game (of COMMONS while
-// no game runs).
+// strings, one file per key in the storage folder of the running game (of COMMONS while
+// no game runs): the "storage" folder inside the game's folder, or its place in the
+// player's data folder when the game's folder is read-only (save_folder.h).
 //
 // What must stay true, because it holds players' saves:
 //  - a key never leaves the storage folder: keys with a separator, "", ".", ".." and keys
@@ -16,7 +17,8 @@
 //    at every game launch and close and every 2048 frames.
 //  - a key longer than the file system allows in a file name reads as nil; writing or
 //    deleting it is the Lua argument error "Storage key too long" for argument 2.
-// The storage folder is created by the first write and removed with its last key.
+// The storage folder is created by the first write (with its missing parents when it lies
+// in the player's data folder) and removed with its last key.
 // File-system failures are fatal reports; a refused write says which file and why.
 // While scriptState().storageReadOnly is set (a content check), writes and deletes are
 // checked as usual and then touch nothing, and reads still see the disk.

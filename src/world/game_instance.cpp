@@ -12,6 +12,7 @@
 #include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_state.h"
+#include "script/save_folder.h"
 #include "script/script_state.h"
 #include "script/storage.h"
 #include "world/actors/actor_handle.h"
@@ -48,6 +49,7 @@ void becomeActive(lua_State* L, GameInstance& game) {
     game.serial = ++world.launchSerial;
     definitionState().registry.gameRunning = true;
     scriptState().folders.activeGame = game.definition->directory;
+    chooseSaveFolder(game.definition->directory);
     pushGameHandle(L, game);
     lua_pushvalue(L, -1);
     lua_setglobal(L, "ActiveGame");
@@ -160,6 +162,7 @@ GameInstance* gameLaunch(GameDefinition& definition, bool shared) {
     if (shared) {
         enterGroupEnvironment(L, gameLoading().commonsEnvironment);
         scriptState().folders.commons = definition.directory;
+        chooseSaveFolder(definition.directory);
         loadGameObjects(definition, true);
         createGameInstances();
         addStageFunctions(L);

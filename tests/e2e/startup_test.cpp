@@ -100,7 +100,8 @@ TEST_F(EngineBinaryTest, UnknownOptionPrintsUsageAndExitsWithTwo) {
                        "usage: quillmere [--frames N] [--unpaced] [--input FILE] "
                        "[--screenshot FILE] [--memory-log FILE]\n"
                        "                [--frame-times FILE] [--trace FILE]\n"
-                       "       quillmere --check [GAME]\n");
+                       "       quillmere --check [GAME]\n"
+                       "       quillmere --saves\n");
 }
 
 TEST_F(EngineBinaryTest, ScreenshotIsTheLastPresentedFrame) {

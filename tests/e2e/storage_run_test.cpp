@@ -1,9 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +10,7 @@
 #include <utility>
 
 #include "e2e/engine_run.h"
+#include "support/locked_folder.h"
 
 namespace qm::test {
 namespace {
@@ -62,43 +58,6 @@ TEST(StorageRunTest, AKeyTooLongForAFileIsAnArgumentErrorThatPcallCatches) {
     EXPECT_EQ(run.out, refused + refused + "nil\n");
     EXPECT_FALSE(std::filesystem::exists(run.dir + "/common/storage"));
 }
-
-// Takes the right to create files in a folder away, also from root, whom permissions do
-// not stop: the immutable attribute, where the file system has it, stops everyone.
-class LockedFolder {
-  public:
-    explicit LockedFolder(std::string path) : folder(std::move(path)) {
-        chmod(folder.c_str(), 0555);
-        setImmutable(true);
-        // Whether that worked, and what a writer is told.
-        std::string probe = folder + "/probe";
-        int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        refusal = fd < 0 ? errno : 0;
-        if (fd >= 0) {
-            close(fd);
-            unlink(probe.c_str());
-        }
-    }
-    ~LockedFolder() {
-        if (immutable) setImmutable(false);
-        chmod(folder.c_str(), 0755);
-    }
-    int refusal = 0; // errno of creating a file in the folder; 0 when it is not locked
-
-  private:
-    void setImmutable(bool on) {
-        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return;
-        int flags = 0;
-        if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            if (ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immutable = on;
-        }
-        close(fd);
-    }
-    std::string folder;
-    bool immutable = false;
-};
 
 // The storage folder refuses the write: a fatal report that names the file and the
 // system's reason, and the save that was there survives.
