@@ -35,6 +35,8 @@ bool parseOptions(int argc, const char* const* argv, EngineOptions& options, std
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (std::strcmp(arg, "--unpaced") == 0) {
             options.unpaced = true;
+        } else if (std::strcmp(arg, "--no-atlas") == 0) {
+            options.noAtlas = true;
         } else if (std::strcmp(arg, "--frames") == 0) {
             if (!parseFrameCount(value, options.frames)) {
                 error = "--frames needs a positive frame count";
