@@ -51,6 +51,7 @@ class FrameFigure:
         self.baseline_binary = os.path.abspath(args.baseline)
         self.trace = os.path.join(self.dir, "trace.txt")
         self.engine_p99, self.baseline_p99 = [], []
+        self.gl_medians, self.software_medians = [], []
         self.engine_wall, self.baseline_wall = [], []
         self.check_pictures()
 
@@ -101,6 +102,34 @@ class FrameFigure:
         self.baseline_wall.append(statistics.median(wall for wall, _ in kept))
         return statistics.median(cpu for _, cpu in kept)
 
+    def offscreen_frames(self, software, frames=600):
+        """Wall-clock frame times of the scene on SDL's offscreen video driver, which has the
+        accelerated (OpenGL) renderers on these machines: the engine's own choice of renderer,
+        or the software one. Stutter is lost wall-clock time, so the times are wall-clock."""
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
+        env.pop("SDL_RENDER_DRIVER", None)
+        if software:
+            env["SDL_RENDER_DRIVER"] = "software"
+        out = self.path("offscreen-times.txt")
+        result = subprocess.run([self.engine_binary, "--unpaced", "--frames", str(frames),
+                                 "--frame-times", out], cwd=self.dir, env=env,
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            sys.exit(f"engine failed on the offscreen driver ({result.returncode}):\n"
+                     f"{result.stderr}")
+        return [wall for wall, _ in self.timed(read_times(out), 1)]
+
+    def gl_p99(self):
+        """The p99 frame of a run on the accelerated renderer; its median is kept for
+        gl_median, which the figure asks for next."""
+        walls = self.offscreen_frames(software=False)
+        self.gl_medians.append(statistics.median(walls))
+        self.software_medians.append(statistics.median(self.offscreen_frames(software=True)))
+        return p99(walls)
+
+    def gl_median(self):
+        return self.gl_medians[-1]
+
     def own_share(self, frames=30):
         """Instructions of the engine's frames (input snapshot through present) under
         callgrind, and the part of them not spent inside calls from the engine into SDL."""
@@ -125,6 +154,11 @@ class FrameFigure:
               f"{statistics.median(wall):.2f} (" + " ".join(f"{r:.3f}" for r in wall) + ")")
         print(f"P1 frame p99 (processor time): engine {statistics.median(self.engine_p99) / 1e3:.1f} us, "
               f"baseline {statistics.median(self.baseline_p99) / 1e3:.1f} us")
+        if self.gl_medians:
+            gl = statistics.median(self.gl_medians)
+            software = statistics.median(self.software_medians)
+            print(f"P9 frame medians on the offscreen driver: gl {gl / 1e6:.2f} ms, software "
+                  f"{software / 1e6:.2f} ms; gl/software = {gl / software:.2f} (goal <= 1.0)")
         share = self.own_share() if shutil.which("valgrind") else None
         if share:
             total, sdl = share

@@ -81,6 +81,8 @@ def main():
         frame = frame_bench.FrameFigure(["--engine", args.engine, "--baseline", args.baseline])
         figures.append(Figure("P1", "frame", "engine/baseline", "<=", 1.15,
                               frame.engine, frame.baseline, unit="us"))
+        figures.append(Figure("P9", "frame", "p99/median gl", "<=", 2.0,
+                              frame.gl_p99, frame.gl_median))
     figures += [
         Figure("P2", "loading", "luajit/reader", ">=", 2.0,
                google("BM_LuaJitTableLiteral"), google("BM_TextReaderTrees")),

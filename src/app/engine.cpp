@@ -147,6 +147,7 @@ int runEngine(int argc, char** argv) {
     control.provider = &sdlInput;
     control.closeAtFrame = options.frames;
     control.unpaced = options.unpaced;
+    graphicsState().atlas.disabled = options.noAtlas;
     if (!options.inputFile.empty()) {
         script = std::make_unique<InputScript>();
         inputScriptLoad(*script, options.inputFile);

@@ -59,6 +59,11 @@ int readCheck(const char*, const char* value, EngineOptions& options, std::strin
     return 1;
 }
 
+int readNoAtlas(const char*, const char*, EngineOptions& options, std::string&) {
+    options.noAtlas = true;
+    return 0;
+}
+
 int readSaves(const char*, const char*, EngineOptions& options, std::string&) {
     options.saves = true;
     return 0;
@@ -70,9 +75,10 @@ struct Option {
 };
 
 constexpr Option kOptions[] = {
-    {"--frames", readFrames},   {"--unpaced", readUnpaced}, {"--input", readFile},
-    {"--screenshot", readFile}, {"--memory-log", readFile}, {"--frame-times", readFile},
-    {"--trace", readFile},      {"--check", readCheck},     {"--saves", readSaves},
+    {"--frames", readFrames},   {"--unpaced", readUnpaced},  {"--input", readFile},
+    {"--screenshot", readFile}, {"--memory-log", readFile},  {"--frame-times", readFile},
+    {"--trace", readFile},      {"--no-atlas", readNoAtlas}, {"--check", readCheck},
+    {"--saves", readSaves},
 };
 
 const Option* findOption(const char* arg) {

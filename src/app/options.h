@@ -10,6 +10,7 @@ namespace qm {
 struct EngineOptions {
     uint32_t frames = 0;    // when non-zero, the run ends after frame N
     bool unpaced = false;   // no sleep between frames
+    bool noAtlas = false;   // every picture drawn from a texture of its own
     std::string inputFile;  // timed input events to inject; empty for none
     std::string screenshot; // PNG of the last presented frame, written at a normal end
     std::string memoryLog;  // figures after each game close are written here; empty: none
@@ -23,7 +24,7 @@ struct EngineOptions {
 constexpr const char* kUsage =
     "usage: quillmere [--frames N] [--unpaced] [--input FILE] [--screenshot FILE]"
     " [--memory-log FILE]\n"
-    "                [--frame-times FILE] [--trace FILE]\n"
+    "                [--frame-times FILE] [--trace FILE] [--no-atlas]\n"
     "       quillmere --check [GAME]\n"
     "       quillmere --saves";
 

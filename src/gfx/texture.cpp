@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "gfx/atlas.h"
 #include "gfx/window.h"
 #include "script/paths.h"
 
@@ -60,20 +61,21 @@ void requireFittingPicture(const std::string& path) {
         FATAL("Picture too large: %u x %u (at most %d x %d)", width, height, mostWidth, mostHeight);
 }
 
-SDL_Texture* loadTexture(const char* path, int32_t& width, int32_t& height) {
+void loadPicture(const char* path, TextureFrame& frame, int32_t& width, int32_t& height) {
     std::string resolved = resolvePath(path);
     requireFittingPicture(resolved);
     SDL_Surface* surface = IMG_Load(resolved.c_str());
     if (!surface) FATAL("%s", SDL_GetError());
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(gfx().renderer, surface);
-    if (!texture) {
-        SDL_FreeSurface(surface);
-        FATAL("%s", SDL_GetError());
-    }
+    struct SurfaceGuard {
+        SDL_Surface* surface;
+        ~SurfaceGuard() { SDL_FreeSurface(surface); }
+    } guard{surface};
+    PackedPicture picture = atlasPack(gfx().renderer, gfx().atlas, surface);
+    frame.texture = picture.texture;
+    frame.source = picture.source;
+    frame.holder = std::move(picture.holder);
     if (width == kUnspecifiedSize) width = surface->w;
     if (height == kUnspecifiedSize) height = surface->h;
-    SDL_FreeSurface(surface);
-    return texture;
 }
 
 void fillRect(SDL_Renderer* renderer, const SDL_Rect& rect, const Color& color) {
@@ -150,11 +152,6 @@ bool reachesClip(SDL_Renderer* renderer, const SDL_Rect& dest, uint8_t transform
 
 } // namespace
 
-TextureSet::~TextureSet() {
-    for (TextureFrame& frame : frames)
-        if (frame.texture) SDL_DestroyTexture(frame.texture);
-}
-
 std::unique_ptr<TextureSet> textureSetCreate(int32_t capacity) {
     if (capacity < 0 || capacity > kMaxTextureFrames) FATAL_BARE();
     auto set = std::make_unique<TextureSet>();
@@ -169,13 +166,13 @@ int32_t textureSetAdd(TextureSet& set, int32_t width, int32_t height, const char
     if (static_cast<int32_t>(set.frames.size()) >= set.capacity) FATAL_BARE();
     TextureFrame frame;
     if (path) {
-        frame.texture = loadTexture(path, width, height);
+        loadPicture(path, frame, width, height);
     } else if (width == kUnspecifiedSize || height == kUnspecifiedSize) {
         FATAL("Empty texture not provided dimensions");
     }
     frame.width = width;
     frame.height = height;
-    set.frames.push_back(frame);
+    set.frames.push_back(std::move(frame));
     return static_cast<int32_t>(set.frames.size() - 1);
 }
 
@@ -200,11 +197,16 @@ void drawTextureFrame(const TextureRef& ref, const DrawOptions* options, int32_t
     uint64_t copies = options && options->repeat > 1 ? options->repeat : 1;
     for (uint64_t i = 0; i < copies; ++i) {
         if (plain)
-            SDL_RenderCopy(g.renderer, frame.texture, nullptr, &dest);
+            SDL_RenderCopy(g.renderer, frame.texture, &frame.source, &dest);
         else
-            SDL_RenderCopyEx(g.renderer, frame.texture, nullptr, &dest, o.angle, &o.centre, o.flip);
+            SDL_RenderCopyEx(g.renderer, frame.texture, &frame.source, &dest, o.angle, &o.centre,
+                             o.flip);
     }
     if (tinted) SDL_SetTextureColorMod(frame.texture, 255, 255, 255);
+}
+
+void texturePackingClose() {
+    atlasCloseScope(gfx().atlas);
 }
 
 void fillArea(const Color& color) {

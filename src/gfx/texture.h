@@ -2,7 +2,8 @@
 // Texture sets loaded from image files, and the two drawing primitives every visible
 // thing goes through: drawing one frame of a set, and filling the current area.
 //
-// A set owns its textures and has a fixed capacity (at most 255 frames). A frame without a
+// A set holds its frames' textures (most of them pages shared with other pictures,
+// atlas.h) and has a fixed capacity (at most 255 frames). A frame without a
 // texture is an empty frame: it has a size and can carry a background color but shows no
 // image. Positions are game pixels relative to the current drawing area; they become
 // window pixels through scale, the camera (weighted by parallax), the area's origin and,
@@ -32,13 +33,14 @@ enum TextureTransform : uint8_t {
 struct TextureFrame {
     int32_t width = 0; // game pixels
     int32_t height = 0;
-    SDL_Texture* texture = nullptr; // null for an empty frame
+    SDL_Texture* texture = nullptr; // null for an empty frame; often an atlas page
+    SDL_Rect source{};              // the picture's pixels in texture
+    std::shared_ptr<void> holder;   // keeps texture alive (atlas.h)
 };
 
 struct TextureSet {
     int32_t capacity = 0;
     std::vector<TextureFrame> frames; // the used frames, at most capacity
-    ~TextureSet();
 };
 
 struct TextureRef {
@@ -59,6 +61,10 @@ std::unique_ptr<TextureSet> textureSetCreate(int32_t capacity);
 // folder) the image is loaded and an unspecified size takes the image's; without one the
 // frame is empty and needs both sizes.
 int32_t textureSetAdd(TextureSet& set, int32_t width, int32_t height, const char* path);
+
+// Pictures loaded from now on go to a fresh atlas page: a game's pictures are packed apart
+// from COMMONS' and from those of the game before.
+void texturePackingClose();
 
 void drawTextureFrame(const TextureRef& ref, const DrawOptions* options, int32_t x, int32_t y,
                       double parallax);

@@ -109,6 +109,7 @@ void graphicsShutdown() {
     g.frames = DrawFrameStack{};
     g.frameStackCreated = false;
     viewportPoolsDestroy();
+    atlasCloseScope(g.atlas);
     if (!g.renderer || !g.window) FATAL_BARE();
     SDL_DestroyRenderer(g.renderer);
     SDL_DestroyWindow(g.window);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "gfx/atlas.h"
 #include "gfx/screen.h"
 
 namespace qm {
@@ -67,6 +68,7 @@ struct GraphicsState {
     CameraDrawState camera;  // set while a camera draws
     DrawFrameStack frames;
     bool frameStackCreated = false;
+    AtlasScope atlas; // where loaded pictures are packed
     // The art tileset of the GAME object of that name, or null; set by the game world.
     struct Tileset* (*gameArt)(const char* name) = nullptr;
 };
@@ -77,7 +79,8 @@ GraphicsState& graphicsState();
 // Start-up: SDL video and audio, SDL_image with PNG, the centred window, the renderer
 // (accelerated, or software where no accelerated one exists), a black first frame.
 void graphicsStartup();
-// Shutdown: settings, frame list, renderer, window, then SDL_image and SDL.
+// Shutdown: settings, frame list, the open atlas page, renderer, window, then SDL_image and
+// SDL. Every texture set is gone by then.
 void graphicsShutdown();
 
 // Frame loop step: applies the requested settings that changed since the last frame.

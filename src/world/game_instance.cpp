@@ -9,6 +9,7 @@
 #include "defs/registry.h"
 #include "defs/script_container.h"
 #include "gfx/screen.h"
+#include "gfx/texture.h"
 #include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_state.h"
@@ -171,6 +172,7 @@ GameInstance* gameLaunch(GameDefinition& definition, bool shared) {
     world.game = new GameInstance;
     GameInstance& game = *world.game;
     game.definition = &definition;
+    texturePackingClose();
     enterGroupEnvironment(L, game.environment);
     becomeActive(L, game);
     loadGameObjects(definition, false);
@@ -240,6 +242,7 @@ void gameTearDown(GameInstance& game) {
     staleCachedElement(L, game.worldHandle);
     arc2Destroy(game.world);
     releaseGameObjects();
+    texturePackingClose();
     forgetGame(L, game);
     SavedEnvironment saved = game.environment;
     delete worldState().game;

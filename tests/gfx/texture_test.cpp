@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include "core/error.h"
+#include "gfx/atlas.h"
 #include "gfx/gfx_fixture.h"
 #include "gfx/window.h"
 #include "script/paths.h"
@@ -130,6 +131,74 @@ TEST_F(TextureTest, RepeatCountDrawsTranslucentCopiesOverEachOther) {
     EXPECT_GT(once, 0x70u);
     EXPECT_LT(once, 0x90u);
     EXPECT_GT(doubled, 0xB0u);
+}
+
+// Pictures loaded one after the other share a page, each in its own rectangle with a gutter
+// between them, and each draws its own pixels.
+TEST_F(TextureTest, PicturesShareAnAtlasPageEachInItsOwnRectangle) {
+    TextureRef first = quad();
+    auto set = textureSetCreate(1);
+    textureSetAdd(*set, kUnspecifiedSize, kUnspecifiedSize,
+                  writePng("wide.png", 4, 1, {kBlue, kBlue, kWhite, kWhite}).c_str());
+    const TextureFrame& a = first.set->frames[0];
+    const TextureFrame& b = set->frames[0];
+    EXPECT_EQ(a.texture, b.texture);
+    SDL_Rect gapped{a.source.x, a.source.y, a.source.w + 1, a.source.h + 1};
+    EXPECT_FALSE(SDL_HasIntersection(&gapped, &b.source));
+    EXPECT_EQ(b.source.w, 4);
+    EXPECT_EQ(b.source.h, 1);
+    fullViewport();
+    drawTextureFrame(TextureRef{set.get(), 0, 0}, nullptr, 0, 0, 1.0);
+    drawTextureFrame(first, nullptr, 0, 1, 1.0);
+    EXPECT_EQ(pixelAt(1, 1), kBlue);
+    EXPECT_EQ(pixelAt(10, 1), kWhite);
+    EXPECT_EQ(pixelAt(12, 1), kBlack); // nothing of the gutter or the next picture
+    EXPECT_EQ(pixelAt(1, 4), kRed);
+    EXPECT_EQ(pixelAt(4, 7), kWhite);
+}
+
+// A picture wider than a page keeps a texture of its own and still draws whole.
+TEST_F(TextureTest, APictureLargerThanAPageHasItsOwnTexture) {
+    TextureRef small = quad();
+    int side = atlasPageSize(graphicsState().renderer);
+    std::vector<uint32_t> row(static_cast<size_t>(side + 1), kGreen);
+    row.front() = kRed;
+    row.back() = kBlue;
+    auto set = textureSetCreate(1);
+    textureSetAdd(*set, kUnspecifiedSize, kUnspecifiedSize,
+                  writePng("long.png", side + 1, 1, row).c_str());
+    const TextureFrame& frame = set->frames[0];
+    EXPECT_NE(frame.texture, small.set->frames[0].texture);
+    EXPECT_EQ(frame.source.x, 0);
+    EXPECT_EQ(frame.source.w, side + 1);
+    fullViewport();
+    // Drawn from (-side + 2) game pixels, its last three pixels show at 0 to 2.
+    drawTextureFrame(TextureRef{set.get(), 0, 0}, nullptr, 1 - side, 0, 1.0);
+    EXPECT_EQ(pixelAt(1, 1), kGreen);
+    EXPECT_EQ(pixelAt(4, 1), kBlue);
+    EXPECT_EQ(pixelAt(7, 1), kBlack);
+}
+
+// A page lives while the packing scope keeps it open or a frame draws from it; closing the
+// scope sends the next picture to a fresh page.
+TEST_F(TextureTest, APageGoesWithItsLastFrameOnceThePackingScopeIsClosed) {
+    auto set = textureSetCreate(1);
+    textureSetAdd(*set, kUnspecifiedSize, kUnspecifiedSize,
+                  writePng("one.png", 1, 1, {kRed}).c_str());
+    std::weak_ptr<void> page = set->frames[0].holder;
+    set.reset();
+    EXPECT_FALSE(page.expired());
+    texturePackingClose();
+    EXPECT_TRUE(page.expired());
+    auto next = textureSetCreate(2);
+    textureSetAdd(*next, kUnspecifiedSize, kUnspecifiedSize,
+                  writePng("two.png", 1, 1, {kGreen}).c_str());
+    std::weak_ptr<void> kept = next->frames[0].holder;
+    texturePackingClose();
+    EXPECT_FALSE(kept.expired());
+    textureSetAdd(*next, kUnspecifiedSize, kUnspecifiedSize,
+                  writePng("three.png", 1, 1, {kBlue}).c_str());
+    EXPECT_NE(next->frames[1].texture, next->frames[0].texture);
 }
 
 TEST_F(TextureTest, FillAreaCoversTheClipAndKeepsTheDrawColor) {
