@@ -16,7 +16,7 @@ namespace {
 
 // The folders of src/ from the bottom up. A file may include headers of its own folder and
 // of the folders listed before it, never of one listed after it.
-const std::vector<std::string> kLayers = {"platform", "core", "script", "defs", "stage",
+const std::vector<std::string> kLayers = {"platform", "core", "script", "defs", "stage", "audio",
                                           "gfx",      "text", "world",  "menu", "app"};
 
 // Includes allowed to go up, as "file -> header", each with the reason it must. Keep this
@@ -37,14 +37,14 @@ struct Include {
 };
 
 // The libraries whose headers only some folders may see, by the lowest folder allowed:
-// nothing below the script runtime talks to Lua, nothing below graphics to SDL.
+// nothing below the script runtime talks to Lua, nothing below audio to SDL.
 struct LibraryRoom {
     const char* prefix; // what the header's name starts with
     const char* folder; // the lowest folder that may include it
 };
 const LibraryRoom kLibraryRooms[] = {
     {"lua", "script"},    {"lauxlib", "script"}, {"lualib", "script"},
-    {"luajit", "script"}, {"SDL", "gfx"},
+    {"luajit", "script"}, {"SDL", "audio"},
 };
 
 // The folder an included header belongs to: its first path component for the engine's own
@@ -149,7 +149,7 @@ TEST(IncludeDirectionTest, AnIncludeGoingUpIsReported) {
         wrong,
         (std::vector<std::string>{
             "core/pool.cpp:2 (core) includes \"lua.hpp\" (script), a folder above it",
-            "defs/color.cpp:2 (defs) includes \"SDL2/SDL_rect.h\" (gfx), a folder above it",
+            "defs/color.cpp:2 (defs) includes \"SDL2/SDL_rect.h\" (audio), a folder above it",
             "gfx/canvas.cpp:4 (gfx) includes \"menu/menu_instance.h\" (menu), a folder above it",
         }));
 }

@@ -23,6 +23,7 @@ std::string* fileOption(const char* arg, EngineOptions& options) {
     if (std::strcmp(arg, "--screenshot") == 0) return &options.screenshot;
     if (std::strcmp(arg, "--memory-log") == 0) return &options.memoryLog;
     if (std::strcmp(arg, "--frame-times") == 0) return &options.frameTimes;
+    if (std::strcmp(arg, "--audio-log") == 0) return &options.audioLog;
     if (std::strcmp(arg, "--trace") == 0) return &options.trace;
     return nullptr;
 }
