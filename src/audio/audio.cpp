@@ -100,7 +100,9 @@ void dropFinishedMusic() {
 
 void audioStartup() {
     AudioState& a = audio();
+    platform::OutputFile* log = a.log;
     a = AudioState{};
+    a.log = log;
     if (openMixer()) return;
     std::fprintf(stderr, "warning: no audio: %s\n", SDL_GetError());
     std::fflush(stderr);
@@ -191,6 +193,7 @@ bool musicPlaying() {
 
 void lowerMusic(bool lowered) {
     audio().musicLowered = lowered;
+    audioLog(lowered ? "lower music" : "raise music");
     applyMusicVolume();
 }
 

@@ -19,7 +19,7 @@
 //
 // The audio log (--audio-log) gets one line per event, prefixed with the frame number as
 // --input counts frames: "F play NAME voice V volume X", "F stop V", "F music NAME",
-// "F stop music fade MS", "F audio FIELD X".
+// "F stop music fade MS", "F lower music", "F raise music", "F audio FIELD X".
 #include <cstdint>
 #include <memory>
 #include <vector>
