@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "audio/audio.h"
+#include "defs/defs_fixture.h"
 
 namespace qm::test {
 
@@ -11,9 +12,13 @@ void AudioTest::SetUp() {
     audioStartup();
 }
 
+// The objects go first (a sound stops its voices before its samples are freed), then the
+// mixer, then the graphics and Lua state below.
 void AudioTest::TearDown() {
-    ObjectsTest::TearDown();
+    objects_.reset();
+    resetDefinitions();
     audioShutdown();
+    ObjectsTest::TearDown();
 }
 
 std::string AudioTest::soundFile(const char* name, const std::string& bytes) {

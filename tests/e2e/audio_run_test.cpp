@@ -147,6 +147,32 @@ TEST_F(AudioRunTest, AMintsSoundsPlayOnSelectionAndPress) {
         << run.err;
 }
 
+// A script starting a sound every frame keeps to the 32 voices, and its handles are
+// collected: after the game closes, the engine's tracked bytes and Lua's bytes are the same
+// whether it played for a second or for a minute of frames.
+TEST_F(AudioRunTest, ASoundEveryFrameLeavesMemoryWhereItWas) {
+    // Both scripts are the same length, so the game's own text weighs the same.
+    auto fourDigits = [](int value) {
+        std::string text = std::to_string(value);
+        return std::string(4 - text.size(), '0') + text;
+    };
+    auto memoryAfter = [&](int frames) {
+        start(gameWithSounds("    ACTIVE_SCRIPT: n = (n or 0) + 1 v = PlaySound('LONG') "
+                             "if n == " +
+                             fourDigits(frames) + " then CloseSelf() end\n"),
+              {"--frames", std::to_string(frames + 3), "--memory-log", "memory.log"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::string line = readFile(run.dir + "/memory.log");
+        // "close N frame F tracked T lua L rss R": the part from "tracked" to "rss".
+        std::size_t from = line.find("tracked"), to = line.find(" rss");
+        return from == std::string::npos || to == std::string::npos ? line
+                                                                    : line.substr(from, to - from);
+    };
+    std::string second = memoryAfter(60);
+    EXPECT_EQ(memoryAfter(3600), second);
+    EXPECT_NE(second.find("tracked"), std::string::npos) << second;
+}
+
 // SDL's disk driver writes the mixed output to a file as it plays: silence while nothing
 // plays, the tone once it does. The run is paced so that frame 30 comes half a second in.
 TEST_F(AudioRunTest, TheMixedOutputIsSilentUntilASoundPlays) {
