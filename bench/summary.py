@@ -7,6 +7,9 @@ ratio reported is the median of the per-repetition ratios; the medians of both s
 printed above it. The last lines, one per figure, have a fixed form for scripts:
 
     P2 loading luajit/reader = 2.10 (goal >= 2.0)
+
+P7 (the audio figure) needs the engine too: the stress scene's frame with 32 voices mixing
+against the same frame silent (bench/audio_bench.py).
 """
 import argparse
 import json
@@ -76,6 +79,10 @@ def main():
 
     figures = []
     frame = None
+    audio = None
+    if args.engine:
+        import audio_bench
+        audio = audio_bench.AudioFigure(args.engine)
     if args.engine and args.baseline:
         import frame_bench
         frame = frame_bench.FrameFigure(["--engine", args.engine, "--baseline", args.baseline])
@@ -91,11 +98,16 @@ def main():
         Figure("P4", "text", "insert/full", "<=", 0.05,
                google("BM_TextTypeOneCharacter"), google("BM_TextFullLayout"), unit="us"),
     ]
+    if audio:
+        figures.append(Figure("P7", "audio frame", "voices/silent", "<=", 1.05,
+                              audio.voices, audio.silent, unit="us"))
     for figure in figures:
         figure.repeat(args.reps)
         print(figure.detail(), flush=True)
     if frame:
         frame.report(statistics.median(figures[0].a))
+    if audio:
+        audio.close()
     for figure in figures:
         print(figure.line())
 

@@ -18,8 +18,8 @@ namespace {
 // of the folders listed before it, never of one listed after it. The world's rooms for
 // actors, cameras and players sit below the game and map core of world/ itself.
 const std::vector<std::string> kLayers = {
-    "platform",     "core",          "script",        "defs",  "stage", "gfx", "text",
-    "world/actors", "world/cameras", "world/players", "world", "menu",  "app"};
+    "platform", "core",         "script",        "defs",          "stage", "audio", "gfx",
+    "text",     "world/actors", "world/cameras", "world/players", "world", "menu",  "app"};
 
 // Includes allowed to go up, as "file -> header", each with the reason it must. Keep this
 // empty: an entry here is a debt, not a licence.
@@ -51,14 +51,14 @@ std::string folderOf(const std::string& path) {
 }
 
 // The libraries whose headers only some folders may see, by the lowest folder allowed:
-// nothing below the script runtime talks to Lua, nothing below graphics to SDL.
+// nothing below the script runtime talks to Lua, nothing below audio to SDL.
 struct LibraryRoom {
     const char* prefix; // what the header's name starts with
     const char* folder; // the lowest folder that may include it
 };
 const LibraryRoom kLibraryRooms[] = {
     {"lua", "script"},    {"lauxlib", "script"}, {"lualib", "script"},
-    {"luajit", "script"}, {"SDL", "gfx"},
+    {"luajit", "script"}, {"SDL", "audio"},
 };
 
 // The folder an included header belongs to: its first path component for the engine's own
@@ -194,7 +194,7 @@ TEST(IncludeDirectionTest, AnIncludeGoingUpIsReported) {
         wrong,
         (std::vector<std::string>{
             "core/pool.cpp:2 (core) includes \"lua.hpp\" (script), a folder above it",
-            "defs/color.cpp:2 (defs) includes \"SDL2/SDL_rect.h\" (gfx), a folder above it",
+            "defs/color.cpp:2 (defs) includes \"SDL2/SDL_rect.h\" (audio), a folder above it",
             "gfx/canvas.cpp:4 (gfx) includes \"menu/menu_instance.h\" (menu), a folder above it",
             "world/cameras/camera.cpp:2 (world/cameras) includes \"world/players/player.h\" "
             "(world/players), a folder above it",

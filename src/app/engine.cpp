@@ -20,6 +20,7 @@
 #include "app/object_kinds.h"
 #include "app/options.h"
 #include "app/startup_definitions.h"
+#include "audio/audio.h"
 #include "core/drawing_pools.h"
 #include "core/memory.h"
 #include "core/text_buffer.h"
@@ -45,7 +46,7 @@ namespace {
 // that cannot even be created stops the engine before it starts; a write that fails later
 // (a full disk) leaves the run to its end, where the report comes.
 struct RunOutputs {
-    platform::OutputFile screenshot, memoryLog, frameTimes, trace;
+    platform::OutputFile screenshot, memoryLog, frameTimes, trace, audioLog;
     FrameCapture capture;
     std::vector<FrameTime> times;
     WorldTrace worldTrace;
@@ -57,6 +58,7 @@ struct RunOutputs {
             {&options.memoryLog, &memoryLog},
             {&options.frameTimes, &frameTimes},
             {&options.trace, &trace},
+            {&options.audioLog, &audioLog},
         };
         for (const auto& [path, file] : files) {
             if (path->empty() || file->open(*path)) continue;
@@ -70,6 +72,7 @@ struct RunOutputs {
             control.trace = &worldTrace;
         }
         if (!options.screenshot.empty()) control.capture = &capture;
+        if (audioLog.isOpen()) audioState().log = &audioLog;
         return true;
     }
 
@@ -83,7 +86,8 @@ struct RunOutputs {
             frameTimes.print("%lld %lld\n", static_cast<long long>(t.wallNs),
                              static_cast<long long>(t.cpuNs));
         bool ok = true;
-        for (platform::OutputFile* file : {&screenshot, &memoryLog, &frameTimes, &trace}) {
+        for (platform::OutputFile* file :
+             {&screenshot, &memoryLog, &frameTimes, &trace, &audioLog}) {
             if (file->close()) continue;
             reportFailure(*file);
             ok = false;
@@ -109,6 +113,7 @@ void startup() {
     scratchBuffersCreate();
     setExitHook(luaExitHook);
     graphicsStartup();
+    audioStartup();
     luaStartup(engineSetupPlan());
     registerObjectKinds();
     app.dropStorageCache = clearStorageCache;
@@ -126,6 +131,7 @@ void shutdown() {
     releaseStartupDefinitions();
     checkLoadingListsEmpty();
     luaShutdown();
+    audioShutdown();
     graphicsShutdown();
     scratchBuffersDestroy();
     drawingPoolsDestroy();
@@ -155,9 +161,10 @@ int runEngine(int argc, char** argv) {
         control.provider = &script->state;
     }
     if (options.check || options.saves) {
-        // Textures still load on the dummy driver; nothing is shown. Definition scripts run,
-        // but checking a game must leave the player's saves as they were.
+        // Textures and sounds still load on the dummy drivers; nothing is shown or heard.
+        // Definition scripts run, but checking a game must leave the player's saves as they were.
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         scriptState().storageReadOnly = true;
         startup();
         int status = 0;

@@ -10,6 +10,9 @@ EngineState& engine() {
 AppState& appState() {
     return engine().app;
 }
+AudioState& audioState() {
+    return engine().audio;
+}
 ContainerState& containerState() {
     return engine().containers;
 }

@@ -7,6 +7,7 @@
 // accessor declared beside its sub-record (errorState(), graphicsState(), ...); the
 // accessors are defined in engine_state.cpp, the one place that knows every part.
 #include "app/app_state.h"
+#include "audio/audio.h"
 #include "core/container_state.h"
 #include "core/error.h"
 #include "core/text_buffer.h"
@@ -25,6 +26,7 @@ struct EngineState {
     ActorState actors;         // live actor records, placement into the world
     CameraHooks cameras;       // players, menus and maps as cameras see them
     AppState app;              // frame loop, input snapshot, stage requests
+    AudioState audio;          // the mixer's voices, music and volumes, the audio log
     ContainerState containers; // drawing-side slot pools, registered NVar handlers
     DefinitionState defs;      // object registry, Lua definition accumulator
     ErrorState errors;         // last raise, message buffers, recovery frames, exit hook

@@ -4,6 +4,7 @@
 #include "app/lua_setup_plan.h"
 
 #include "app/stage_stack.h"
+#include "audio/audio_lua.h"
 #include "defs/lua_definitions.h"
 #include "defs/object_element.h"
 #include "defs/script_container.h"
@@ -36,16 +37,17 @@ const LuaSetupPlan& engineSetupPlan() {
     // Globals next to EType, AbsPath and ENGINE_VERSION: CreateElement.
     static constexpr LuaRegistrar globalRegistrars[] = {registerCreateElement};
     static constexpr std::span<const LuaRegistrar> scriptGlobals{globalRegistrars};
-    // The window settings and the Window global.
-    static constexpr LuaRegistrar windowRegistrars[] = {registerWindowGlobal};
+    // The window settings and the Window global, then the Audio global.
+    static constexpr LuaRegistrar windowRegistrars[] = {registerWindowGlobal, registerAudioGlobal};
     static constexpr std::span<const LuaRegistrar> window{windowRegistrars};
     // The "storage" type, the Storage read cache and the Storage global.
     static constexpr LuaRegistrar storageRegistrars[] = {registerStorageGlobal};
     static constexpr std::span<const LuaRegistrar> storage{storageRegistrars};
     // LaunchMenu, LaunchGame, LaunchStage, CloseSelf, CloseUntil, CloseAll, SearchObjects,
-    // SearchWorld.
+    // SearchWorld, PlaySound, PlayMusic, StopMusic.
     static constexpr LuaRegistrar stageRegistrars[] = {registerStageFunctions, registerLaunchStage,
-                                                       registerSearchObjects, registerSearchWorld};
+                                                       registerSearchObjects, registerSearchWorld,
+                                                       registerAudioFunctions};
     static constexpr std::span<const LuaRegistrar> stageFunctions{stageRegistrars};
     // ("window" and "storage" are registered with their globals above.)
     // "element", the four viewport types, "keymap", "menu instance"
@@ -55,7 +57,7 @@ const LuaSetupPlan& engineSetupPlan() {
     // container", "canvas tile", "canvas layer container", "canvas layer", "camera
     // instance", "game instance", "world" (then CreatePlayer), "player", "ptable",
     // "screens", "material", "map instance", "stage", the Install reference, "script
-    // container".
+    // container", "voice".
     static constexpr LuaSetupItem elementItems[] = {
         {&kObjectElementType, nullptr},
         {&kViewportLengthType, nullptr},
@@ -93,6 +95,7 @@ const LuaSetupPlan& engineSetupPlan() {
         {&kStageType, nullptr},
         {nullptr, registerInstallFunction},
         {&kScriptContainerType, nullptr},
+        {&kVoiceType, nullptr},
     };
     static constexpr std::span<const LuaSetupItem> elementTypes{elementItems};
     static constexpr LuaSetupPlan plan{scriptGlobals, window, storage, stageFunctions,

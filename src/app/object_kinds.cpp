@@ -1,5 +1,7 @@
 #include "app/object_kinds.h"
 
+#include "audio/music_definition.h"
+#include "audio/sound_definition.h"
 #include "defs/object_handlers.h"
 #include "gfx/tileset.h"
 #include "menu/menu_definition.h"
@@ -23,6 +25,8 @@ void registerObjectKinds() {
     registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_MENU, &kMenuObjectHandlers);
     registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_MAP, &kMapObjectHandlers);
     registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_KEYMAP, &kKeymapObjectHandlers);
+    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_SOUND, &kSoundObjectHandlers);
+    registerObjectHandlers(ABSTRACT_OBJECT, CONCRETE_MUSIC, &kMusicObjectHandlers);
     registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_GAME, &kGameInstanceGroupHandlers);
     registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_CAMERA, &kCameraInstanceGroupHandlers);
     registerObjectHandlers(ABSTRACT_INSTANCE, CONCRETE_ACTOR, &kActorInstanceHandlers);

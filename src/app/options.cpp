@@ -39,6 +39,7 @@ std::string& fileOf(const char* name, EngineOptions& options) {
     if (std::strcmp(name, "--screenshot") == 0) return options.screenshot;
     if (std::strcmp(name, "--memory-log") == 0) return options.memoryLog;
     if (std::strcmp(name, "--frame-times") == 0) return options.frameTimes;
+    if (std::strcmp(name, "--audio-log") == 0) return options.audioLog;
     return options.trace;
 }
 
@@ -75,10 +76,10 @@ struct Option {
 };
 
 constexpr Option kOptions[] = {
-    {"--frames", readFrames},   {"--unpaced", readUnpaced},  {"--input", readFile},
-    {"--screenshot", readFile}, {"--memory-log", readFile},  {"--frame-times", readFile},
-    {"--trace", readFile},      {"--no-atlas", readNoAtlas}, {"--check", readCheck},
-    {"--saves", readSaves},
+    {"--frames", readFrames},   {"--unpaced", readUnpaced}, {"--input", readFile},
+    {"--screenshot", readFile}, {"--memory-log", readFile}, {"--frame-times", readFile},
+    {"--trace", readFile},      {"--audio-log", readFile},  {"--no-atlas", readNoAtlas},
+    {"--check", readCheck},     {"--saves", readSaves},
 };
 
 const Option* findOption(const char* arg) {

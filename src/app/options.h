@@ -16,6 +16,7 @@ struct EngineOptions {
     std::string memoryLog;  // figures after each game close are written here; empty: none
     std::string frameTimes; // each frame's wall and processor ns, input snapshot to present
     std::string trace;      // what each frame of a running game shows (world_trace.h)
+    std::string audioLog;   // one line per sound and music event (audio/audio.h)
     bool check = false;     // validate the content instead of running it
     std::string checkGame;  // with check: only the game of this name; empty for all
     bool saves = false;     // print where each game keeps its saves instead of running
@@ -24,7 +25,8 @@ struct EngineOptions {
 constexpr const char* kUsage =
     "usage: quillmere [--frames N] [--unpaced] [--input FILE] [--screenshot FILE]"
     " [--memory-log FILE]\n"
-    "                [--frame-times FILE] [--trace FILE] [--no-atlas]\n"
+    "                [--frame-times FILE] [--trace FILE] [--audio-log FILE]\n"
+    "                [--no-atlas]\n"
     "       quillmere --check [GAME]\n"
     "       quillmere --saves";
 

@@ -14,10 +14,12 @@ namespace {
 constexpr SourceTag kSourceTag = "784C3FF873E8958";
 
 constexpr const char* kConcreteKeywords[kConcreteTypeCount] = {
-    "UNSET", "TEST", "KEYMAP", "GAME", "TILESET", "CAMERA", "MAP", "ACTOR", "FONT", "MENU",
+    "UNSET", "TEST",  "KEYMAP", "GAME", "TILESET", "CAMERA",
+    "MAP",   "ACTOR", "FONT",   "MENU", "SOUND",   "MUSIC",
 };
 constexpr const char* kConcreteNames[kConcreteTypeCount] = {
-    "unset", "test", "keymap", "game", "tileset", "camera", "map", "actor", "font", "menu",
+    "unset", "test",  "keymap", "game", "tileset", "camera",
+    "map",   "actor", "font",   "menu", "sound",   "music",
 };
 constexpr const char* kAbstractNames[kAbstractTypeCount] = {"unset", "object", "instance"};
 
@@ -121,7 +123,7 @@ void parseTypeLine(const char* text, uint32_t* abstractType, uint32_t* concreteT
 
 const char* elementTypeName(uint32_t abstractType, uint32_t concreteType) {
     if (abstractType < ABSTRACT_OBJECT || abstractType > ABSTRACT_INSTANCE ||
-        concreteType < CONCRETE_TEST || concreteType > CONCRETE_MENU)
+        concreteType < CONCRETE_TEST || concreteType > kLastConcreteType)
         FATAL_BARE();
     char* buffer = definitionState().elementTypeName;
     std::snprintf(buffer, sizeof definitionState().elementTypeName, "%s %s",

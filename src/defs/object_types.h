@@ -32,15 +32,20 @@ enum ConcreteType : uint32_t {
     CONCRETE_ACTOR = 7,
     CONCRETE_FONT = 8,
     CONCRETE_MENU = 9,
+    CONCRETE_SOUND = 10,
+    CONCRETE_MUSIC = 11,
 };
-constexpr uint32_t kConcreteTypeCount = 10;
+// The last code of a real type: every walk over the types goes from TEST up to it, so types
+// added after MENU come after it in gathering, creation and look-up without a type.
+constexpr uint32_t kLastConcreteType = CONCRETE_MUSIC;
+constexpr uint32_t kConcreteTypeCount = kLastConcreteType + 1;
 
 // Lua registry reference meaning "none".
 constexpr int32_t kNoScriptReference = -2;
 
 struct GameObject {
     uint32_t abstractType = ABSTRACT_UNSET;       // OBJECT or INSTANCE
-    uint32_t concreteType = CONCRETE_UNSET;       // GAME ... MENU
+    uint32_t concreteType = CONCRETE_UNSET;       // GAME ... MUSIC
     char* name = nullptr;                         // tracked, owned
     void* definition = nullptr;                   // OBJECT: its data; INSTANCE: the OBJECT's
     void* instance = nullptr;                     // INSTANCE: its own data; OBJECT: null
@@ -81,7 +86,7 @@ void typeLineMessage(const TypeLineScan& scan, char* buffer, std::size_t size);
 void parseTypeLine(const char* text, uint32_t* abstractType, uint32_t* concreteType, bool lenient);
 
 // "<concrete> <abstract>" in lower case ("camera object") in a shared buffer valid until
-// the next call. Only abstract 1-2 and concrete 1-9 have one (else fatal without message).
+// the next call. Only abstract 1-2 and concrete 1-11 have one (else fatal without message).
 const char* elementTypeName(uint32_t abstractType, uint32_t concreteType);
 
 } // namespace qm

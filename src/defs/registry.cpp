@@ -90,7 +90,7 @@ GameObject& objectAt(const ObjectList& list, uint64_t index) {
 void* findObject(ObjectQuery& query) {
     ObjectRegistry& registry = definitionState().registry;
     uint32_t first = query.concreteType ? query.concreteType : CONCRETE_TEST;
-    uint32_t last = query.concreteType ? query.concreteType : CONCRETE_MENU;
+    uint32_t last = query.concreteType ? query.concreteType : kLastConcreteType;
     if (last >= kConcreteTypeCount) FATAL_BARE();
     GameObject* found = findIn(registry.game, query.name, first, last, &query.foundType);
     if (!found) found = findIn(registry.global, query.name, first, last, &query.foundType);

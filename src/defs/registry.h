@@ -1,7 +1,7 @@
 #pragma once
 // The ObjectRegistry: every OBJECT the engine knows, per concrete type, found by name.
 //
-// Two sets of ten per-type lists, indexed by concrete code (lists 0 and 1 stay empty): the
+// Two sets of per-type lists, indexed by concrete code (lists 0 and 1 stay empty): the
 // global set (entry GAME objects, COMMONS and its files, objects scripts create while no
 // game runs) and the game set (the running game's objects). A lookup searches the game set
 // before the global set, so a game's object shadows a global one of the same name; inside
@@ -66,8 +66,9 @@ struct ObjectQuery {
     GameObject* object = nullptr; // out: the registered record
 };
 
-// The game set's list of the type (every list 1-9 for type 0) and then the global set's;
-// the first list that knows the name wins. Returns the definition, null when none.
+// The game set's list of the type (every list from TEST to the last type, in code order, for type
+// 0) and then the global set's; the first list that knows the name wins. Returns the definition,
+// null when none.
 void* findObject(ObjectQuery& query);
 
 // Releases every object of the list by its type and the list's storage and index; the list

@@ -77,7 +77,8 @@ void applyGeometry(GraphicsState& g) {
 void graphicsStartup() {
     GraphicsState& g = gfx();
     if (g.window) FATAL_BARE();
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) FATAL("%s", SDL_GetError());
+    // Audio opens on its own (audio/): a machine without sound still runs, silent.
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) FATAL("%s", SDL_GetError());
     if (!(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG)) FATAL("%s", SDL_GetError());
     const WindowConfig defaults;
     int32_t w = pictureWidth(defaults), h = pictureHeight(defaults);

@@ -2,6 +2,9 @@
 
 #include <lua.hpp>
 
+#include <cstring>
+
+#include "audio/audio.h"
 #include "core/error.h"
 #include "defs/registry.h"
 #include "defs/script_container.h"
@@ -128,6 +131,11 @@ void buildBackingTable(lua_State* L, MenuInstance& menu, const std::string& name
     menu.backing = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
+// The pause menu lowers the game's music while it is open.
+bool isPauseMenu(const MenuInstance& menu) {
+    return std::strcmp(menu.object->name, "PAUSE_MENU") == 0;
+}
+
 void createMenuStage(StageEntry& entry, const StageRequest& request) {
     ObjectQuery found = findMenu(request.name);
     auto& definition = *static_cast<MenuDefinition*>(found.definition);
@@ -143,6 +151,7 @@ void createMenuStage(StageEntry& entry, const StageRequest& request) {
     menu->element = luaL_ref(L, LUA_REGISTRYINDEX);
     buildBackingTable(L, *menu, request.name);
     entry.object = menu;
+    if (isPauseMenu(*menu)) lowerMusic(true);
     menuLayOut(*menu);
     entry.opaque = menu->opaque;
     entry.blocksUpdate = entry.blocksInput = !definition.overlay;
@@ -183,6 +192,7 @@ void releaseParts(lua_State* L, MenuInstance& menu) {
 void closeMenuStage(StageEntry& entry) {
     MenuInstance* menu = &menuOf(entry);
     runTrigger(*menu, STAGE_TRIGGER_EXIT);
+    if (isPauseMenu(*menu)) lowerMusic(false);
     lua_State* L = luaState();
     releaseParts(L, *menu);
     // Scripts may keep the element: it must not reach the freed instance.

@@ -98,6 +98,7 @@ void applyEditingKeys(EditableText& text, InputSnapshot& input) {
 void setSelection(Mint& mint, bool selected) {
     if (selected == mint.selected) return;
     mint.selected = selected;
+    if (selected) playNamedSound(mint.selectionSound);
     callTrigger(*mint.scripts, selected ? MINT_TRIGGER_SELECTION : MINT_TRIGGER_DESELECTION);
 }
 
@@ -121,7 +122,10 @@ void updateMint(lua_State* L, MenuInstance& menu, Mint& mint, int elementIndex,
     if (selected && canTakePress(mint) && takePress(input.pressed, SLOT_RETURN, 0)) press = true;
     setSelection(mint, selected);
     callTrigger(*mint.scripts, MINT_TRIGGER_ACTIVE);
-    if (press) callTrigger(*mint.scripts, MINT_TRIGGER_PRESS);
+    if (press) {
+        playNamedSound(mint.pressSound);
+        callTrigger(*mint.scripts, MINT_TRIGGER_PRESS);
+    }
     containerTick(*mint.scripts);
     if (select) menuSelect(L, menu, elementIndex);
 }

@@ -45,6 +45,10 @@ constexpr KeyReader<Mint> kMintKeys[] = {
      [](Mint& m, PropertyPath& p, uint32_t d) { readMintAppearance(m.appearance, p, d + 1); }},
     {"TYPE", readType},
     {"TEXT", readText},
+    {"PRESS_SOUND",
+     [](Mint& m, PropertyPath& p, uint32_t d) { readSoundName(p, d, m.pressSound); }},
+    {"SELECTION_SOUND",
+     [](Mint& m, PropertyPath& p, uint32_t d) { readSoundName(p, d, m.selectionSound); }},
 };
 
 } // namespace
@@ -56,7 +60,8 @@ Mint::Mint(const char* mintName) : name(mintName) {
 
 Mint::Mint(const Mint& definition)
     : name(definition.name), type(definition.type), appearance(definition.appearance),
-      bounds(definition.bounds), text(definition.text) {
+      bounds(definition.bounds), text(definition.text), pressSound(definition.pressSound),
+      selectionSound(definition.selectionSound) {
     bounds.stamp = 0;
     scripts = containerCopy(*definition.scripts);
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/sound_names.h"
 #include "gfx/screen.h"
 #include "gfx/viewport.h"
 #include "menu/mint_appearance.h"
@@ -53,6 +54,8 @@ struct Mint {
     EditableText text;                   // text, placeholder, cursor, read-only flag
     std::unique_ptr<TextLayout> layout;  // running mints only
     ScriptContainer* scripts = nullptr;  // PRESS, SELECTION, DESELECTION, ACTIVE; owned
+    SoundName pressSound;                // PRESS_SOUND: plays with PRESS
+    SoundName selectionSound;            // SELECTION_SOUND: plays with SELECTION
     bool selected = false;               // SELECTION ran without a DESELECTION since
     int backing = -2;                    // registry reference of the backing table
     const GameObject* drawnBy = nullptr; // the MENU object whose menu drew it last

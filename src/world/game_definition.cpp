@@ -69,8 +69,12 @@ void readScreens(GameDefinition& game, PropertyPath& path, uint32_t depth) {
 }
 
 constexpr KeyReader<GameDefinition> kGameKeys[] = {
-    {"FILES", readFiles}, {"SCREENS", readScreens},       {"PLAYERS", readPlayers},
-    {"ART", readArt},     {"METADATA", readGameMetadata},
+    {"FILES", readFiles},
+    {"SCREENS", readScreens},
+    {"PLAYERS", readPlayers},
+    {"ART", readArt},
+    {"METADATA", readGameMetadata},
+    {"MUSIC", [](GameDefinition& g, PropertyPath& p, uint32_t d) { readMusicName(p, d, g.music); }},
 };
 
 GameDefinition* makeGame(const GameObject& object, const char* fileName) {

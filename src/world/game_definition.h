@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_names.h"
 #include "defs/object_handlers.h"
 #include "gfx/tileset.h"
 #include "world/screens.h"
@@ -41,6 +42,7 @@ struct GameDefinition {
     Tileset art;                        // ART, named "<name> game art"
     GameObject artObject;               // the art as an OBJECT TILESET, for scripts' handles
     int metadata = -2;                  // registry reference of METADATA, or -2
+    SoundName music;                    // MUSIC: starts at launch, fades out at close
 };
 
 // The GAME OBJECT entry of the handler table.

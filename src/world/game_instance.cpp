@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "audio/audio.h"
 #include "core/arc2.h"
 #include "core/error.h"
 #include "core/nvar.h"
@@ -166,6 +167,7 @@ GameInstance* gameLaunch(GameDefinition& definition, bool shared) {
         chooseSaveFolder(definition.directory);
         loadGameObjects(definition, true);
         createGameInstances();
+        checkSoundNames();
         addStageFunctions(L);
         return nullptr;
     }
@@ -181,6 +183,9 @@ GameInstance* gameLaunch(GameDefinition& definition, bool shared) {
     setUpScripts(L, game);
     gamePlayersSetUp(L, game);
     setUpScreens(L, game);
+    checkSoundNames();
+    checkSoundName(definition.music);
+    playNamedMusic(definition.music, 0);
     addStageFunctions(L);
     return &game;
 }
@@ -241,6 +246,9 @@ void gameTearDown(GameInstance& game) {
     luaL_unref(L, LUA_REGISTRYINDEX, game.mapsTable);
     staleCachedElement(L, game.worldHandle);
     arc2Destroy(game.world);
+    // The music fades on over the menu the game returns to; its sounds stop as their
+    // objects go.
+    stopMusic(kGameCloseFadeMs);
     releaseGameObjects();
     texturePackingClose();
     forgetGame(L, game);

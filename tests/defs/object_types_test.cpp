@@ -76,7 +76,7 @@ TEST(ElementTypeName, LowerCaseConcreteThenAbstract) {
     EXPECT_STREQ(elementTypeName(ABSTRACT_OBJECT, CONCRETE_CAMERA), "camera object");
     EXPECT_STREQ(elementTypeName(ABSTRACT_INSTANCE, CONCRETE_MENU), "menu instance");
     EXPECT_STREQ(elementTypeName(ABSTRACT_OBJECT, CONCRETE_TEST), "test object");
-    for (auto [abstractType, concreteType] : {std::pair{0u, 3u}, {3u, 3u}, {1u, 0u}, {1u, 10u}}) {
+    for (auto [abstractType, concreteType] : {std::pair{0u, 3u}, {3u, 3u}, {1u, 0u}, {1u, 12u}}) {
         EXPECT_TRUE(captureFatal([&] { elementTypeName(abstractType, concreteType); }));
     }
 }

@@ -431,3 +431,39 @@ TEST_F(DemoTest, TheTypedNameIsSavedAndReadBackInTheNextRun) {
 
 } // namespace
 } // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// The sounds of the demo in the audio log, as "FRAME NAME" per sound started: MAIN_MENU's
+// button is selected when the menu starts and pressed by ENTER in frame 2, which launches
+// MEADOW with its music; both characters settle at once (CLOVER sits: LAND). In frame 100
+// Z jumps (JUMP) and D hops (HOP); the hop's 16 updates end in the 17th, frame 116, where
+// CLOVER sits down again.
+TEST_F(DemoTest, TheDemoSoundsItsMenusJumpsHopsAndLandings) {
+    std::vector<std::pair<std::string, std::string>> files = {{"input.txt", ""}};
+    files[0].second = std::string(kToTheGame) + "100 keydown Z\n100 keydown D\n101 keyup Z\n"
+                                                "101 keyup D\n";
+    run = runEngineBinary(
+        QM_CONTENT_DIR,
+        {"--frames", "120", "--unpaced", "--input", "input.txt", "--audio-log", "audio.log"},
+        files);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ifstream log(run.dir + "/audio.log");
+    std::vector<std::string> started;
+    std::string frame, event, name, rest;
+    bool music = false;
+    while (log >> frame >> event >> name && std::getline(log, rest)) {
+        if (event == "play") started.push_back(frame + " " + name);
+        if (event == "music" && name == "MEADOW_TUNE") music = true;
+    }
+    EXPECT_TRUE(music);
+    ASSERT_GE(started.size(), 5u);
+    EXPECT_EQ(started[0], "1 MENU_MOVE");
+    EXPECT_EQ(started[1], "2 MENU_PRESS");
+    EXPECT_EQ(std::vector<std::string>(started.end() - 3, started.end()),
+              (std::vector<std::string>{"100 JUMP", "100 HOP", "116 LAND"}));
+}
+
+} // namespace
+} // namespace qm::test

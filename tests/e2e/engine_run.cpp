@@ -33,7 +33,13 @@ std::string readAll(const fs::path& path) {
 // Starts ./quillmere in dir with args, the headless drivers set and standard output and
 // error going to files there, and waits for it. No shell comes between: the arguments
 // reach the engine exactly as given. Returns the exit status, or -1 when it did not exit.
-int runInDirectory(const fs::path& dir, const std::vector<std::string>& args) {
+// The variable an environment entry sets, with its "=".
+std::string_view variableOf(std::string_view entry) {
+    return entry.substr(0, entry.find('=') + 1);
+}
+
+int runInDirectory(const fs::path& dir, const std::vector<std::string>& args,
+                   const std::vector<std::string>& overrides) {
     std::string binary = (dir / "quillmere").string();
     std::vector<char*> argv;
     argv.push_back(binary.data());
@@ -42,14 +48,18 @@ int runInDirectory(const fs::path& dir, const std::vector<std::string>& args) {
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    std::vector<std::string> settings = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    settings.insert(settings.end(), overrides.begin(), overrides.end());
+    auto overridden = [&](std::string_view entry, size_t from) {
+        for (size_t i = from; i < settings.size(); ++i)
+            if (variableOf(settings[i]) == variableOf(entry)) return true;
+        return false;
+    };
     std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        std::string_view text(*entry);
-        if (text.starts_with("SDL_VIDEODRIVER=") || text.starts_with("SDL_AUDIODRIVER=")) continue;
-        environment.emplace_back(text);
-    }
-    environment.emplace_back("SDL_VIDEODRIVER=dummy");
-    environment.emplace_back("SDL_AUDIODRIVER=dummy");
+    for (char** entry = environ; *entry; ++entry)
+        if (!overridden(*entry, 0)) environment.emplace_back(*entry);
+    for (size_t i = 0; i < settings.size(); ++i)
+        if (!overridden(settings[i], i + 1)) environment.push_back(settings[i]);
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
@@ -119,7 +129,8 @@ EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::str
 
 EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::string>>& extraFiles,
-                          const std::function<void(const std::string& dir)>& prepare) {
+                          const std::function<void(const std::string& dir)>& prepare,
+                          const std::vector<std::string>& environment) {
     EngineRun run;
     char pattern[] = "/tmp/quillmere-e2e-XXXXXX";
     run.dir = mkdtemp(pattern);
@@ -134,7 +145,7 @@ EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::str
     }
     if (prepare) prepare(run.dir);
 
-    run.status = runInDirectory(dir, args);
+    run.status = runInDirectory(dir, args, environment);
     run.out = readAll(dir / "stdout.txt");
     run.err = readAll(dir / "stderr.txt");
     return run;

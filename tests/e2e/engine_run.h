@@ -32,9 +32,12 @@ struct EngineRun {
 EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::string>>& extraFiles = {});
 // As above, with prepare called on the run directory once its files are laid, just before
-// the engine starts (to take away a folder's write permission, say).
+// the engine starts (to take away a folder's write permission, say), and with environment
+// entries ("NAME=VALUE") that replace the inherited ones and the headless drivers' of the
+// same name (another audio driver, say).
 EngineRun runEngineBinary(const std::string& fixture, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::string>>& extraFiles,
-                          const std::function<void(const std::string& dir)>& prepare);
+                          const std::function<void(const std::string& dir)>& prepare,
+                          const std::vector<std::string>& environment = {});
 
 } // namespace qm::test

@@ -99,7 +99,8 @@ TEST_F(EngineBinaryTest, UnknownOptionPrintsUsageAndExitsWithTwo) {
     EXPECT_EQ(run.err, "quillmere: unknown option --fullscreen\n"
                        "usage: quillmere [--frames N] [--unpaced] [--input FILE] "
                        "[--screenshot FILE] [--memory-log FILE]\n"
-                       "                [--frame-times FILE] [--trace FILE] [--no-atlas]\n"
+                       "                [--frame-times FILE] [--trace FILE] [--audio-log FILE]\n"
+                       "                [--no-atlas]\n"
                        "       quillmere --check [GAME]\n"
                        "       quillmere --saves\n");
 }

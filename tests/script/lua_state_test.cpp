@@ -217,6 +217,8 @@ TEST(LuaStateDefaultPlan, TheEnginePlanStartsAState) {
         {"EType", LUA_TFUNCTION},        {"AbsPath", LUA_TFUNCTION},
         {"ENGINE_VERSION", LUA_TSTRING}, {"CreateElement", LUA_TFUNCTION},
         {"Window", LUA_TUSERDATA},       {"Storage", LUA_TUSERDATA},
+        {"Audio", LUA_TUSERDATA},        {"PlaySound", LUA_TFUNCTION},
+        {"PlayMusic", LUA_TFUNCTION},    {"StopMusic", LUA_TFUNCTION},
         {"LaunchMenu", LUA_TFUNCTION},   {"LaunchGame", LUA_TFUNCTION},
         {"CloseSelf", LUA_TFUNCTION},    {"CloseUntil", LUA_TFUNCTION},
         {"CloseAll", LUA_TFUNCTION},     {"SearchObjects", LUA_TFUNCTION},
@@ -232,6 +234,7 @@ TEST(LuaStateDefaultPlan, TheEnginePlanStartsAState) {
     for (const ElementType* type : scriptState().types)
         types.emplace_back(type->name);
     EXPECT_EQ(types, (std::vector<std::string>{"window",
+                                               "audio",
                                                "storage",
                                                "element",
                                                "viewport length",
@@ -265,7 +268,8 @@ TEST(LuaStateDefaultPlan, TheEnginePlanStartsAState) {
                                                "material",
                                                "map instance",
                                                "stage",
-                                               "script container"}));
+                                               "script container",
+                                               "voice"}));
     EXPECT_NE(scriptState().refs.install, -2);
     luaShutdown();
     scriptState().shuttingDown = false;

@@ -126,6 +126,7 @@ constexpr KeyReader<Action> kActionKeys[] = {
      [](Action& a, PropertyPath& p, uint32_t d) { readCondition(p, d, a.requirement); }},
     {"DURATION", readDuration},
     {"INTERRUPTION", readInterruption},
+    {"SOUND", [](Action& a, PropertyPath& p, uint32_t d) { readSoundName(p, d, a.sound); }},
 };
 
 // ---------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_names.h"
 #include "defs/condition.h"
 #include "defs/named_records.h"
 #include "defs/scalars.h"
@@ -83,6 +84,7 @@ struct Action {
     uint8_t interruptibleAtWill = kUnsetBoolean;      // ends once its buttons are let go
     uint8_t interruptibleByResponses = kUnsetBoolean; // a RESPONSE may replace it
     Condition interruption;                           // ends it when it holds
+    SoundName sound;                                  // SOUND: plays when it starts
 };
 
 // One line of the ACTIONS block, its key at depth: the action named by the next entry is

@@ -126,6 +126,7 @@ void actionStart(ActorInstance& instance, int32_t action) {
     if (stack.idle) actionsClear(instance);
     const Action& started = actionAt(instance, action);
     motionApply(started.init, MOTION_ALL, instance);
+    playNamedSound(started.sound);
     // With every slot taken the oldest falls off the end, without its END modifiers.
     for (int32_t k = std::min(stack.count, kMaxRunningActions - 1); k > 0; --k)
         stack.slots[k] = stack.slots[k - 1];
