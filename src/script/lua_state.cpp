@@ -132,6 +132,7 @@ void luaStartup(const LuaSetupPlan& plan) {
     lua_State* L = luaL_newstate();
     if (!L) FATAL_BARE();
     script.lua = L;
+    ++script.generation;
     lua_atpanic(L, panic);
     LuaReferences& refs = script.refs;
 

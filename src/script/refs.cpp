@@ -81,6 +81,16 @@ void refRelease(lua_State* L, int ref) {
     if (count == 0) luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
+CountedRef takeCounted(lua_State* L, int index) {
+    return CountedRef::adopt(refTake(L, index));
+}
+
+CountedRef shareCounted(lua_State* L, const CountedRef& ref) {
+    if (ref.empty()) return {};
+    refShare(L, ref.id());
+    return CountedRef::adopt(ref.id());
+}
+
 int handOver(lua_State* L, int index, std::string* decimal) {
     index = absoluteIndex(L, index);
     pushRegistryTable(L, kHandOverKey);

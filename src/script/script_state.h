@@ -7,6 +7,7 @@
 // lua is null and every reference is -2 (none). The folder settings are owned by the
 // start-up (COMMONS folder) and the game loader (loading and active game folders); they
 // are set and cleared by those callers and only read here.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ struct ScriptState {
     std::vector<const ElementType*> types; // registered element types, in order
     FolderSettings folders;                // the base folders of path resolution
     bool shuttingDown = false;             // set just before the state is closed
+    uint32_t generation = 0;               // start-ups so far: which state a reference is of
     bool storageReadOnly = false;          // Storage writes and deletes touch no file
                                            // (a content check must not change saves)
 };
