@@ -528,10 +528,10 @@ ViewportHandle* newCompositeHandle(lua_State* L, void* data, int32_t kind,
     return pushHandle(L, kind, newRecord(data, onChange, userData));
 }
 
-void pushViewportHandle(lua_State* L, int& ref, int32_t kind, void* data,
+void pushViewportHandle(lua_State* L, RegistryRef& ref, int32_t kind, void* data,
                         ViewportChangeCallback onChange, void* userData) {
-    if (ref != LUA_NOREF) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    if (!ref.empty()) {
+        ref.push(L);
         return;
     }
     if (kind == VIEWPORT_LENGTH) {
@@ -539,18 +539,16 @@ void pushViewportHandle(lua_State* L, int& ref, int32_t kind, void* data,
     } else {
         newCompositeHandle(L, data, kind, onChange, userData);
     }
-    lua_pushvalue(L, -1);
-    ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    ref = refTo(L, -1);
 }
 
-void releaseViewportHandle(lua_State* L, int& ref) {
-    if (ref == LUA_NOREF) return;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+void releaseViewportHandle(lua_State* L, RegistryRef& ref) {
+    if (ref.empty()) return;
+    ref.push(L);
     ViewportHandle* handle = toViewportHandle(L, -1);
     if (handle && handle->record && !handle->record->stale) staleRecord(L, *handle->record);
     lua_pop(L, 1);
-    luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    ref = LUA_NOREF;
+    ref.reset();
 }
 
 ViewportHandle* toViewportHandle(lua_State* L, int index) {

@@ -21,6 +21,7 @@
 #include <lua.hpp>
 
 #include "gfx/viewport.h"
+#include "script/registry_ref.h"
 
 namespace qm {
 
@@ -78,11 +79,11 @@ ViewportHandle* newCompositeHandle(lua_State* L, void* data, int32_t kind,
 
 // Pushes the handle cached in ref, making it (newLengthHandle or newCompositeHandle) and
 // caching it on first use. kind 0 takes a ViewportLength.
-void pushViewportHandle(lua_State* L, int& ref, int32_t kind, void* data,
+void pushViewportHandle(lua_State* L, RegistryRef& ref, int32_t kind, void* data,
                         ViewportChangeCallback onChange, void* userData);
 // The owner's data goes away: the cached handle's record becomes stale and the cache is
 // dropped. Only while the Lua state exists.
-void releaseViewportHandle(lua_State* L, int& ref);
+void releaseViewportHandle(lua_State* L, RegistryRef& ref);
 
 // The viewport handle at index, or null when the value is none.
 ViewportHandle* toViewportHandle(lua_State* L, int index);

@@ -88,6 +88,25 @@ template <void (*Drop)(lua_State*, int)> class BasicRef {
 
 using RegistryRef = BasicRef<detail::unrefRegistry>;
 
+// A reference inside a record that is copied as a whole (appearances inherited, map
+// definitions copied): a copy starts empty and an assignment keeps the target's own, so two
+// records never share a slot.
+class UncopiedRef : public RegistryRef {
+  public:
+    UncopiedRef() = default;
+    UncopiedRef(const UncopiedRef&) : RegistryRef() {}
+    UncopiedRef& operator=(const UncopiedRef&) { return *this; }
+    using RegistryRef::operator=;
+};
+
+// The raw id of a reference, or the raw id itself, for code written for either holder.
+inline int rawId(int id) {
+    return id;
+}
+template <void (*Drop)(lua_State*, int)> int rawId(const BasicRef<Drop>& ref) {
+    return ref.id();
+}
+
 // Pops the value on top of the stack into a new registry slot.
 RegistryRef takeRef(lua_State* L);
 // A new reference to the value at index (left on the stack).

@@ -71,11 +71,11 @@ struct TextAppearance {
     TextAppearanceHook onChange = nullptr; // set by the owner, not copied
     void* owner = nullptr;
 
-    ElementRef handle;        // "text appearance"
-    ElementRef cursorHandle;  // "cursor appearance"
-    ElementRef regionsHandle; // "text region container"
-    int positionHandle = -2;  // "viewport position" over position
-    int marginHandle = -2;    // "viewport length" over margin
+    ElementRef handle;          // "text appearance"
+    ElementRef cursorHandle;    // "cursor appearance"
+    ElementRef regionsHandle;   // "text region container"
+    UncopiedRef positionHandle; // "viewport position" over position
+    UncopiedRef marginHandle;   // "viewport length" over margin
 };
 
 // Words of alignment and wrap; false, or null, for anything else.

@@ -101,7 +101,6 @@ GameDefinition::~GameDefinition() {
     if (players) dictDestroy(players, false);
     staleObjectElement(artObject);
     if (scripts) containerDestroy(scripts);
-    releaseMetadata(metadata);
 }
 
 const ObjectHandlers kGameObjectHandlers =

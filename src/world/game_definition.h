@@ -16,6 +16,7 @@
 
 #include "defs/object_handlers.h"
 #include "gfx/tileset.h"
+#include "script/registry_ref.h"
 
 namespace qm {
 
@@ -50,7 +51,7 @@ struct GameDefinition {
     ScriptContainer* scripts = nullptr; // INIT, ACTIVE, RETURN, EXIT; owned
     Tileset art;                        // ART, named "<name> game art"
     GameObject artObject;               // the art as an OBJECT TILESET, for scripts' handles
-    int metadata = -2;                  // registry reference of METADATA, or -2
+    RegistryRef metadata;               // the METADATA table, empty while none
 };
 
 // The GAME OBJECT entry of the handler table.

@@ -1,6 +1,7 @@
 #include "world/game_instance.h"
 
 #include <lua.hpp>
+#include <utility>
 
 #include "core/arc2.h"
 #include "core/error.h"
@@ -221,7 +222,7 @@ void gameTearDown(GameInstance& game) {
     arc2Destroy(game.world);
     releaseGameObjects();
     forgetGame(L, game);
-    SavedEnvironment saved = game.environment;
+    SavedEnvironment saved = std::move(game.environment);
     delete worldState().game;
     worldState().game = nullptr;
     restoreEnvironment(L, saved);

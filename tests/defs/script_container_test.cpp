@@ -209,7 +209,7 @@ TEST_F(ScriptContainerTest, DefinitionPropertiesSetTheirTriggerOrAreLeftToTheCal
             EXPECT_EQ(result, test.expected);
         }
         for (int i = 0; i < kTriggerCount; ++i) {
-            bool set = container->triggers[i].function != LUA_NOREF;
+            bool set = !container->triggers[i].function.empty();
             EXPECT_EQ(set, i == test.expected) << "trigger " << i;
         }
         if (test.expected >= 0) {
@@ -229,7 +229,7 @@ TEST_F(ScriptContainerTest, DefinitionPropertiesSetTheirTriggerOrAreLeftToTheCal
 
 TEST_F(ScriptContainerTest, SettingATriggerTwiceWarnsAndReplacesItOnlyWhenSuppressed) {
     ASSERT_EQ(define(*stage, "INIT_SCRIPT", "log = 'first'"), 0);
-    int first = stage->triggers[STAGE_TRIGGER_INIT].function;
+    int first = stage->triggers[STAGE_TRIGGER_INIT].function.id();
 
     // Not suppressed: the warning unwinds, the first stays and the new one is dropped.
     PropertyPath path;
@@ -238,7 +238,7 @@ TEST_F(ScriptContainerTest, SettingATriggerTwiceWarnsAndReplacesItOnlyWhenSuppre
     int cls = tryFrame(0, nullptr, [&] { containerSetFromDefinition(*stage, path, 0); });
     EXPECT_EQ(cls, ERROR_WARNING);
     EXPECT_STREQ(latestMessage(), "Overwriting existing value");
-    EXPECT_EQ(stage->triggers[STAGE_TRIGGER_INIT].function, first);
+    EXPECT_EQ(stage->triggers[STAGE_TRIGGER_INIT].function.id(), first);
     EXPECT_EQ(countedReferences(), 1);
 
     // Suppressed: the new one replaces the first, whose reference is released.
@@ -261,12 +261,12 @@ TEST_F(ScriptContainerTest, CallTriggerSkipsUnsetTriggersAndRejectsBadIndices) {
 TEST_F(ScriptContainerTest, ACopySharesTheTriggersAndStartsWithNothingInstalled) {
     ASSERT_EQ(define(*stage, "RETURN_SCRIPT", "log = log .. 'R'"), 0);
     run("c:Install{5, logger('x')}");
-    int shared = stage->triggers[STAGE_TRIGGER_RETURN].function;
+    int shared = stage->triggers[STAGE_TRIGGER_RETURN].function.id();
 
     ScriptContainer* copy = containerCopy(*stage);
-    EXPECT_EQ(copy->triggers[STAGE_TRIGGER_RETURN].function, shared);
+    EXPECT_EQ(copy->triggers[STAGE_TRIGGER_RETURN].function.id(), shared);
     EXPECT_STREQ(copy->triggers[STAGE_TRIGGER_RETURN].luaName, "return");
-    EXPECT_EQ(copy->triggers[STAGE_TRIGGER_INIT].function, LUA_NOREF);
+    EXPECT_TRUE(copy->triggers[STAGE_TRIGGER_INIT].function.empty());
     EXPECT_EQ(copy->installed.count(), 0u);
     EXPECT_EQ(count(shared), 2);
 
@@ -340,7 +340,7 @@ TEST_F(ScriptContainerTest, TriggersAreReadAndWrittenByTheirLuaNames) {
     EXPECT_EQ(global("cleared"), "nil");
     EXPECT_EQ(global("log"), "e");
     EXPECT_EQ(global("sameInstall"), "true");
-    EXPECT_EQ(stage->triggers[STAGE_TRIGGER_INIT].function, LUA_NOREF);
+    EXPECT_TRUE(stage->triggers[STAGE_TRIGGER_INIT].function.empty());
     EXPECT_EQ(countedReferences(), 1);
     pushScriptContainer(L, *stage);
     setGlobal("again");
