@@ -101,10 +101,7 @@ void pushObjectElement(lua_State* L, GameObject& object) {
 }
 
 void staleObjectElement(GameObject& object) {
-    if (lua_State* L = scriptState().lua) {
-        RegistryRef cached = RegistryRef::adopt(object.scriptReference);
-        staleCachedElement(L, cached);
-    }
+    if (lua_State* L = scriptState().lua) staleCachedElement(L, object.scriptReference);
     object.scriptReference = kEmptyRefId;
 }
 

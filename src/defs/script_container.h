@@ -25,6 +25,7 @@
 
 #include "core/array.h"
 #include "defs/property_path.h"
+#include "script/element.h"
 #include "script/refs.h"
 
 struct lua_State;
@@ -77,7 +78,7 @@ struct ScriptContainer {
     int32_t triggerCount;             // always kTriggerCount
     Trigger triggers[kTriggerCount];  // in the order of the trigger set
     uint32_t nextSerial;              // serial of the next installed script
-    RegistryRef element;              // the cached "script container" element
+    CachedElement element;            // the cached "script container" element
 };
 
 // A container with the names of one trigger set, every trigger unset, nothing installed.

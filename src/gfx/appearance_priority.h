@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "defs/color.h"
-#include "script/registry_ref.h"
+#include "script/element.h"
 
 namespace qm {
 
@@ -40,7 +40,7 @@ struct ColorPair {
 
 // The cached handle of an appearance; a copied appearance makes its own.
 struct ElementRef {
-    UncopiedRef ref; // empty until the handle is first pushed
+    Uncopied<CachedElement> ref; // empty until the handle is first pushed
 };
 
 } // namespace qm

@@ -38,12 +38,12 @@ template <class T> void returnRecord(SlotPool& pool, T* record) {
 
 // Marks a cached handle stale; nothing to do when none was ever made. Once the Lua state
 // is closed no handle is left to mark.
-void staleHandle(RegistryRef& ref) {
+void staleHandle(CachedElement& ref) {
     if (!ref.empty() && scriptState().lua) staleCachedElement(scriptState().lua, ref);
     ref.reset();
 }
 
-void releaseLengthHandle(RegistryRef& ref) {
+void releaseLengthHandle(ViewportHandleRef& ref) {
     if (!ref.empty() && scriptState().lua) releaseViewportHandle(scriptState().lua, ref);
     ref.reset();
 }

@@ -528,7 +528,7 @@ ViewportHandle* newCompositeHandle(lua_State* L, void* data, int32_t kind,
     return pushHandle(L, kind, newRecord(data, onChange, userData));
 }
 
-void pushViewportHandle(lua_State* L, RegistryRef& ref, int32_t kind, void* data,
+void pushViewportHandle(lua_State* L, ViewportHandleRef& ref, int32_t kind, void* data,
                         ViewportChangeCallback onChange, void* userData) {
     if (!ref.empty()) {
         ref.push(L);
@@ -539,16 +539,20 @@ void pushViewportHandle(lua_State* L, RegistryRef& ref, int32_t kind, void* data
     } else {
         newCompositeHandle(L, data, kind, onChange, userData);
     }
-    ref = refTo(L, -1);
+    lua_pushvalue(L, -1);
+    ref = ViewportHandleRef::adopt(luaL_ref(L, LUA_REGISTRYINDEX));
 }
 
-void releaseViewportHandle(lua_State* L, RegistryRef& ref) {
-    if (ref.empty()) return;
-    ref.push(L);
+void dropViewportHandle(lua_State* L, int id) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, id);
     ViewportHandle* handle = toViewportHandle(L, -1);
     if (handle && handle->record && !handle->record->stale) staleRecord(L, *handle->record);
     lua_pop(L, 1);
-    ref.reset();
+    luaL_unref(L, LUA_REGISTRYINDEX, id);
+}
+
+void releaseViewportHandle(lua_State* L, ViewportHandleRef& ref) {
+    if (!ref.empty()) dropViewportHandle(L, ref.release());
 }
 
 ViewportHandle* toViewportHandle(lua_State* L, int index) {

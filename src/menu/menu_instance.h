@@ -19,6 +19,7 @@
 
 #include "gfx/screen.h"
 #include "gfx/viewport.h"
+#include "gfx/viewport_lua.h"
 #include "menu/menu_appearance.h"
 #include "menu/menu_definition.h"
 #include "stage/stage_kind.h"
@@ -64,7 +65,7 @@ struct MenuInstance {
     uint32_t centreChanges = 0;             // its bounds' change count at that
     uint32_t lastUpdatedFrame = UINT32_MAX; // frame counter of its last update
     bool opaque = false;                    // stage flag of the last lay-out
-    ElementRef positionHandle, dimensionsHandle, camBoundsHandle;
+    ViewportRef positionHandle, dimensionsHandle, camBoundsHandle;
 };
 
 // The menu of a "menu instance" element at index, or null for any other value.

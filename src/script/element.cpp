@@ -178,32 +178,35 @@ ElementUserdata* newElement(lua_State* L, const ElementType& type, void* record)
     return element;
 }
 
-void pushCachedElement(lua_State* L, RegistryRef& ref, const ElementType& type, void* record) {
+void dropCachedElement(lua_State* L, int id) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, id);
+    if (auto* element = static_cast<ElementUserdata*>(lua_touserdata(L, -1))) element->stale = true;
+    lua_pop(L, 1);
+    luaL_unref(L, LUA_REGISTRYINDEX, id);
+}
+
+void pushCachedElement(lua_State* L, CachedElement& ref, const ElementType& type, void* record) {
     if (!ref.empty()) {
         ref.push(L);
         return;
     }
     newElement(L, type, record);
-    ref = refTo(L, -1);
+    lua_pushvalue(L, -1);
+    ref = CachedElement::adopt(luaL_ref(L, LUA_REGISTRYINDEX));
 }
 
-void staleCachedElement(lua_State* L, RegistryRef& ref) {
-    if (ref.empty()) return;
-    ref.push(L);
-    if (auto* element = static_cast<ElementUserdata*>(lua_touserdata(L, -1))) element->stale = true;
-    lua_pop(L, 1);
-    ref.reset();
+void staleCachedElement(lua_State* L, CachedElement& ref) {
+    if (!ref.empty()) dropCachedElement(L, ref.release());
 }
 
 void pushCachedElement(lua_State* L, int& id, const ElementType& type, void* record) {
-    RegistryRef held = RegistryRef::adopt(std::exchange(id, kEmptyRefId));
+    CachedElement held = CachedElement::adopt(std::exchange(id, kEmptyRefId));
     pushCachedElement(L, held, type, record);
     id = held.release();
 }
 
 void staleCachedElement(lua_State* L, int& id) {
-    RegistryRef held = RegistryRef::adopt(std::exchange(id, kEmptyRefId));
-    staleCachedElement(L, held);
+    if (id != kEmptyRefId) dropCachedElement(L, std::exchange(id, kEmptyRefId));
 }
 
 int elementIndex(lua_State* L) {

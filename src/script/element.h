@@ -99,11 +99,17 @@ ElementUserdata* checkElement(lua_State* L, int arg, const ElementType& type);
 // Pushes a new element of the registered type showing record.
 ElementUserdata* newElement(lua_State* L, const ElementType& type, void* record);
 
+// Marks the element held by the registry id stale and releases the id.
+void dropCachedElement(lua_State* L, int id);
+// The owner of a record's cached element: whenever it lets go (reset, destroyed, assigned
+// over) the handle is marked stale first, so a handle a script kept raises "Stale <type>".
+using CachedElement = BasicRef<dropCachedElement>;
+
 // Pushes the element cached in ref, creating and caching it on first use, so that every
 // read of the same part yields the same handle.
-void pushCachedElement(lua_State* L, RegistryRef& ref, const ElementType& type, void* record);
+void pushCachedElement(lua_State* L, CachedElement& ref, const ElementType& type, void* record);
 // The owner's part went away: marks the cached handle stale and drops the cache.
-void staleCachedElement(lua_State* L, RegistryRef& ref);
+void staleCachedElement(lua_State* L, CachedElement& ref);
 // The same for a cache kept as a raw registry id (kEmptyRefId when none).
 void pushCachedElement(lua_State* L, int& id, const ElementType& type, void* record);
 void staleCachedElement(lua_State* L, int& id);

@@ -11,6 +11,10 @@
 // slot: a record that outlives the state never calls into it, and one that outlives it
 // into the next state never frees a slot of that one.
 //
+// Owners of a record's cached handle release it through the handle's own type, which first
+// marks the handle stale (CachedElement in script/element.h, the viewport handles' owner in
+// gfx/viewport_lua.h): a record that goes leaves no live handle to its memory.
+//
 // CountedRef is the same owner for counted references (script/refs.h): releasing it gives
 // back one share through refRelease, so the count rules stay where they are, and sharing
 // makes a second owner of the same slot.
@@ -91,13 +95,14 @@ using RegistryRef = BasicRef<detail::unrefRegistry>;
 // A reference inside a record that is copied as a whole (appearances inherited, map
 // definitions copied): a copy starts empty and an assignment keeps the target's own, so two
 // records never share a slot.
-class UncopiedRef : public RegistryRef {
+template <class Ref> class Uncopied : public Ref {
   public:
-    UncopiedRef() = default;
-    UncopiedRef(const UncopiedRef&) : RegistryRef() {}
-    UncopiedRef& operator=(const UncopiedRef&) { return *this; }
-    using RegistryRef::operator=;
+    Uncopied() = default;
+    Uncopied(const Uncopied&) : Ref() {}
+    Uncopied& operator=(const Uncopied&) { return *this; }
+    using Ref::operator=;
 };
+using UncopiedRef = Uncopied<RegistryRef>;
 
 // The raw id of a reference, or the raw id itself, for code written for either holder.
 inline int rawId(int id) {

@@ -84,7 +84,7 @@ TEST_F(EditableTextTest, CopiesTakeTheTextWithoutTheLayout) {
     setPlaceholder(text->buffer, "p");
     text->buffer.readOnly = true;
     setCursorGlyph(text->buffer, 1);
-    text->buffer.handle.ref = RegistryRef::adopt(5);
+    text->buffer.handle.ref = CachedElement::adopt(5);
     EditableText copy = text->buffer;
     EXPECT_EQ(copy.text, "abc");
     EXPECT_EQ(copy.placeholder, "p");

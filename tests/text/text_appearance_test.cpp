@@ -157,7 +157,7 @@ TEST_F(TextAppearanceTest, CopiesKeepValuesButNotHandlesOrHook) {
     TextAppearance a;
     ASSERT_EQ(readBlock(a, "{FONT = 'T8', REGIONS = {R = {RANGE = '[1,2)'}}}"), ok());
     a.onChange = [](TextAppearance&, void*) {};
-    a.handle.ref = RegistryRef::adopt(12);
+    a.handle.ref = CachedElement::adopt(12);
     TextAppearance copy = a;
     EXPECT_EQ(copy.font, "T8");
     EXPECT_EQ(copy.onChange, nullptr);
