@@ -61,14 +61,6 @@ class ScriptContainerTest : public LuaTest {
         pushLines(path, {{0, key, text, PropertyForm::KeyValue}});
         return tryFrame(mask, nullptr, [&] { containerSetFromDefinition(container, path, 0); });
     }
-    // The count of ref in "0040", or -1 when it has none.
-    lua_Integer count(int ref) {
-        lua_getfield(L, LUA_REGISTRYINDEX, kReferenceCountsKey);
-        lua_rawgeti(L, -1, ref);
-        lua_Integer value = lua_isnil(L, -1) ? -1 : lua_tointeger(L, -1);
-        lua_pop(L, 2);
-        return value;
-    }
     // Every counted reference alive in "0040".
     int countedReferences() {
         lua_getfield(L, LUA_REGISTRYINDEX, kReferenceCountsKey);
@@ -243,7 +235,7 @@ TEST_F(ScriptContainerTest, SettingATriggerTwiceWarnsAndReplacesItOnlyWhenSuppre
 
     // Suppressed: the new one replaces the first, whose reference is released.
     EXPECT_EQ(define(*stage, "INIT_SCRIPT", "log = 'third'", ERROR_WARNING), 0);
-    EXPECT_EQ(count(first), -1);
+    EXPECT_EQ(referenceCount(first), -1);
     EXPECT_EQ(countedReferences(), 1);
     callTrigger(*stage, STAGE_TRIGGER_INIT);
     EXPECT_EQ(global("log"), "third");
@@ -268,10 +260,10 @@ TEST_F(ScriptContainerTest, ACopySharesTheTriggersAndStartsWithNothingInstalled)
     EXPECT_STREQ(copy->triggers[STAGE_TRIGGER_RETURN].luaName, "return");
     EXPECT_TRUE(copy->triggers[STAGE_TRIGGER_INIT].function.empty());
     EXPECT_EQ(copy->installed.count(), 0u);
-    EXPECT_EQ(count(shared), 2);
+    EXPECT_EQ(referenceCount(shared), 2);
 
     containerDestroy(copy);
-    EXPECT_EQ(count(shared), 1);
+    EXPECT_EQ(referenceCount(shared), 1);
     callTrigger(*stage, STAGE_TRIGGER_RETURN);
     EXPECT_EQ(global("log"), "R");
 

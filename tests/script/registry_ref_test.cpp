@@ -31,14 +31,6 @@ class RegistryRefTest : public LuaTest {
         lua_pop(L, 2);
         return same;
     }
-    // The count of a counted reference in "0040", or -1 when it has none.
-    lua_Integer count(int id) {
-        lua_getfield(L, LUA_REGISTRYINDEX, kReferenceCountsKey);
-        lua_rawgeti(L, -1, id);
-        lua_Integer value = lua_isnil(L, -1) ? -1 : lua_tointeger(L, -1);
-        lua_pop(L, 2);
-        return value;
-    }
 };
 
 // What happens to a held reference, and whether its slot is released by it.
@@ -146,18 +138,18 @@ TEST_F(RegistryRefTest, ACountedOwnerGivesBackOneShareWhenItGoes) {
     CountedRef first = takeCounted(L, -1);
     lua_pop(L, 1);
     int id = first.id();
-    EXPECT_EQ(count(id), 1);
+    EXPECT_EQ(referenceCount(id), 1);
     {
         CountedRef second = shareCounted(L, first);
         EXPECT_EQ(second.id(), id);
-        EXPECT_EQ(count(id), 2);
+        EXPECT_EQ(referenceCount(id), 2);
         CountedRef moved = std::move(second);
         EXPECT_TRUE(second.empty());
-        EXPECT_EQ(count(id), 2);
+        EXPECT_EQ(referenceCount(id), 2);
     }
-    EXPECT_EQ(count(id), 1);
+    EXPECT_EQ(referenceCount(id), 1);
     first.reset();
-    EXPECT_EQ(count(id), -1);
+    EXPECT_EQ(referenceCount(id), -1);
     EXPECT_TRUE(shareCounted(L, first).empty());
 }
 
