@@ -160,7 +160,7 @@ void menuUpdate(MenuInstance& menu) {
     lua_State* L = luaState();
     InputSnapshot& input = frameInput();
     {
-        SelfScope self(L, menu.element);
+        SelfScope self(L, menu.element.id());
         callTrigger(*menu.scripts, STAGE_TRIGGER_ACTIVE);
         containerTick(*menu.scripts);
         if (input.inputAllowed) runKeymap(menu, input);

@@ -55,7 +55,7 @@ struct Mint {
     std::unique_ptr<TextLayout> layout;  // running mints only
     ScriptContainer* scripts = nullptr;  // PRESS, SELECTION, DESELECTION, ACTIVE; owned
     bool selected = false;               // SELECTION ran without a DESELECTION since
-    int backing = -2;                    // registry reference of the backing table
+    UncopiedRef backing;                 // the backing table of a running mint
     const GameObject* drawnBy = nullptr; // the MENU object whose menu drew it last
     ViewportRef positionHandle;          // "viewport position" over the bounds
     ViewportRef dimensionsHandle;        // "viewport dimension" over the bounds
