@@ -140,7 +140,7 @@ void updateMints(lua_State* L, MenuInstance& menu, InputSnapshot& input) {
 // ESCAPE closes the menu (the stack keeps the bottom one); the arrows navigate.
 void applyNavigationKeys(lua_State* L, MenuInstance& menu, InputSnapshot& input) {
     if (takePress(input.pressed, SLOT_ESCAPE, 0)) {
-        queueClose(CLOSE_SELF, -2);
+        queueClose(CLOSE_SELF, kEmptyRefId);
         return;
     }
     constexpr struct {
