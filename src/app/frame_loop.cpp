@@ -22,7 +22,7 @@ bool storageCacheDropDue(uint32_t frameCounter) {
 }
 
 void queueCloseAll() {
-    queueClose(CLOSE_ALL, -2);
+    queueClose(CLOSE_ALL, kEmptyRefId);
 }
 
 void runFrame(const LoopControl& control) {

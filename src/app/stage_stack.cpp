@@ -48,7 +48,7 @@ void queueNamedLaunch(int32_t kind, std::string name, int argument) {
 }
 
 void releaseHandOver(int ref) {
-    if (ref == -2) return;
+    if (ref == kEmptyRefId) return;
     lua_State* L = luaState();
     lua_getfield(L, LUA_REGISTRYINDEX, kHandOverKey);
     luaL_unref(L, -1, ref);
@@ -110,7 +110,7 @@ uint64_t findBelowCaller(lua_State* L, int nameIndex) {
     int32_t depth = stages().updateDepth;
     for (int32_t i = static_cast<int32_t>(stack.size()) - 2 - depth; i >= 0; --i) {
         int ref = handlersOf(stack[i].kind).backingTable(stack[i]);
-        if (ref == -2) continue;
+        if (ref == kEmptyRefId) continue;
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
         lua_getfield(L, -1, "name");
         bool match = lua_type(L, -1) == LUA_TSTRING && lua_rawequal(L, -1, nameIndex);
@@ -121,9 +121,9 @@ uint64_t findBelowCaller(lua_State* L, int nameIndex) {
 }
 
 // Argument index must be nil, absent or a table; a table is handed over and its
-// reference returned, -2 otherwise.
+// reference returned, kEmptyRefId otherwise.
 int optionalTable(lua_State* L, int index) {
-    if (lua_isnoneornil(L, index)) return -2;
+    if (lua_isnoneornil(L, index)) return kEmptyRefId;
     if (!lua_istable(L, index)) luaL_typerror(L, index, "nil or table");
     return handOver(L, index);
 }
@@ -183,7 +183,7 @@ int closeUntil(lua_State* L) {
 }
 
 int closeAll(lua_State*) {
-    queueClose(CLOSE_ALL, -2);
+    queueClose(CLOSE_ALL, kEmptyRefId);
     return 0;
 }
 
@@ -218,14 +218,13 @@ void queueClose(int32_t mode, int results) {
 }
 
 void storeHandedOverTable(int backingRef, const char* key, int handOverRef) {
-    if (handOverRef == -2) return;
+    if (handOverRef == kEmptyRefId) return;
     lua_State* L = luaState();
-    int ref = takeOver(L, handOverRef, LUA_TTABLE);
+    RegistryRef table = RegistryRef::adopt(takeOver(L, handOverRef, LUA_TTABLE));
     lua_rawgeti(L, LUA_REGISTRYINDEX, backingRef);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    table.push(L);
     lua_setfield(L, -2, key);
     lua_pop(L, 1);
-    luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
 void* stageObjectFromTop(int32_t depth, int32_t* kind) {

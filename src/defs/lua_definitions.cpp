@@ -56,7 +56,7 @@ struct LoadingScope {
 // "chunk:line: message" becomes "file,line: message".
 [[noreturn]] void reportSyntaxError(lua_State* L, const char* name) {
     std::string whole = lua_tostring(L, -1);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptState().refs.match);
+    scriptState().refs.match.push(L);
     lua_pushstring(L, whole.c_str());
     lua_pushstring(L, kSyntaxPattern);
     lua_call(L, 2, 3);

@@ -26,24 +26,10 @@ class PathView final : public PathElements {
 
 } // namespace
 
-void readMetadata(int& slot, PropertyPath& path, uint32_t depth) {
+void readMetadata(RegistryRef& slot, PropertyPath& path, uint32_t depth) {
     propertyKey(path, depth);
     PathView view(path);
     metadataToTable(luaState(), slot, view, static_cast<int>(depth) + 1);
-}
-
-void releaseMetadata(int& slot) {
-    if (slot != kNoMetadata && scriptState().lua)
-        luaL_unref(scriptState().lua, LUA_REGISTRYINDEX, slot);
-    slot = kNoMetadata;
-}
-
-void pushMetadata(lua_State* L, int slot) {
-    if (slot == kNoMetadata) {
-        lua_pushnil(L);
-        return;
-    }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, slot);
 }
 
 } // namespace qm

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "defs/metadata.h"
 #include "defs/object_handlers.h"
 #include "defs/object_types.h"
 #include "script/element.h"
@@ -38,7 +37,7 @@ void pushObjectMetadata(lua_State* L, const GameObject& object) {
         lua_pushnil(L);
         return;
     }
-    pushMetadata(L, handlers->metadata(object));
+    handlers->metadata(object).push(L);
 }
 
 // The fields a type adds (a game's "art", a tileset's "tiles") come from its handlers.
@@ -89,7 +88,7 @@ const ElementType kObjectElementType{
 };
 
 void pushObjectElement(lua_State* L, GameObject& object) {
-    if (object.scriptReference != kNoScriptReference) {
+    if (object.scriptReference != kEmptyRefId) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, object.scriptReference);
         return;
     }
@@ -103,7 +102,7 @@ void pushObjectElement(lua_State* L, GameObject& object) {
 
 void staleObjectElement(GameObject& object) {
     if (lua_State* L = scriptState().lua) staleCachedElement(L, object.scriptReference);
-    object.scriptReference = kNoScriptReference;
+    object.scriptReference = kEmptyRefId;
 }
 
 void* objectElementData(lua_State* L, int index, uint32_t concreteType) {

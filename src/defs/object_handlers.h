@@ -18,6 +18,7 @@
 
 #include "defs/object_types.h"
 #include "defs/property_path.h"
+#include "script/registry_ref.h"
 
 struct lua_State;
 
@@ -32,8 +33,9 @@ struct ObjectHandlers {
     void (*complete)(GameObject& object);
     // Releases the definition data of an OBJECT, or the data of an INSTANCE not placed yet.
     void (*destroy)(GameObject& object);
-    // The registry reference of the object's METADATA table, or -2; null: none ever.
-    int (*metadata)(const GameObject& object);
+    // The reference of the object's METADATA table, empty while it has none; null: none
+    // ever.
+    const RegistryRef& (*metadata)(const GameObject& object);
     // Pushes the type's own field key of the object's "element" and returns true, or
     // returns false without pushing for a key the type does not have; null: no own fields.
     bool (*field)(lua_State* L, GameObject& object, const char* key) = nullptr;
@@ -70,7 +72,7 @@ template <class T> void destroyDefinition(GameObject& object) {
     delete static_cast<T*>(object.definition);
     object.definition = nullptr;
 }
-template <class T> int definitionMetadata(const GameObject& object) {
+template <class T> const RegistryRef& definitionMetadata(const GameObject& object) {
     return static_cast<const T*>(object.definition)->metadata;
 }
 

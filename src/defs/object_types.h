@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "script/registry_ref.h"
+
 namespace qm {
 
 enum AbstractType : uint32_t {
@@ -40,16 +42,15 @@ enum ConcreteType : uint32_t {
 constexpr uint32_t kLastConcreteType = CONCRETE_MUSIC;
 constexpr uint32_t kConcreteTypeCount = kLastConcreteType + 1;
 
-// Lua registry reference meaning "none".
-constexpr int32_t kNoScriptReference = -2;
-
 struct GameObject {
-    uint32_t abstractType = ABSTRACT_UNSET;       // OBJECT or INSTANCE
-    uint32_t concreteType = CONCRETE_UNSET;       // GAME ... MUSIC
-    char* name = nullptr;                         // tracked, owned
-    void* definition = nullptr;                   // OBJECT: its data; INSTANCE: the OBJECT's
-    void* instance = nullptr;                     // INSTANCE: its own data; OBJECT: null
-    int32_t scriptReference = kNoScriptReference; // registry reference, -2 for none
+    uint32_t abstractType = ABSTRACT_UNSET; // OBJECT or INSTANCE
+    uint32_t concreteType = CONCRETE_UNSET; // GAME ... MUSIC
+    char* name = nullptr;                   // tracked, owned
+    void* definition = nullptr;             // OBJECT: its data; INSTANCE: the OBJECT's
+    void* instance = nullptr;               // INSTANCE: its own data; OBJECT: null
+    // The cached "element": a raw registry id (kEmptyRefId for none), since records are
+    // copied as bytes into the registry's chunks; staleObjectElement releases it.
+    int32_t scriptReference = kEmptyRefId;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -34,7 +34,6 @@ constexpr uint64_t kNotFound = UINT64_MAX;
 ScriptContainer* allocateContainer() {
     auto* container = new (TRACKED_ALLOC(sizeof(ScriptContainer))) ScriptContainer{};
     container->triggerCount = kTriggerCount;
-    container->element = LUA_NOREF;
     arrayCreate(container->installed);
     return container;
 }
@@ -58,29 +57,13 @@ uint64_t findSerial(const ScriptContainer& container, uint32_t serial) {
     return kNotFound;
 }
 
-// Releases a freshly compiled reference when an unwind passes before it was stored.
-class PendingReference {
-  public:
-    PendingReference(lua_State* L, int ref) : L_(L), ref_(ref) {}
-    ~PendingReference() {
-        if (ref_ != LUA_NOREF) refRelease(L_, ref_);
-    }
-    PendingReference(const PendingReference&) = delete;
-    PendingReference& operator=(const PendingReference&) = delete;
-    int keep() { return std::exchange(ref_, LUA_NOREF); }
-
-  private:
-    lua_State* L_;
-    int ref_;
-};
-
 } // namespace
 
 ScriptContainer* containerCreate(const TriggerNameSet& definitionNames,
                                  const TriggerNameSet& luaNames) {
     ScriptContainer* container = allocateContainer();
     for (int i = 0; i < kTriggerCount; ++i)
-        container->triggers[i] = {definitionNames[i], luaNames[i], LUA_NOREF};
+        container->triggers[i] = {definitionNames[i], luaNames[i], CountedRef()};
     return container;
 }
 
@@ -88,8 +71,9 @@ ScriptContainer* containerCopy(const ScriptContainer& container) {
     lua_State* L = luaState();
     ScriptContainer* copy = allocateContainer();
     for (int i = 0; i < kTriggerCount; ++i) {
-        copy->triggers[i] = container.triggers[i];
-        if (copy->triggers[i].function != LUA_NOREF) refShare(L, copy->triggers[i].function);
+        const Trigger& shared = container.triggers[i];
+        copy->triggers[i] = {shared.definitionName, shared.luaName,
+                             shareCounted(L, shared.function)};
     }
     return copy;
 }
@@ -97,13 +81,11 @@ ScriptContainer* containerCopy(const ScriptContainer& container) {
 void containerDestroy(ScriptContainer* container) {
     if (lua_State* L = scriptState().lua) {
         staleCachedElement(L, container->element);
-        for (const Trigger& trigger : container->triggers) {
-            if (trigger.function != LUA_NOREF) refRelease(L, trigger.function);
-        }
         for (const InstalledScript& script : container->installed)
             releaseInstalled(L, script);
     }
     arrayDestroy(container->installed);
+    container->~ScriptContainer(); // gives back the triggers' shares
     TRACKED_FREE(container);
 }
 
@@ -131,14 +113,11 @@ int containerSetFromDefinition(ScriptContainer& container, PropertyPath& path, u
     }
     const char* text = readPathEntry(path, textDepth);
     lua_State* L = luaState();
-    PendingReference compiled(L, compileScript(L, text));
-    int& function = container.triggers[trigger].function;
-    if (function != LUA_NOREF) {
-        // Unless suppressed, the warning unwinds and the new reference is dropped.
-        RAISE(ERROR_WARNING, "Overwriting existing value");
-        refRelease(L, function);
-    }
-    function = compiled.keep();
+    CountedRef compiled = CountedRef::adopt(compileScript(L, text));
+    CountedRef& function = container.triggers[trigger].function;
+    // Unless suppressed, the warning unwinds and the new reference is dropped.
+    if (!function.empty()) RAISE(ERROR_WARNING, "Overwriting existing value");
+    function = std::move(compiled);
     return trigger;
 }
 
@@ -171,12 +150,17 @@ void containerTick(ScriptContainer& container) {
 
 void callTrigger(ScriptContainer& container, int index) {
     if (index < 0 || index >= container.triggerCount) FATAL_BARE();
-    int function = container.triggers[index].function;
-    if (function != LUA_NOREF) callFunction(luaState(), function, 0);
+    const CountedRef& function = container.triggers[index].function;
+    if (!function.empty()) callFunction(luaState(), function.id(), 0);
 }
 
-void callTriggerAsSelf(ScriptContainer& container, int index, int selfRef) {
-    SelfScope self(luaState(), selfRef);
+void callTriggerAsSelf(ScriptContainer& container, int index, const RegistryRef& self) {
+    SelfScope scope(luaState(), self);
+    callTrigger(container, index);
+}
+
+void callTriggerAsSelf(ScriptContainer& container, int index, int selfId) {
+    SelfScope scope(luaState(), selfId);
     callTrigger(container, index);
 }
 

@@ -10,7 +10,9 @@
 //
 // Invariants and lifetime:
 //  - Every set trigger and every installed script holds one counted reference (refs.h) to
-//    its function; a data value is a plain registry reference (-1 for none).
+//    its function; a data value is a plain registry reference (LUA_REFNIL for nil). A
+//    trigger owns its share (CountedRef); the installed list is moved as bytes, so its
+//    entries keep raw ids that replacing, removing and containerDestroy release.
 //  - Containers live at a stable address from containerCreate/containerCopy to
 //    containerDestroy: the script element points at them. Destroying a container marks
 //    its cached element stale, so a handle a script kept raises instead of reaching freed
@@ -23,6 +25,8 @@
 
 #include "core/array.h"
 #include "defs/property_path.h"
+#include "script/element.h"
+#include "script/refs.h"
 
 struct lua_State;
 
@@ -57,7 +61,7 @@ extern const TriggerNameSet kMintLuaNames;         // press, selection, deselect
 struct Trigger {
     const char* definitionName; // static text of the trigger set
     const char* luaName;        // static text of the trigger set
-    int function;               // counted reference, or -2 when unset
+    CountedRef function;        // empty when unset
 };
 
 struct InstalledScript {
@@ -65,7 +69,7 @@ struct InstalledScript {
     int32_t calls;    // calls made so far
     int function;     // counted reference
     int32_t wait;     // ticks still to skip before the first call, at least 0
-    int data;         // registry reference of the script's data, or -1 for none
+    int data;         // registry id of the script's data (LUA_REFNIL for nil)
     uint32_t serial;  // tells this entry apart from any that later takes its place
 };
 
@@ -74,7 +78,7 @@ struct ScriptContainer {
     int32_t triggerCount;             // always kTriggerCount
     Trigger triggers[kTriggerCount];  // in the order of the trigger set
     uint32_t nextSerial;              // serial of the next installed script
-    int element;                      // the cached "script container" element, or -2
+    CachedElement element;            // the cached "script container" element
 };
 
 // A container with the names of one trigger set, every trigger unset, nothing installed.
@@ -100,8 +104,9 @@ void containerTick(ScriptContainer& container);
 
 // Calls the trigger with no arguments when it is set. The caller sets "self".
 void callTrigger(ScriptContainer& container, int index);
-// The same with "self" set to the value of the registry reference, and nil afterwards.
-void callTriggerAsSelf(ScriptContainer& container, int index, int selfRef);
+// The same with "self" set to the value of the reference, and nil afterwards.
+void callTriggerAsSelf(ScriptContainer& container, int index, const RegistryRef& self);
+void callTriggerAsSelf(ScriptContainer& container, int index, int selfId);
 
 // ---------------------------------------------------------------------------------------
 // The installed list, as the script element changes it. Appending and replacing give the

@@ -114,10 +114,10 @@ int containerInstall(lua_State* L) {
 
 int indexTrigger(lua_State* L, const ScriptContainer& container) {
     if (stringIs(L, 2, "Install")) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, scriptState().refs.install);
+        scriptState().refs.install.push(L);
         return 1;
     }
-    pushReference(L, container.triggers[checkTrigger(L, container, 2)].function);
+    container.triggers[checkTrigger(L, container, 2)].function.push(L);
     return 1;
 }
 
@@ -163,22 +163,20 @@ void writeInstalled(lua_State* L, ScriptContainer& container) {
 
 void writeTrigger(lua_State* L, ScriptContainer& container) {
     Trigger& trigger = container.triggers[checkTrigger(L, container, 2)];
-    int function = LUA_NOREF;
+    CountedRef function;
     switch (lua_type(L, 3)) {
     case LUA_TNIL:
         break;
     case LUA_TFUNCTION:
-        function = refTake(L, 3);
+        function = takeCounted(L, 3);
         break;
     case LUA_TSTRING:
-        function = compileScriptFromLua(L, lua_tostring(L, 3));
+        function = CountedRef::adopt(compileScriptFromLua(L, lua_tostring(L, 3)));
         break;
     default:
         luaL_typerror(L, 3, "nil, function or string");
     }
-    int previous = trigger.function;
-    trigger.function = function;
-    if (previous != LUA_NOREF) refRelease(L, previous);
+    trigger.function = std::move(function);
 }
 
 int containerNewIndex(lua_State* L) {
@@ -220,7 +218,7 @@ int containerNext(lua_State* L) {
     if (step < container.triggerCount) {
         const Trigger& trigger = container.triggers[step];
         lua_pushstring(L, trigger.luaName);
-        pushReference(L, trigger.function);
+        trigger.function.push(L);
         return 2;
     }
     uint64_t position = static_cast<uint64_t>(step - container.triggerCount);
@@ -256,7 +254,7 @@ void pushScriptContainer(lua_State* L, ScriptContainer& container) {
 
 void registerInstallFunction(lua_State* L) {
     lua_pushcfunction(L, containerInstall);
-    scriptState().refs.install = luaL_ref(L, LUA_REGISTRYINDEX);
+    scriptState().refs.install = takeRef(L);
 }
 
 } // namespace qm

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "defs/color.h"
+#include "script/element.h"
 
 namespace qm {
 
@@ -37,11 +38,9 @@ struct ColorPair {
     PrioritizedColor inactive;
 };
 
+// The cached handle of an appearance; a copied appearance makes its own.
 struct ElementRef {
-    int ref = -2; // registry reference of the cached handle, -2 when none
-    ElementRef() = default;
-    ElementRef(const ElementRef&) {}
-    ElementRef& operator=(const ElementRef&) { return *this; }
+    Uncopied<CachedElement> ref; // empty until the handle is first pushed
 };
 
 } // namespace qm

@@ -38,14 +38,14 @@ template <class T> void returnRecord(SlotPool& pool, T* record) {
 
 // Marks a cached handle stale; nothing to do when none was ever made. Once the Lua state
 // is closed no handle is left to mark.
-void staleHandle(int& ref) {
-    if (ref != LUA_NOREF && scriptState().lua) staleCachedElement(scriptState().lua, ref);
-    ref = LUA_NOREF;
+void staleHandle(CachedElement& ref) {
+    if (!ref.empty() && scriptState().lua) staleCachedElement(scriptState().lua, ref);
+    ref.reset();
 }
 
-void releaseLengthHandle(int& ref) {
-    if (ref != LUA_NOREF && scriptState().lua) releaseViewportHandle(scriptState().lua, ref);
-    ref = LUA_NOREF;
+void releaseLengthHandle(ViewportHandleRef& ref) {
+    if (!ref.empty() && scriptState().lua) releaseViewportHandle(scriptState().lua, ref);
+    ref.reset();
 }
 
 TileKind* newKind(Canvas& canvas, const char* name) {
@@ -63,7 +63,6 @@ CanvasLayer* newLayer(Canvas& canvas, const char* name, int32_t z, int32_t paral
     layer->name = name;
     layer->z = z;
     layer->parallaxSpeed = parallaxSpeed;
-    layer->handle = LUA_NOREF;
     canvas.layers.list.push_back(layer);
     return layer;
 }
@@ -117,9 +116,7 @@ Canvas* canvasCreate(int32_t kind) {
     auto* canvas = new Canvas;
     canvas->kind = kind;
     canvas->tiles.canvas = canvas;
-    canvas->tiles.handle = LUA_NOREF;
     canvas->layers.canvas = canvas;
-    canvas->layers.handle = LUA_NOREF;
     return canvas;
 }
 
@@ -272,10 +269,6 @@ TilePlacement* appendPlacement(Canvas& canvas, TileKind* kind, int32_t column, i
     placement->z = z;
     placement->transform = transform;
     placement->visible = 1;
-    placement->handle = LUA_NOREF;
-    placement->xHandle = LUA_NOREF;
-    placement->yHandle = LUA_NOREF;
-    placement->animationHandle = LUA_NOREF;
     kind->placements.push_back(placement);
     kind->inStep = false;
     canvas.tiles.placements.push_back(placement);

@@ -51,6 +51,8 @@
 #include "gfx/animation.h"
 #include "gfx/animation_lua.h"
 #include "gfx/viewport.h"
+#include "gfx/viewport_lua.h"
+#include "script/element.h"
 
 namespace qm {
 
@@ -79,7 +81,7 @@ struct CanvasLayer {
     std::string name;      // unique in the canvas
     int32_t z;             // unique in the canvas; kUnsetInteger until read
     int32_t parallaxSpeed; // percent of the camera's motion; kUnsetInteger until read
-    int handle;            // registry reference of its "canvas layer" handle, or -2
+    CachedElement handle;  // its "canvas layer" handle
 };
 
 struct TileKind {
@@ -102,33 +104,34 @@ struct CellRect {
 };
 
 struct TilePlacement {
-    TileKind* kind;             // its tile kind
-    int32_t column, row;        // MAP: position in tiles
-    ViewportLength x, y;        // MENU: position in the menu's area
-    int32_t z;                  // the z of its layer
-    uint32_t transform;         // TransformBit flags
-    uint8_t visible;            // drawn when set
-    AnimationState state;       // its own animation state
-    DrawTextureKey frame;       // current frame: texture set, frame index, transform
-    DrawItem item;              // what grid cells and draw trees hold
-    CellRect cells;             // MAP: the grid cells covered while registered
-    AnimationBinding animation; // what its "animation" handle shows
-    int handle;                 // "canvas tile" handle, or -2
-    int xHandle, yHandle;       // MENU: viewport-length handles of x and y, or -2
-    int animationHandle;        // "animation" handle, or -2
+    TileKind* kind;                // its tile kind
+    int32_t column, row;           // MAP: position in tiles
+    ViewportLength x, y;           // MENU: position in the menu's area
+    int32_t z;                     // the z of its layer
+    uint32_t transform;            // TransformBit flags
+    uint8_t visible;               // drawn when set
+    AnimationState state;          // its own animation state
+    DrawTextureKey frame;          // current frame: texture set, frame index, transform
+    DrawItem item;                 // what grid cells and draw trees hold
+    CellRect cells;                // MAP: the grid cells covered while registered
+    AnimationBinding animation;    // what its "animation" handle shows
+    CachedElement handle;          // "canvas tile" handle
+    ViewportHandleRef xHandle;     // MENU: viewport-length handle of x
+    ViewportHandleRef yHandle;     // MENU: viewport-length handle of y
+    CachedElement animationHandle; // "animation" handle
 };
 
 struct CanvasTiles {
     Canvas* canvas;                         // its owner
     std::vector<TileKind*> kinds;           // in order of first use
     std::vector<TilePlacement*> placements; // in creation order
-    int handle;                             // "canvas tile container" handle, or -2
+    CachedElement handle;                   // "canvas tile container" handle
 };
 
 struct CanvasLayers {
     Canvas* canvas;                 // its owner
     std::vector<CanvasLayer*> list; // in creation order
-    int handle;                     // "canvas layer container" handle, or -2
+    CachedElement handle;           // "canvas layer container" handle
 };
 
 // Not copyable (records point back at it): canvasCopy makes copies.
@@ -145,7 +148,7 @@ struct Canvas {
     uint32_t windowStamp = 0;    // MENU: generation counter at the last layout
     MapGrid* map = nullptr;      // MAP: the grid attached to, or null
     DrawTree* tree = nullptr;    // MENU: its own draw tree while attached, or null
-    int handle = -2;             // "canvas" handle, or -2
+    CachedElement handle;        // "canvas" handle
 };
 
 // The sizes of the records the drawing side's slot pools hand out (start-up creates the

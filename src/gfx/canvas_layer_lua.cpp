@@ -54,7 +54,7 @@ void readLayerProperty(void* target, PropertyPath& path) {
 // Reads the table at index 3 like a LAYERS entry into a layer that joins the canvas only
 // when the whole table reads and has a z; any error is the script's, with its message.
 void createLayerFromTable(lua_State* L, Canvas& canvas, const char* name) {
-    CanvasLayer layer{&canvas, name, kUnsetInteger, kUnsetInteger, LUA_NOREF};
+    CanvasLayer layer{&canvas, name, kUnsetInteger, kUnsetInteger, CachedElement()};
     LayerReading reading{&canvas, &layer};
     DefinitionTree tree;
     definitionTreeCreate(tree, name, nullptr);

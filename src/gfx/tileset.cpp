@@ -128,10 +128,6 @@ void linkAnimatedTile(Tileset& tileset, Tile& tile) {
 
 } // namespace
 
-Tileset::~Tileset() {
-    releaseMetadata(metadata);
-}
-
 void interpretSolidity(const char* text, uint32_t& dest) {
     if (dest != SOLIDITY_UNSET) warnOverwrite();
     for (std::size_t i = 0; i < std::size(kSolidityWords); ++i) {

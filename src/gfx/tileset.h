@@ -17,6 +17,7 @@
 
 #include "gfx/animation.h"
 #include "gfx/texture.h"
+#include "script/registry_ref.h"
 
 namespace qm {
 
@@ -56,7 +57,6 @@ struct Tile {
 // Releasing a tileset releases its textures and its metadata table.
 struct Tileset {
     Tileset() = default;
-    ~Tileset();
     Tileset(const Tileset&) = delete;
     Tileset& operator=(const Tileset&) = delete;
 
@@ -65,7 +65,7 @@ struct Tileset {
     uint32_t defaultSolidity = SOLIDITY_UNSET;
     std::vector<Tile> tiles;                            // in order of first mention
     std::unordered_map<std::string, int32_t> tileIndex; // name -> position in tiles
-    int metadata = -2;                                  // registry reference, or -2
+    RegistryRef metadata;                               // the METADATA table, empty while none
 };
 
 // What to draw for a tile.

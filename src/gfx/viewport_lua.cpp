@@ -528,10 +528,10 @@ ViewportHandle* newCompositeHandle(lua_State* L, void* data, int32_t kind,
     return pushHandle(L, kind, newRecord(data, onChange, userData));
 }
 
-void pushViewportHandle(lua_State* L, int& ref, int32_t kind, void* data,
+void pushViewportHandle(lua_State* L, ViewportHandleRef& ref, int32_t kind, void* data,
                         ViewportChangeCallback onChange, void* userData) {
-    if (ref != LUA_NOREF) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    if (!ref.empty()) {
+        ref.push(L);
         return;
     }
     if (kind == VIEWPORT_LENGTH) {
@@ -540,17 +540,19 @@ void pushViewportHandle(lua_State* L, int& ref, int32_t kind, void* data,
         newCompositeHandle(L, data, kind, onChange, userData);
     }
     lua_pushvalue(L, -1);
-    ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    ref = ViewportHandleRef::adopt(luaL_ref(L, LUA_REGISTRYINDEX));
 }
 
-void releaseViewportHandle(lua_State* L, int& ref) {
-    if (ref == LUA_NOREF) return;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+void dropViewportHandle(lua_State* L, int id) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, id);
     ViewportHandle* handle = toViewportHandle(L, -1);
     if (handle && handle->record && !handle->record->stale) staleRecord(L, *handle->record);
     lua_pop(L, 1);
-    luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    ref = LUA_NOREF;
+    luaL_unref(L, LUA_REGISTRYINDEX, id);
+}
+
+void releaseViewportHandle(lua_State* L, ViewportHandleRef& ref) {
+    if (!ref.empty()) dropViewportHandle(L, ref.release());
 }
 
 ViewportHandle* toViewportHandle(lua_State* L, int index) {

@@ -21,6 +21,7 @@
 #include <lua.hpp>
 
 #include "gfx/viewport.h"
+#include "script/registry_ref.h"
 
 namespace qm {
 
@@ -76,13 +77,23 @@ ViewportHandle* newLengthHandle(lua_State* L, ViewportLength* length,
 ViewportHandle* newCompositeHandle(lua_State* L, void* data, int32_t kind,
                                    ViewportChangeCallback onChange, void* userData);
 
+// Marks the record of the handle held by the registry id stale and releases the id.
+void dropViewportHandle(lua_State* L, int id);
+// The owner of a cached viewport handle: whenever it lets go, the handle's record is marked
+// stale first.
+using ViewportHandleRef = BasicRef<dropViewportHandle>;
+// The cached viewport handle inside a record that is copied as a whole; a copy makes its own.
+struct ViewportRef {
+    Uncopied<ViewportHandleRef> ref; // empty until the handle is first pushed
+};
+
 // Pushes the handle cached in ref, making it (newLengthHandle or newCompositeHandle) and
 // caching it on first use. kind 0 takes a ViewportLength.
-void pushViewportHandle(lua_State* L, int& ref, int32_t kind, void* data,
+void pushViewportHandle(lua_State* L, ViewportHandleRef& ref, int32_t kind, void* data,
                         ViewportChangeCallback onChange, void* userData);
 // The owner's data goes away: the cached handle's record becomes stale and the cache is
 // dropped. Only while the Lua state exists.
-void releaseViewportHandle(lua_State* L, int& ref);
+void releaseViewportHandle(lua_State* L, ViewportHandleRef& ref);
 
 // The viewport handle at index, or null when the value is none.
 ViewportHandle* toViewportHandle(lua_State* L, int index);

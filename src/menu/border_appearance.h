@@ -18,6 +18,7 @@
 
 #include "gfx/appearance_priority.h"
 #include "gfx/viewport.h"
+#include "gfx/viewport_lua.h"
 
 struct lua_State;
 
@@ -37,7 +38,7 @@ struct BorderSide {
     BorderAppearance* border; // its owner (kept right by the owner's copies)
     int32_t index = 0;        // BorderSideIndex
     ElementRef handle;        // "border side appearance"
-    ElementRef widthHandle;   // "viewport length" over width
+    ViewportRef widthHandle;  // "viewport length" over width
 };
 
 // Told after a script changed the border.
@@ -58,8 +59,8 @@ struct BorderAppearance {
 
     BorderHook onChange = nullptr; // set by the owner, not copied
     void* owner = nullptr;
-    ElementRef handle;      // "border appearance"
-    ElementRef widthHandle; // "viewport length" over width
+    ElementRef handle;       // "border appearance"
+    ViewportRef widthHandle; // "viewport length" over width
 };
 
 // The axis of a side's width.

@@ -23,7 +23,7 @@ struct BorderTarget {
     ColorPair* colors = nullptr;
     ViewportLength* width = nullptr;
     uint8_t* widthPriority = nullptr;
-    ElementRef* widthHandle = nullptr;
+    ViewportRef* widthHandle = nullptr;
     ViewportAxis axis = AXIS_HORIZONTAL;
 };
 

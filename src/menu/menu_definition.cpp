@@ -140,7 +140,6 @@ MenuDefinition::~MenuDefinition() {
     delete keymap;
     if (canvas) canvasDestroy(canvas);
     if (scripts) containerDestroy(scripts);
-    releaseMetadata(metadata);
 }
 
 std::vector<Mint*> mintsInDictionaryOrder(const MenuDefinition& menu) {

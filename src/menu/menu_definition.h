@@ -21,6 +21,7 @@
 #include "gfx/viewport.h"
 #include "menu/menu_appearance.h"
 #include "menu/mint.h"
+#include "script/registry_ref.h"
 
 namespace qm {
 
@@ -52,7 +53,7 @@ struct MenuDefinition {
     uint8_t displayType = MENU_DISPLAY_UNSET;
     uint8_t overlay = kUnsetFlag;             // IS_OVERLAY: stages below keep updating
     uint8_t hidesWhenInactive = kUnsetFlag;   // HIDES_WHEN_INACTIVE
-    int metadata = -2;                        // registry reference of METADATA, or -2
+    RegistryRef metadata;                     // the METADATA table, empty while none
     MenuAppearance appearance;                // APPEARANCE
     std::vector<std::unique_ptr<Mint>> mints; // MINTS, in the order first named
     Canvas* canvas = nullptr;                 // CANVAS, a MENU canvas; null without; owned

@@ -31,7 +31,7 @@ MenuInstance& menuOf(const StageEntry& entry) {
 
 // Scripts of the menu run with self set to its element.
 void runTrigger(MenuInstance& menu, int trigger) {
-    callTriggerAsSelf(*menu.scripts, trigger, menu.element);
+    callTriggerAsSelf(*menu.scripts, trigger, menu.element.id());
 }
 
 // A name with a zero byte inside names no menu: object names are C strings.
@@ -128,7 +128,7 @@ void buildBackingTable(lua_State* L, MenuInstance& menu, const std::string& name
     lua_setfield(L, -2, "scripts");
     pushMenuAppearance(L, menu.appearance);
     lua_setfield(L, -2, "appearance");
-    menu.backing = luaL_ref(L, LUA_REGISTRYINDEX);
+    menu.backing = takeRef(L);
 }
 
 // The pause menu lowers the game's music while it is open.
@@ -148,7 +148,7 @@ void createMenuStage(StageEntry& entry, const StageRequest& request) {
     lua_State* L = luaState();
     newElement(L, kMenuInstanceType, menu);
     cameraAttach(L, *menu->camera, ATTACHED_MENU, &menu->cameraTarget, -1);
-    menu->element = luaL_ref(L, LUA_REGISTRYINDEX);
+    menu->element = CachedElement::adopt(luaL_ref(L, LUA_REGISTRYINDEX));
     buildBackingTable(L, *menu, request.name);
     entry.object = menu;
     if (isPauseMenu(*menu)) lowerMusic(true);
@@ -159,7 +159,7 @@ void createMenuStage(StageEntry& entry, const StageRequest& request) {
 
 void startMenuStage(StageEntry& entry, int argument) {
     MenuInstance& menu = menuOf(entry);
-    storeHandedOverTable(menu.backing, "args", argument);
+    storeHandedOverTable(menu.backing.id(), "args", argument);
     runTrigger(menu, STAGE_TRIGGER_INIT);
     if (!menu.definition->overlay) menuNavigate(luaState(), menu, 0);
 }
@@ -186,7 +186,7 @@ void releaseParts(lua_State* L, MenuInstance& menu) {
     staleCachedElement(L, menu.keymapHandle);
     delete menu.keymap;
     containerDestroy(menu.scripts);
-    if (menu.selectedRef != -2) luaL_unref(L, LUA_REGISTRYINDEX, menu.selectedRef);
+    menu.selectedRef.reset();
 }
 
 void closeMenuStage(StageEntry& entry) {
@@ -196,29 +196,26 @@ void closeMenuStage(StageEntry& entry) {
     lua_State* L = luaState();
     releaseParts(L, *menu);
     // Scripts may keep the element: it must not reach the freed instance.
-    lua_rawgeti(L, LUA_REGISTRYINDEX, menu->element);
-    static_cast<ElementUserdata*>(lua_touserdata(L, -1))->stale = true;
-    lua_pop(L, 1);
-    luaL_unref(L, LUA_REGISTRYINDEX, menu->element);
-    luaL_unref(L, LUA_REGISTRYINDEX, menu->backing);
+    menu->element.reset();
+    menu->backing.reset();
     delete menu;
     entry.object = nullptr;
 }
 
 void resumeMenuStage(StageEntry& entry, int results) {
     MenuInstance& menu = menuOf(entry);
-    storeHandedOverTable(menu.backing, "results", results);
+    storeHandedOverTable(menu.backing.id(), "results", results);
     runTrigger(menu, STAGE_TRIGGER_RETURN);
 }
 
 int menuBackingTable(const StageEntry& entry) {
-    return menuOf(entry).backing;
+    return menuOf(entry).backing.id();
 }
 
 // A write through a bounds handle of the backing table.
 int assignThroughField(lua_State* L, const char* field) {
     auto* menu = static_cast<MenuInstance*>(checkElement(L, 1, kMenuInstanceType)->record);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, menu->backing);
+    menu->backing.push(L);
     lua_getfield(L, -1, field);
     assignComposite(L, lua_gettop(L), 3);
     return 0;
@@ -240,7 +237,7 @@ int menuPairs(lua_State* L) {
     auto* element = checkElement(L, 1, kMenuInstanceType);
     refreshSelectedMint(L, element->record);
     lua_getglobal(L, "next");
-    lua_rawgeti(L, LUA_REGISTRYINDEX, static_cast<MenuInstance*>(element->record)->backing);
+    static_cast<MenuInstance*>(element->record)->backing.push(L);
     lua_pushnil(L);
     return 3;
 }
@@ -255,7 +252,7 @@ MenuInstance* toMenuInstance(lua_State* L, int index) {
 int pushMenuMints(lua_State* L, const MenuInstance& menu, bool ordered) {
     lua_newtable(L);
     int list = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, menu.backing);
+    menu.backing.push(L);
     lua_getfield(L, -1, "mints");
     int count = 0;
     if (lua_istable(L, -1)) {

@@ -19,6 +19,7 @@
 
 #include "gfx/screen.h"
 #include "gfx/viewport.h"
+#include "gfx/viewport_lua.h"
 #include "menu/menu_appearance.h"
 #include "menu/menu_definition.h"
 #include "stage/stage_kind.h"
@@ -45,8 +46,8 @@ struct MenuInstance {
     const GameObject* object = nullptr;   // the MENU object, at a stable address
     MenuDefinition* definition = nullptr; // its data
     ScriptContainer* scripts = nullptr;   // the instance's copy; owned
-    int element = -2;                     // registry reference of the element
-    int backing = -2;                     // registry reference of the backing table
+    CachedElement element;                // the "menu instance" element
+    RegistryRef backing;                  // the backing table
     ViewportRectangle bounds;             // the menu's area
     uint32_t laidOutChanges = 0;          // bounds' change count at the last lay-out
     ViewportRectangle camBounds;          // the camera's limits, completed against bounds
@@ -59,12 +60,12 @@ struct MenuInstance {
     int keymapHandle = -2;                // the cached "keymap" element
     MenuAppearance appearance;
     Mint* selected = nullptr;               // the selected mint, or null
-    int selectedRef = -2;                   // keeps the selected mint's element alive
+    RegistryRef selectedRef;                // keeps the selected mint's element alive
     PixelPoint selectedCentre;              // its centre in game pixels
     uint32_t centreChanges = 0;             // its bounds' change count at that
     uint32_t lastUpdatedFrame = UINT32_MAX; // frame counter of its last update
     bool opaque = false;                    // stage flag of the last lay-out
-    ElementRef positionHandle, dimensionsHandle, camBoundsHandle;
+    ViewportRef positionHandle, dimensionsHandle, camBoundsHandle;
 };
 
 // The menu of a "menu instance" element at index, or null for any other value.

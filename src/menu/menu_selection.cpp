@@ -23,7 +23,7 @@ struct Candidate {
 
 void setSelectedField(lua_State* L, const MenuInstance& menu, int valueIndex) {
     valueIndex = valueIndex > 0 ? valueIndex : lua_gettop(L) + valueIndex + 1;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, menu.backing);
+    menu.backing.push(L);
     lua_pushvalue(L, valueIndex);
     lua_setfield(L, -2, "selectedMint");
     lua_pop(L, 1);
@@ -105,8 +105,7 @@ const Candidate* inDirection(const std::vector<Candidate>& candidates, const Min
 } // namespace
 
 void menuSelect(lua_State* L, MenuInstance& menu, int elementIndex) {
-    if (menu.selectedRef != -2) luaL_unref(L, LUA_REGISTRYINDEX, menu.selectedRef);
-    menu.selectedRef = -2;
+    menu.selectedRef.reset();
     menu.selected = elementIndex ? toMint(L, elementIndex) : nullptr;
     if (!menu.selected) {
         lua_pushnil(L);
@@ -116,8 +115,7 @@ void menuSelect(lua_State* L, MenuInstance& menu, int elementIndex) {
     }
     menu.centreChanges = menu.selected->bounds.changes - 1;
     centreOf(menu);
-    lua_pushvalue(L, elementIndex);
-    menu.selectedRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    menu.selectedRef = refTo(L, elementIndex);
     setSelectedField(L, menu, elementIndex);
 }
 
@@ -147,7 +145,7 @@ void menuNavigate(lua_State* L, MenuInstance& menu, int32_t direction) {
 void refreshSelectedMint(lua_State* L, void* record) {
     auto& menu = *static_cast<MenuInstance*>(record);
     int top = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, menu.backing);
+    menu.backing.push(L);
     lua_getfield(L, -1, "mints");
     bool table = lua_istable(L, -1);
     lua_getfield(L, -2, "selectedMint");
@@ -167,7 +165,7 @@ void refreshSelectedMint(lua_State* L, void* record) {
 
 int setSelectedMint(lua_State* L) {
     auto& menu = *static_cast<MenuInstance*>(checkElement(L, 1, kMenuInstanceType)->record);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, menu.backing);
+    menu.backing.push(L);
     lua_getfield(L, -1, "mints");
     if (!lua_istable(L, -1)) return luaL_argerror(L, 1, "Menu has no mints table");
     lua_settop(L, 3);

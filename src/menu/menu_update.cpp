@@ -144,7 +144,7 @@ void updateMints(lua_State* L, MenuInstance& menu, InputSnapshot& input) {
 // ESCAPE closes the menu (the stack keeps the bottom one); the arrows navigate.
 void applyNavigationKeys(lua_State* L, MenuInstance& menu, InputSnapshot& input) {
     if (takePress(input.pressed, SLOT_ESCAPE, 0)) {
-        queueClose(CLOSE_SELF, -2);
+        queueClose(CLOSE_SELF, kEmptyRefId);
         return;
     }
     constexpr struct {
@@ -164,7 +164,7 @@ void menuUpdate(MenuInstance& menu) {
     lua_State* L = luaState();
     InputSnapshot& input = frameInput();
     {
-        SelfScope self(L, menu.element);
+        SelfScope self(L, menu.element.id());
         callTrigger(*menu.scripts, STAGE_TRIGGER_ACTIVE);
         containerTick(*menu.scripts);
         if (input.inputAllowed) runKeymap(menu, input);

@@ -18,6 +18,7 @@
 #include "audio/sound_names.h"
 #include "gfx/screen.h"
 #include "gfx/viewport.h"
+#include "gfx/viewport_lua.h"
 #include "menu/mint_appearance.h"
 #include "text/editable_text.h"
 #include "text/text_layout.h"
@@ -57,10 +58,10 @@ struct Mint {
     SoundName pressSound;                // PRESS_SOUND: plays with PRESS
     SoundName selectionSound;            // SELECTION_SOUND: plays with SELECTION
     bool selected = false;               // SELECTION ran without a DESELECTION since
-    int backing = -2;                    // registry reference of the backing table
+    UncopiedRef backing;                 // the backing table of a running mint
     const GameObject* drawnBy = nullptr; // the MENU object whose menu drew it last
-    ElementRef positionHandle;           // "viewport position" over the bounds
-    ElementRef dimensionsHandle;         // "viewport dimension" over the bounds
+    ViewportRef positionHandle;          // "viewport position" over the bounds
+    ViewportRef dimensionsHandle;        // "viewport dimension" over the bounds
     PixelRect inputRect;                 // the text-input rectangle set last
     bool inputRectSet = false;
 };

@@ -55,13 +55,13 @@ void buildBackingTable(lua_State* L, Mint& mint) {
     lua_setfield(L, -2, "scripts");
     pushTextBuffer(L, mint.text);
     lua_setfield(L, -2, "text");
-    mint.backing = luaL_ref(L, LUA_REGISTRYINDEX);
+    mint.backing = takeRef(L);
 }
 
 // Writes of the bounds go through the handle the backing table holds.
 int setBoundsField(lua_State* L, const char* field) {
     Mint& mint = mintAt(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, mint.backing);
+    mint.backing.push(L);
     lua_getfield(L, -1, field);
     assignComposite(L, lua_gettop(L), 3);
     return 0;
@@ -100,7 +100,6 @@ void releaseMint(lua_State* L, Mint* mint) {
     releaseViewportHandle(L, mint->dimensionsHandle.ref);
     staleMintAppearanceHandles(L, mint->appearance);
     staleTextBufferHandle(L, mint->text);
-    if (mint->backing != -2) luaL_unref(L, LUA_REGISTRYINDEX, mint->backing);
     delete mint;
 }
 

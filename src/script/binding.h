@@ -16,11 +16,9 @@
 #include <string>
 
 #include "core/error.h"
+#include "script/registry_ref.h"
 
 namespace qm {
-
-// Registry reference value meaning "no reference" (what luaL_ref never returns).
-constexpr int kNoReference = LUA_NOREF;
 
 // How a guard treats what its work raises.
 struct GuardRule {
@@ -56,16 +54,18 @@ template <class Work> void guard(lua_State* L, const GuardRule& rule, Work&& wor
     if (!guardWork(rule, std::forward<Work>(work), &message)) raiseGuardError(L, rule, message);
 }
 
-// Sets the global "self" to the value of the registry reference, or to nil for
-// kNoReference.
-void setSelf(lua_State* L, int ref);
+// Sets the global "self" to the value of the reference, or to nil when it is empty.
+void setSelf(lua_State* L, const RegistryRef& ref);
+// The same for a reference kept as a raw registry id (kEmptyRefId: nil).
+void setSelf(lua_State* L, int id);
 
 // "self" is the value of the reference while the scope lasts, and nil after it: what a
 // stage's scripts see while the stage runs them.
 class SelfScope {
   public:
-    SelfScope(lua_State* L, int ref) : L_(L) { setSelf(L, ref); }
-    ~SelfScope() { setSelf(L_, kNoReference); }
+    SelfScope(lua_State* L, const RegistryRef& ref) : L_(L) { setSelf(L, ref); }
+    SelfScope(lua_State* L, int id) : L_(L) { setSelf(L, id); }
+    ~SelfScope() { setSelf(L_, RegistryRef()); }
     SelfScope(const SelfScope&) = delete;
     SelfScope& operator=(const SelfScope&) = delete;
 
@@ -73,8 +73,8 @@ class SelfScope {
     lua_State* L_;
 };
 
-// Pops the value on top of the stack into field of the table held by the registry
-// reference.
-void setReferencedField(lua_State* L, int ref, const char* field);
+// Pops the value on top of the stack into field of the table held by the reference.
+void setReferencedField(lua_State* L, const RegistryRef& ref, const char* field);
+void setReferencedField(lua_State* L, int id, const char* field);
 
 } // namespace qm

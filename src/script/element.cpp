@@ -1,6 +1,7 @@
 #include "script/element.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/error.h"
 #include "core/name_table.h"
@@ -36,9 +37,9 @@ void setHandler(lua_State* L, int metatable, const char* field, const ElementTyp
 
 // The set-up stores these before any type is registered; a type registered earlier would
 // miss its iteration functions.
-void pushStored(lua_State* L, int ref) {
-    if (ref == LUA_NOREF) FATAL_BARE();
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+void pushStored(lua_State* L, const RegistryRef& ref) {
+    if (ref.empty()) FATAL_BARE();
+    ref.push(L);
 }
 
 void setIteration(lua_State* L, int metatable, const ElementType& type) {
@@ -95,9 +96,9 @@ void setMethods(lua_State* L, int metatable, const ElementType& type) {
 // Pushes the element's backing table; false (nothing pushed) when it has none.
 bool pushBackingTable(lua_State* L, const ElementType& type, const ElementUserdata* element) {
     if (!type.backingTable) return false;
-    int ref = type.backingTable(element->record);
-    if (ref == LUA_NOREF) return false;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    int id = type.backingTable(element->record);
+    if (id == kEmptyRefId) return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, id);
     return true;
 }
 
@@ -177,23 +178,35 @@ ElementUserdata* newElement(lua_State* L, const ElementType& type, void* record)
     return element;
 }
 
-void pushCachedElement(lua_State* L, int& ref, const ElementType& type, void* record) {
-    if (ref != LUA_NOREF) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+void dropCachedElement(lua_State* L, int id) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, id);
+    if (auto* element = static_cast<ElementUserdata*>(lua_touserdata(L, -1))) element->stale = true;
+    lua_pop(L, 1);
+    luaL_unref(L, LUA_REGISTRYINDEX, id);
+}
+
+void pushCachedElement(lua_State* L, CachedElement& ref, const ElementType& type, void* record) {
+    if (!ref.empty()) {
+        ref.push(L);
         return;
     }
     newElement(L, type, record);
     lua_pushvalue(L, -1);
-    ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    ref = CachedElement::adopt(luaL_ref(L, LUA_REGISTRYINDEX));
 }
 
-void staleCachedElement(lua_State* L, int& ref) {
-    if (ref == LUA_NOREF) return;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    if (auto* element = static_cast<ElementUserdata*>(lua_touserdata(L, -1))) element->stale = true;
-    lua_pop(L, 1);
-    luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    ref = LUA_NOREF;
+void staleCachedElement(lua_State* L, CachedElement& ref) {
+    if (!ref.empty()) dropCachedElement(L, ref.release());
+}
+
+void pushCachedElement(lua_State* L, int& id, const ElementType& type, void* record) {
+    CachedElement held = CachedElement::adopt(std::exchange(id, kEmptyRefId));
+    pushCachedElement(L, held, type, record);
+    id = held.release();
+}
+
+void staleCachedElement(lua_State* L, int& id) {
+    if (id != kEmptyRefId) dropCachedElement(L, std::exchange(id, kEmptyRefId));
 }
 
 int elementIndex(lua_State* L) {
@@ -249,23 +262,46 @@ int elementBackingNext(lua_State* L) {
     return 1;
 }
 
-int readTableKey(lua_State* L, int ref) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+int readTableKey(lua_State* L, const RegistryRef& ref) {
+    ref.push(L);
     lua_pushvalue(L, 2);
     lua_gettable(L, -2);
     return 1;
 }
 
-void writeTableKey(lua_State* L, int ref) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+void writeTableKey(lua_State* L, const RegistryRef& ref) {
+    ref.push(L);
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
     lua_settable(L, -3);
     lua_pop(L, 1);
 }
 
-int nextTableKey(lua_State* L, int ref) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+int nextTableKey(lua_State* L, const RegistryRef& ref) {
+    ref.push(L);
+    lua_pushvalue(L, 2);
+    if (lua_next(L, -2)) return 2;
+    lua_pushnil(L);
+    return 1;
+}
+
+int readTableKey(lua_State* L, int id) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, id);
+    lua_pushvalue(L, 2);
+    lua_gettable(L, -2);
+    return 1;
+}
+
+void writeTableKey(lua_State* L, int id) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, id);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_settable(L, -3);
+    lua_pop(L, 1);
+}
+
+int nextTableKey(lua_State* L, int id) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, id);
     lua_pushvalue(L, 2);
     if (lua_next(L, -2)) return 2;
     lua_pushnil(L);

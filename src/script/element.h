@@ -24,6 +24,8 @@
 
 #include <span>
 
+#include "script/registry_ref.h"
+
 namespace qm {
 
 struct ElementUserdata {
@@ -60,8 +62,8 @@ struct ElementType {
     std::span<const FieldGetter> fieldGetters{}; // in the order of fieldNames
     std::span<const MaskEntry> mask{};           // "newindexmask"
     std::span<const luaL_Reg> methods{};         // "intcom"
-    // Registry reference of the record's backing table, or -2 when it has none. Elements
-    // with a backing table read every key from it and store unmasked keys into it.
+    // The reference of the record's backing table, empty when it has none. Elements with a
+    // backing table read every key from it and store unmasked keys into it.
     int (*backingTable)(const void* record) = nullptr;
     // Brings entries of the backing table that are computed on demand up to date.
     void (*refresh)(lua_State* L, void* record) = nullptr;
@@ -97,11 +99,20 @@ ElementUserdata* checkElement(lua_State* L, int arg, const ElementType& type);
 // Pushes a new element of the registered type showing record.
 ElementUserdata* newElement(lua_State* L, const ElementType& type, void* record);
 
+// Marks the element held by the registry id stale and releases the id.
+void dropCachedElement(lua_State* L, int id);
+// The owner of a record's cached element: whenever it lets go (reset, destroyed, assigned
+// over) the handle is marked stale first, so a handle a script kept raises "Stale <type>".
+using CachedElement = BasicRef<dropCachedElement>;
+
 // Pushes the element cached in ref, creating and caching it on first use, so that every
 // read of the same part yields the same handle.
-void pushCachedElement(lua_State* L, int& ref, const ElementType& type, void* record);
+void pushCachedElement(lua_State* L, CachedElement& ref, const ElementType& type, void* record);
 // The owner's part went away: marks the cached handle stale and drops the cache.
-void staleCachedElement(lua_State* L, int& ref);
+void staleCachedElement(lua_State* L, CachedElement& ref);
+// The same for a cache kept as a raw registry id (kEmptyRefId when none).
+void pushCachedElement(lua_State* L, int& id, const ElementType& type, void* record);
+void staleCachedElement(lua_State* L, int& id);
 
 // Generic handlers, for ElementUserdata layouts (see ElementType for what they consult).
 int elementIndex(lua_State* L);
@@ -114,9 +125,12 @@ int elementBackingNext(lua_State* L);
 // is not an ElementUserdata: pushes table[argument 2] (returns 1), stores argument 3 under
 // argument 2, and takes one pairs step from the key at argument 2 (returns 2, or 1 with
 // nil at the end).
-int readTableKey(lua_State* L, int ref);
-void writeTableKey(lua_State* L, int ref);
-int nextTableKey(lua_State* L, int ref);
+int readTableKey(lua_State* L, const RegistryRef& ref);
+void writeTableKey(lua_State* L, const RegistryRef& ref);
+int nextTableKey(lua_State* L, const RegistryRef& ref);
+int readTableKey(lua_State* L, int id);
+void writeTableKey(lua_State* L, int id);
+int nextTableKey(lua_State* L, int id);
 
 // The write of (1, 2, 3) through the mask of the metatable of argument 1: "newindexmask",
 // or the mask stored under maskName. Calls the entry for key 2 and returns true when there
@@ -131,10 +145,10 @@ int readOnlyRaiser(lua_State* L);
 int genericPairs(lua_State* L);
 int genericIpairs(lua_State* L);
 
-// The type of a primary element whose record keeps the registry reference of its backing
-// table in Member: generic reads and writes (the mask first, then the table), pairs over the
+// The type of a primary element whose record keeps the reference of its backing table in
+// Member: generic reads and writes (the mask first, then the table), pairs over the
 // table. Types add their own handlers to what this returns.
-template <class Record, int Record::*Member>
+template <class Record, auto Member>
 ElementType backedElementType(const char* name, std::span<const MaskEntry> mask = {}) {
     ElementType type;
     type.name = name;
@@ -143,7 +157,7 @@ ElementType backedElementType(const char* name, std::span<const MaskEntry> mask 
     type.next = elementBackingNext;
     type.mask = mask;
     type.backingTable = [](const void* record) {
-        return static_cast<const Record*>(record)->*Member;
+        return rawId(static_cast<const Record*>(record)->*Member);
     };
     return type;
 }

@@ -29,15 +29,6 @@ void setThreadEnvironment(lua_State* L, int table) {
     lua_pop(L, 1);
 }
 
-int takeReference(lua_State* L) {
-    return luaL_ref(L, LUA_REGISTRYINDEX);
-}
-
-void release(lua_State* L, int& ref) {
-    luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    ref = LUA_NOREF;
-}
-
 } // namespace
 
 void copyEntries(lua_State* L, int from, int to, bool deep) {
@@ -66,26 +57,26 @@ void pushDeepCopy(lua_State* L, int index) {
 void enterGroupEnvironment(lua_State* L, SavedEnvironment& saved) {
     const LuaReferences& refs = scriptState().refs;
     int top = lua_gettop(L);
-    saved.metatable = LUA_NOREF;
+    saved.metatable.reset();
     if (lua_getmetatable(L, LUA_GLOBALSINDEX)) {
-        saved.metatable = takeReference(L);
+        saved.metatable = takeRef(L);
         lua_pushnil(L);
         lua_setmetatable(L, LUA_GLOBALSINDEX);
     }
     lua_newtable(L);
     copyEntries(L, LUA_GLOBALSINDEX, -1, false);
     clearTable(L, LUA_GLOBALSINDEX);
-    saved.snapshot = takeReference(L);
+    saved.snapshot = takeRef(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
-    saved.globals = takeReference(L);
+    saved.globals = takeRef(L);
 
-    lua_rawgeti(L, LUA_REGISTRYINDEX, refs.globals);
+    refs.globals.push(L);
     int globals = lua_gettop(L);
     setThreadEnvironment(L, globals);
     lua_pushnil(L);
     lua_setmetatable(L, globals);
     clearTable(L, globals);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, refs.baseEnvironment);
+    refs.baseEnvironment.push(L);
     copyEntries(L, -1, globals, true);
     lua_pushvalue(L, globals);
     lua_setfield(L, globals, "_G");
@@ -93,29 +84,29 @@ void enterGroupEnvironment(lua_State* L, SavedEnvironment& saved) {
 }
 
 void addStageFunctions(lua_State* L) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptState().refs.stageFunctions);
+    scriptState().refs.stageFunctions.push(L);
     copyEntries(L, -1, LUA_GLOBALSINDEX, true);
     lua_pop(L, 1);
 }
 
 void restoreEnvironment(lua_State* L, SavedEnvironment& saved) {
-    if (saved.globals == LUA_NOREF) FATAL_BARE();
+    if (saved.globals.empty()) FATAL_BARE();
     int top = lua_gettop(L);
     lua_pushnil(L);
     lua_setmetatable(L, LUA_GLOBALSINDEX);
     clearTable(L, LUA_GLOBALSINDEX);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, saved.globals);
+    saved.globals.push(L);
     setThreadEnvironment(L, -1);
     lua_pop(L, 1);
-    release(L, saved.globals);
-    if (saved.metatable != LUA_NOREF) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, saved.metatable);
+    saved.globals.reset();
+    if (!saved.metatable.empty()) {
+        saved.metatable.push(L);
         lua_setmetatable(L, LUA_GLOBALSINDEX);
-        release(L, saved.metatable);
+        saved.metatable.reset();
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, saved.snapshot);
+    saved.snapshot.push(L);
     copyEntries(L, -1, LUA_GLOBALSINDEX, false);
-    release(L, saved.snapshot);
+    saved.snapshot.reset();
     lua_settop(L, top);
 }
 

@@ -11,13 +11,15 @@
 // close brings the COMMONS globals back.
 #include <lua.hpp>
 
+#include "script/registry_ref.h"
+
 namespace qm {
 
 // What a switch saved; owned by the loaded group and released by its restore.
 struct SavedEnvironment {
-    int globals = -2;   // the globals table
-    int metatable = -2; // its metatable at the switch, -2 when it had none
-    int snapshot = -2;  // the globals' entries at the switch
+    RegistryRef globals;   // the globals table
+    RegistryRef metatable; // its metatable at the switch, empty when it had none
+    RegistryRef snapshot;  // the globals' entries at the switch
 };
 
 // Switches into a fresh copy of the base environment (with "_G" set) for loading a group.

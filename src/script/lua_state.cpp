@@ -49,9 +49,9 @@ void createRegistryTables(lua_State* L) {
     }
 }
 
-int storeFunction(lua_State* L, lua_CFunction function) {
+RegistryRef storeFunction(lua_State* L, lua_CFunction function) {
     lua_pushcfunction(L, function);
-    return luaL_ref(L, LUA_REGISTRYINDEX);
+    return takeRef(L);
 }
 
 // Scripts get neither the debug library nor jit; the engine keeps them in "0030".
@@ -72,20 +72,20 @@ void runRegistrars(lua_State* L, std::span<const LuaRegistrar> registrars) {
         registrar(L);
 }
 
-int storeBaseEnvironment(lua_State* L) {
+RegistryRef storeBaseEnvironment(lua_State* L) {
     pushDeepCopy(L, LUA_GLOBALSINDEX);
-    return luaL_ref(L, LUA_REGISTRYINDEX);
+    return takeRef(L);
 }
 
 void storeLibraryFunctions(lua_State* L, LuaReferences& refs) {
     lua_getglobal(L, LUA_STRLIBNAME);
     lua_getfield(L, -1, "match");
-    refs.match = luaL_ref(L, LUA_REGISTRYINDEX);
+    refs.match = takeRef(L);
     lua_pop(L, 1);
     lua_getfield(L, LUA_REGISTRYINDEX, kHiddenLibrariesKey);
     lua_getfield(L, -1, LUA_DBLIBNAME);
     lua_getfield(L, -1, "traceback");
-    refs.traceback = luaL_ref(L, LUA_REGISTRYINDEX);
+    refs.traceback = takeRef(L);
     lua_pop(L, 2);
 }
 
@@ -97,10 +97,10 @@ void registerElementTypes(lua_State* L, std::span<const LuaSetupItem> items) {
 }
 
 // Every global that the base environment does not have: what was registered after it.
-int storeStageFunctions(lua_State* L, int baseEnvironment) {
+RegistryRef storeStageFunctions(lua_State* L, const RegistryRef& baseEnvironment) {
     lua_newtable(L);
     int table = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, baseEnvironment);
+    baseEnvironment.push(L);
     lua_pushnil(L);
     while (lua_next(L, LUA_GLOBALSINDEX)) {
         lua_pushvalue(L, -2);
@@ -119,7 +119,7 @@ int storeStageFunctions(lua_State* L, int baseEnvironment) {
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
-    return luaL_ref(L, LUA_REGISTRYINDEX);
+    return takeRef(L);
 }
 
 } // namespace
@@ -132,6 +132,7 @@ void luaStartup(const LuaSetupPlan& plan) {
     lua_State* L = luaL_newstate();
     if (!L) FATAL_BARE();
     script.lua = L;
+    ++script.generation;
     lua_atpanic(L, panic);
     LuaReferences& refs = script.refs;
 
@@ -156,7 +157,7 @@ void luaStartup(const LuaSetupPlan& plan) {
     registerElementTypes(L, plan.elementTypes);
     refs.stageFunctions = storeStageFunctions(L, refs.baseEnvironment);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
-    refs.globals = luaL_ref(L, LUA_REGISTRYINDEX);
+    refs.globals = takeRef(L);
 }
 
 void luaShutdown() {
@@ -179,10 +180,10 @@ void luaExitHook() {
     const ScriptState& script = scriptState();
     lua_State* L = script.lua;
     lua_Debug running;
-    if (!L || script.refs.traceback == LUA_NOREF || !lua_getstack(L, 0, &running)) return;
+    if (!L || script.refs.traceback.empty() || !lua_getstack(L, 0, &running)) return;
     if (!lua_checkstack(L, 4)) return;
     int top = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, script.refs.traceback);
+    script.refs.traceback.push(L);
     if (lua_pcall(L, 0, 1, 0) == 0 && lua_isstring(L, -1))
         std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
     lua_settop(L, top);

@@ -91,14 +91,14 @@ int argumentsToPath(lua_State* L, std::vector<std::string>& path) {
     return 0;
 }
 
-void metadataToTable(lua_State* L, int& slot, PathElements& path, int index) {
+void metadataToTable(lua_State* L, RegistryRef& slot, PathElements& path, int index) {
     int top = lua_gettop(L);
-    if (slot == LUA_NOREF) {
+    if (slot.empty()) {
         lua_newtable(L);
-        slot = luaL_ref(L, LUA_REGISTRYINDEX);
+        slot = takeRef(L);
     }
     // top + 1 holds the table being filled, top + 2 the entry under the key.
-    lua_rawgeti(L, LUA_REGISTRYINDEX, slot);
+    slot.push(L);
     const int table = top + 1;
     for (int position = index;; ++position) {
         const char* key = requireElement(L, top, path, position);

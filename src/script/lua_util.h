@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "script/registry_ref.h"
+
 namespace qm {
 
 // The string at index as a name to look something up by, or null when it holds a zero
@@ -43,12 +45,12 @@ class PathElements {
 // Returns the position of the first argument of any other type, or 0.
 int argumentsToPath(lua_State* L, std::vector<std::string>& path);
 
-// Inserts the path from index onwards into the metadata table of slot (a registry
-// reference, -2 until the first insertion creates the table). Values end up as strings: a
+// Inserts the path from index onwards into the metadata table of slot (empty until the
+// first insertion creates the table). Values end up as strings: a
 // key given once with a value is a string field, given again it becomes an array of its
 // values, a key with children a nested table, and a bare item an array element. A missing
 // element is the recoverable error "Missing property".
-void metadataToTable(lua_State* L, int& slot, PathElements& path, int index);
+void metadataToTable(lua_State* L, RegistryRef& slot, PathElements& path, int index);
 
 // Walks the table at index in a fixed order: the integer keys 1, 2, 3, ... up to the first
 // missing one, then every other key in lua_next order, leaving out the positive integer

@@ -81,6 +81,16 @@ void refRelease(lua_State* L, int ref) {
     if (count == 0) luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
+CountedRef takeCounted(lua_State* L, int index) {
+    return CountedRef::adopt(refTake(L, index));
+}
+
+CountedRef shareCounted(lua_State* L, const CountedRef& ref) {
+    if (ref.empty()) return {};
+    refShare(L, ref.id());
+    return CountedRef::adopt(ref.id());
+}
+
 int handOver(lua_State* L, int index, std::string* decimal) {
     index = absoluteIndex(L, index);
     pushRegistryTable(L, kHandOverKey);
@@ -103,7 +113,7 @@ int takeOver(lua_State* L, int ref, int expectedType) {
 
 int compileScript(lua_State* L, const char* text) {
     if (!text) FATAL_BARE();
-    int reference = LUA_NOREF;
+    int reference = kEmptyRefId;
     int cls = tryFrame(0, nullptr,
                        [&] { reference = takeOver(L, readDecimalInteger(text), LUA_TFUNCTION); });
     if (cls == ERROR_RECOVERABLE) {
@@ -116,7 +126,7 @@ int compileScript(lua_State* L, const char* text) {
 }
 
 int compileScriptFromLua(lua_State* L, const char* text) {
-    int reference = kNoReference;
+    int reference = kEmptyRefId;
     guard(L, {.mask = 0}, [&] { reference = compileScript(L, text); });
     return reference;
 }
@@ -140,7 +150,7 @@ int luaMessageHandler(lua_State* L) {
         lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
         lua_replace(L, 1);
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptState().refs.traceback);
+    scriptState().refs.traceback.push(L);
     lua_pushthread(L);
     lua_pushvalue(L, 1);
     lua_pushinteger(L, 2);

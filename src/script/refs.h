@@ -20,12 +20,21 @@
 
 #include <string>
 
+#include "script/registry_ref.h"
+
 namespace qm {
 
 // Takes a counted reference to the function at index (fatal without message otherwise).
 int refTake(lua_State* L, int index);
 void refShare(lua_State* L, int ref);
 void refRelease(lua_State* L, int ref);
+
+// The owner of one share of a counted reference: destroying, resetting or assigning over
+// it gives the share back (refRelease), as a move hands it on.
+using CountedRef = BasicRef<refRelease>;
+CountedRef takeCounted(lua_State* L, int index);
+// A second owner of the same function: one share more.
+CountedRef shareCounted(lua_State* L, const CountedRef& ref);
 
 // Stores the value at index in "0020" and returns its reference; with decimal, also
 // writes the reference there as decimal text.

@@ -4,32 +4,33 @@
 // settings that path resolution reads.
 //
 // Lifetime: the Lua fields are valid between luaStartup() and luaShutdown(); afterwards
-// lua is null and every reference is -2 (none). The folder settings are owned by the
+// lua is null and every reference is empty. The folder settings are owned by the
 // start-up (COMMONS folder) and the game loader (loading and active game folders); they
 // are set and cleared by those callers and only read here.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-struct lua_State;
+#include "script/registry_ref.h"
 
 namespace qm {
 
 struct ElementType;
 
-// Registry references taken at set-up; -2 means none.
+// Registry references taken at set-up; empty before it.
 struct LuaReferences {
-    int traceback = -2;       // debug.traceback, taken from the hidden "debug" library
-    int match = -2;           // string.match, for splitting syntax messages
-    int readOnlyRaiser = -2;  // raises "Tried to write read-only field" for argument 2
-    int genericPairs = -2;    // __pairs of every element type with a "next" step
-    int genericIpairs = -2;   // __ipairs of every element type with a "geti" step
-    int install = -2;         // Install of script containers (script_container.h)
-    int baseEnvironment = -2; // deep copy of the globals before the stage-level functions
-    int stageFunctions = -2;  // the globals registered after the base environment was taken
-    int globals = -2;         // the globals table made at set-up
-    int storageCache = -2;    // Storage's read cache: key -> {modification time, contents}
+    RegistryRef traceback;       // debug.traceback, taken from the hidden "debug" library
+    RegistryRef match;           // string.match, for splitting syntax messages
+    RegistryRef readOnlyRaiser;  // raises "Tried to write read-only field" for argument 2
+    RegistryRef genericPairs;    // __pairs of every element type with a "next" step
+    RegistryRef genericIpairs;   // __ipairs of every element type with a "geti" step
+    RegistryRef install;         // Install of script containers (script_container.h)
+    RegistryRef baseEnvironment; // deep copy of the globals before the stage-level functions
+    RegistryRef stageFunctions;  // the globals registered after the base environment was taken
+    RegistryRef globals;         // the globals table made at set-up
+    RegistryRef storageCache;    // Storage's read cache: key -> {modification time, contents}
 };
 
 // Folders relative to the executable's directory, without a trailing separator.
@@ -45,6 +46,7 @@ struct ScriptState {
     std::vector<const ElementType*> types; // registered element types, in order
     FolderSettings folders;                // the base folders of path resolution
     bool shuttingDown = false;             // set just before the state is closed
+    uint32_t generation = 0;               // start-ups so far: which state a reference is of
     bool storageReadOnly = false;          // Storage writes and deletes touch no file
                                            // (a content check must not change saves)
     // Per save owner ("common", "games/NAME"): whether its saves stay inside its folder

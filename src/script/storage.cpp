@@ -20,7 +20,7 @@ constexpr const char* kOutsideStorage =
     "File name used with Storage falls outside of the storage directory";
 constexpr const char* kKeyTooLong = "Storage key too long";
 
-int& cacheRef() {
+RegistryRef& cacheRef() {
     return scriptState().refs.storageCache;
 }
 
@@ -52,7 +52,7 @@ KeyPaths keyPaths(lua_State* L, const char* key, size_t length) {
 
 // Pushes the cache entry of the key (a table {time, contents}) or nil.
 void pushCacheEntry(lua_State* L, const char* key, size_t length) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, cacheRef());
+    cacheRef().push(L);
     lua_pushlstring(L, key, length);
     lua_rawget(L, -2);
     lua_remove(L, -2);
@@ -60,7 +60,7 @@ void pushCacheEntry(lua_State* L, const char* key, size_t length) {
 
 void setCacheEntry(lua_State* L, const char* key, size_t length, int64_t time,
                    const std::string* contents) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, cacheRef());
+    cacheRef().push(L);
     lua_pushlstring(L, key, length);
     if (contents) {
         lua_createtable(L, 2, 0);
@@ -168,17 +168,16 @@ const ElementType kStorageType = [] {
 void registerStorageGlobal(lua_State* L) {
     registerElementType(L, kStorageType);
     lua_newtable(L);
-    cacheRef() = luaL_ref(L, LUA_REGISTRYINDEX);
+    cacheRef() = takeRef(L);
     newElement(L, kStorageType, &cacheRef());
     lua_setglobal(L, "Storage");
 }
 
 void clearStorageCache() {
     lua_State* L = scriptState().lua;
-    if (!L || cacheRef() == -2) return;
-    luaL_unref(L, LUA_REGISTRYINDEX, cacheRef());
+    if (!L || cacheRef().empty()) return;
     lua_newtable(L);
-    cacheRef() = luaL_ref(L, LUA_REGISTRYINDEX);
+    cacheRef() = takeRef(L);
 }
 
 } // namespace qm

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "script/registry_ref.h"
 #include "stage/input_snapshot.h"
 
 namespace qm {
@@ -42,13 +43,13 @@ enum StageCloseMode : int32_t {
 
 struct StageRequest {
     int32_t type = REQUEST_CLOSE;
-    int32_t kind = 0;         // launch: the stage kind
-    std::string name;         // launch: the object's name (none for a map stage)
-    int argument = -2;        // launch: "0020" reference of the args, -2 for none
-    int32_t mode = CLOSE_ALL; // close: the mode
-    uint64_t caller = 0;      // close: serial of the stage that asked (0: none)
-    uint64_t target = 0;      // close until: serial of the stage that stays
-    int results = -2;         // close: "0020" reference of the results table, or -2
+    int32_t kind = 0;           // launch: the stage kind
+    std::string name;           // launch: the object's name (none for a map stage)
+    int argument = kEmptyRefId; // launch: "0020" reference of the args, or none
+    int32_t mode = CLOSE_ALL;   // close: the mode
+    uint64_t caller = 0;        // close: serial of the stage that asked (0: none)
+    uint64_t target = 0;        // close until: serial of the stage that stays
+    int results = kEmptyRefId;  // close: "0020" reference of the results table, or none
 };
 
 // What a stage kind does. Every kind that can be on the stack provides all of these.
@@ -56,27 +57,27 @@ struct StageKindHandlers {
     // Carries out a launch: finds the object by name and creates the stage's record; a
     // name that names nothing is fatal. Sets the entry's object and flags.
     void (*create)(StageEntry& entry, const StageRequest& request);
-    // After the push: stores the args (a "0020" reference or -2) and runs INIT.
+    // After the push: stores the args (a "0020" reference or kEmptyRefId) and runs INIT.
     void (*start)(StageEntry& entry, int argument);
     void (*update)(StageEntry& entry);
     void (*draw)(StageEntry& entry);
     // Runs EXIT and releases the stage's record.
     void (*close)(StageEntry& entry);
-    // The stage became the top again: stores the results (a "0020" reference or -2) and
-    // runs RETURN.
+    // The stage became the top again: stores the results (a "0020" reference or
+    // kEmptyRefId) and runs RETURN.
     void (*resume)(StageEntry& entry, int results);
-    // Registry reference of the stage's backing table (for names), or -2.
+    // Registry id of the stage's backing table (for names), or kEmptyRefId.
     int (*backingTable)(const StageEntry& entry);
 };
 
 void registerStageKind(StageKind kind, const StageKindHandlers* handlers);
 
-// Queues a launch of the named stage (argument: "0020" reference or -2).
+// Queues a launch of the named stage (argument: "0020" reference or kEmptyRefId).
 void queueLaunch(int32_t kind, const char* name, int argument);
 // Queues a close-self or close-all made by the stage at the current update depth.
 void queueClose(int32_t mode, int results);
 
-// Moves the handed-over table of handOverRef ("0020", or -2 for none) into the backing
+// Moves the handed-over table of handOverRef ("0020", or kEmptyRefId) into the backing
 // table of backingRef under key ("args" when a stage starts, "results" when it resumes).
 void storeHandedOverTable(int backingRef, const char* key, int handOverRef);
 

@@ -109,10 +109,6 @@ int32_t findGlyph(const Font& font, const char* key) {
     return found == font.glyphIndex.end() ? -1 : found->second;
 }
 
-Font::~Font() {
-    releaseMetadata(metadata);
-}
-
 const ObjectHandlers kFontObjectHandlers =
     definitionHandlers<Font, makeFont, readKeys<Font, kFontKeys>, completeFont>();
 

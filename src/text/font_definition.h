@@ -17,6 +17,7 @@
 #include "defs/object_handlers.h"
 #include "defs/scalars.h"
 #include "gfx/texture.h"
+#include "script/registry_ref.h"
 
 namespace qm {
 
@@ -44,7 +45,6 @@ struct Glyph {
 // Releasing a font releases its textures and its metadata table.
 struct Font {
     Font() = default;
-    ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
@@ -53,7 +53,7 @@ struct Font {
     std::unique_ptr<TextureSet> textures;                // frame i: glyph i, once finished
     std::unordered_map<std::string, int32_t> glyphIndex; // key -> first glyph with it
     std::vector<Glyph> glyphs;                           // the five built-in ones first
-    int metadata = -2;                                   // registry reference, or -2
+    RegistryRef metadata;                                // the METADATA table, empty while none
 };
 
 // The index of the glyph whose key is the text, or -1.

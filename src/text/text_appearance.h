@@ -17,6 +17,7 @@
 
 #include "gfx/appearance_priority.h"
 #include "gfx/viewport.h"
+#include "gfx/viewport_lua.h"
 #include "text/cursor_appearance.h"
 #include "text/text_region.h"
 
@@ -71,11 +72,11 @@ struct TextAppearance {
     TextAppearanceHook onChange = nullptr; // set by the owner, not copied
     void* owner = nullptr;
 
-    ElementRef handle;        // "text appearance"
-    ElementRef cursorHandle;  // "cursor appearance"
-    ElementRef regionsHandle; // "text region container"
-    int positionHandle = -2;  // "viewport position" over position
-    int marginHandle = -2;    // "viewport length" over margin
+    ElementRef handle;                          // "text appearance"
+    ElementRef cursorHandle;                    // "cursor appearance"
+    ElementRef regionsHandle;                   // "text region container"
+    Uncopied<ViewportHandleRef> positionHandle; // "viewport position" over position
+    Uncopied<ViewportHandleRef> marginHandle;   // "viewport length" over margin
 };
 
 // Words of alignment and wrap; false, or null, for anything else.

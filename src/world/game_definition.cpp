@@ -105,7 +105,6 @@ GameDefinition::~GameDefinition() {
     if (players) dictDestroy(players, false);
     staleObjectElement(artObject);
     if (scripts) containerDestroy(scripts);
-    releaseMetadata(metadata);
 }
 
 const ObjectHandlers kGameObjectHandlers =

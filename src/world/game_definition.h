@@ -17,6 +17,7 @@
 #include "audio/sound_names.h"
 #include "defs/object_handlers.h"
 #include "gfx/tileset.h"
+#include "script/registry_ref.h"
 #include "world/screens.h"
 
 namespace qm {
@@ -41,7 +42,7 @@ struct GameDefinition {
     ScriptContainer* scripts = nullptr; // INIT, ACTIVE, RETURN, EXIT; owned
     Tileset art;                        // ART, named "<name> game art"
     GameObject artObject;               // the art as an OBJECT TILESET, for scripts' handles
-    int metadata = -2;                  // registry reference of METADATA, or -2
+    RegistryRef metadata;               // the METADATA table, empty while none
     SoundName music;                    // MUSIC: starts at launch, fades out at close
 };
 

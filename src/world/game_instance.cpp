@@ -1,6 +1,7 @@
 #include "world/game_instance.h"
 
 #include <lua.hpp>
+#include <utility>
 
 #include "audio/audio.h"
 #include "core/arc2.h"
@@ -252,7 +253,7 @@ void gameTearDown(GameInstance& game) {
     releaseGameObjects();
     texturePackingClose();
     forgetGame(L, game);
-    SavedEnvironment saved = game.environment;
+    SavedEnvironment saved = std::move(game.environment);
     delete worldState().game;
     worldState().game = nullptr;
     restoreEnvironment(L, saved);

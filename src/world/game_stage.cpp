@@ -38,7 +38,7 @@ void updateGameStage(StageEntry& entry) {
     gameUpdate(gameOf(entry));
     InputSnapshot& input = frameInput();
     if (input.inputAllowed && takePress(input.pressed, SLOT_ESCAPE, 0))
-        queueLaunch(STAGE_MENU, "PAUSE_MENU", -2);
+        queueLaunch(STAGE_MENU, "PAUSE_MENU", kEmptyRefId);
 }
 
 void drawGameStage(StageEntry& entry) {

@@ -111,13 +111,13 @@ MapDefinition* mapDefinitionCopy(const MapDefinition& source, MapDefinition* des
     MapDefinition* copy = destination ? destination : new MapDefinition;
     *copy = source;
     copy->canvas = canvasCopy(*source.canvas);
-    copy->metadata = -2;
+    copy->metadata.reset();
     return copy;
 }
 
 void mapDefinitionDestroy(MapDefinition* map, bool keepRecord) {
     if (!map) return;
-    releaseMetadata(map->metadata);
+    map->metadata.reset();
     if (map->canvas) canvasDestroy(map->canvas);
     map->canvas = nullptr;
     map->name.clear();

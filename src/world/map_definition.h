@@ -14,6 +14,7 @@
 #include "defs/color.h"
 #include "defs/object_handlers.h"
 #include "defs/scalars.h"
+#include "script/registry_ref.h"
 
 namespace qm {
 
@@ -38,7 +39,7 @@ struct MapDefinition {
     MapBounds movementBounds;        // the same
     Canvas* canvas = nullptr;        // the map's tile layers; owned
     Color background;                // WHITE once finished when none was given
-    int metadata = -2;               // registry reference of METADATA, or -2
+    UncopiedRef metadata;            // the METADATA table, empty while none
 };
 
 // A new definition with every number unset, an empty canvas and no color.

@@ -123,7 +123,8 @@ void startMapStage(StageEntry& entry, int argument) {
 void updateMapStage(StageEntry& entry) {
     mapUpdate(*stageOf(entry).map, kMapLookedAt);
     InputSnapshot& input = frameInput();
-    if (input.inputAllowed && takePress(input.pressed, SLOT_ESCAPE, 0)) queueClose(CLOSE_SELF, -2);
+    if (input.inputAllowed && takePress(input.pressed, SLOT_ESCAPE, 0))
+        queueClose(CLOSE_SELF, kEmptyRefId);
 }
 
 void drawMapStage(StageEntry& entry) {
@@ -151,7 +152,7 @@ void closeMapStage(StageEntry& entry) {
 
 // A map stage takes no results: they leave the hand-over table unused.
 void resumeMapStage(StageEntry&, int results) {
-    if (results == -2) return;
+    if (results == kEmptyRefId) return;
     lua_State* L = luaState();
     lua_getfield(L, LUA_REGISTRYINDEX, kHandOverKey);
     luaL_unref(L, -1, results);

@@ -133,7 +133,7 @@ class StageStackTest : public LuaTest {
     }
     void TearDown() override {
         while (!stagesEmpty()) {
-            queueClose(CLOSE_ALL, -2);
+            queueClose(CLOSE_ALL, kEmptyRefId);
             runRequests();
         }
         stagesDestroy();
@@ -189,7 +189,7 @@ TEST_F(StageStackTest, CloseAllRunsEveryExitFromTheTopDown) {
 TEST_F(StageStackTest, LaunchThenCloseSelfInOneTriggerClosesTheCallerAndTheNewMenu) {
     run("stages = { A = {}, B = { update = function() LaunchMenu('C') CloseSelf() end } }");
     pushStage(STAGE_MENU, "A");
-    queueLaunch(STAGE_MENU, "B", -2);
+    queueLaunch(STAGE_MENU, "B", kEmptyRefId);
     runRequests();
     gLog.clear();
     frame();
@@ -201,8 +201,8 @@ TEST_F(StageStackTest, CloseUntilFindsAStageBelowTheCallerOnly) {
     run("stages = { A = { ret = function(t) Log('A results ' .. tostring(t.results.done)) end },"
         "           B = {}, C = {} }");
     pushStage(STAGE_MENU, "A");
-    queueLaunch(STAGE_MENU, "B", -2);
-    queueLaunch(STAGE_MENU, "C", -2);
+    queueLaunch(STAGE_MENU, "B", kEmptyRefId);
+    queueLaunch(STAGE_MENU, "C", kEmptyRefId);
     runRequests();
     EXPECT_NE(attempt("CloseUntil('C')")
                   .find("(No window with given name exists on stack below the caller)"),
@@ -240,8 +240,8 @@ TEST_F(StageStackTest, OverlaysLetStagesBelowUpdateAndTransparentStagesShowThem)
     run("stages = { GAME = {}, PAUSE = { transparent = true },"
         "           HUD = { overlay = true, transparent = true } }");
     pushStage(STAGE_MENU, "GAME");
-    queueLaunch(STAGE_MENU, "PAUSE", -2);
-    queueLaunch(STAGE_MENU, "HUD", -2);
+    queueLaunch(STAGE_MENU, "PAUSE", kEmptyRefId);
+    queueLaunch(STAGE_MENU, "HUD", kEmptyRefId);
     runRequests();
     gLog.clear();
     frame();

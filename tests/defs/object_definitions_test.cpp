@@ -213,7 +213,7 @@ TEST_F(ObjectDefinitionTest, GameListsItsFilesInOrder) {
               std::nullopt);
     const auto& game = definition<GameDefinition>("G");
     EXPECT_EQ(game.files, (std::vector<std::string>{"b.txt", "a.txt", "c.lua"}));
-    EXPECT_NE(game.metadata, -2);
+    EXPECT_FALSE(game.metadata.empty());
 }
 
 TEST_F(ObjectDefinitionTest, GameArtLoadsRelativeToTheGameDirectory) {

@@ -61,14 +61,6 @@ class ScriptContainerTest : public LuaTest {
         pushLines(path, {{0, key, text, PropertyForm::KeyValue}});
         return tryFrame(mask, nullptr, [&] { containerSetFromDefinition(container, path, 0); });
     }
-    // The count of ref in "0040", or -1 when it has none.
-    lua_Integer count(int ref) {
-        lua_getfield(L, LUA_REGISTRYINDEX, kReferenceCountsKey);
-        lua_rawgeti(L, -1, ref);
-        lua_Integer value = lua_isnil(L, -1) ? -1 : lua_tointeger(L, -1);
-        lua_pop(L, 2);
-        return value;
-    }
     // Every counted reference alive in "0040".
     int countedReferences() {
         lua_getfield(L, LUA_REGISTRYINDEX, kReferenceCountsKey);
@@ -209,7 +201,7 @@ TEST_F(ScriptContainerTest, DefinitionPropertiesSetTheirTriggerOrAreLeftToTheCal
             EXPECT_EQ(result, test.expected);
         }
         for (int i = 0; i < kTriggerCount; ++i) {
-            bool set = container->triggers[i].function != LUA_NOREF;
+            bool set = !container->triggers[i].function.empty();
             EXPECT_EQ(set, i == test.expected) << "trigger " << i;
         }
         if (test.expected >= 0) {
@@ -229,7 +221,7 @@ TEST_F(ScriptContainerTest, DefinitionPropertiesSetTheirTriggerOrAreLeftToTheCal
 
 TEST_F(ScriptContainerTest, SettingATriggerTwiceWarnsAndReplacesItOnlyWhenSuppressed) {
     ASSERT_EQ(define(*stage, "INIT_SCRIPT", "log = 'first'"), 0);
-    int first = stage->triggers[STAGE_TRIGGER_INIT].function;
+    int first = stage->triggers[STAGE_TRIGGER_INIT].function.id();
 
     // Not suppressed: the warning unwinds, the first stays and the new one is dropped.
     PropertyPath path;
@@ -238,12 +230,12 @@ TEST_F(ScriptContainerTest, SettingATriggerTwiceWarnsAndReplacesItOnlyWhenSuppre
     int cls = tryFrame(0, nullptr, [&] { containerSetFromDefinition(*stage, path, 0); });
     EXPECT_EQ(cls, ERROR_WARNING);
     EXPECT_STREQ(latestMessage(), "Overwriting existing value");
-    EXPECT_EQ(stage->triggers[STAGE_TRIGGER_INIT].function, first);
+    EXPECT_EQ(stage->triggers[STAGE_TRIGGER_INIT].function.id(), first);
     EXPECT_EQ(countedReferences(), 1);
 
     // Suppressed: the new one replaces the first, whose reference is released.
     EXPECT_EQ(define(*stage, "INIT_SCRIPT", "log = 'third'", ERROR_WARNING), 0);
-    EXPECT_EQ(count(first), -1);
+    EXPECT_EQ(referenceCount(first), -1);
     EXPECT_EQ(countedReferences(), 1);
     callTrigger(*stage, STAGE_TRIGGER_INIT);
     EXPECT_EQ(global("log"), "third");
@@ -261,17 +253,17 @@ TEST_F(ScriptContainerTest, CallTriggerSkipsUnsetTriggersAndRejectsBadIndices) {
 TEST_F(ScriptContainerTest, ACopySharesTheTriggersAndStartsWithNothingInstalled) {
     ASSERT_EQ(define(*stage, "RETURN_SCRIPT", "log = log .. 'R'"), 0);
     run("c:Install{5, logger('x')}");
-    int shared = stage->triggers[STAGE_TRIGGER_RETURN].function;
+    int shared = stage->triggers[STAGE_TRIGGER_RETURN].function.id();
 
     ScriptContainer* copy = containerCopy(*stage);
-    EXPECT_EQ(copy->triggers[STAGE_TRIGGER_RETURN].function, shared);
+    EXPECT_EQ(copy->triggers[STAGE_TRIGGER_RETURN].function.id(), shared);
     EXPECT_STREQ(copy->triggers[STAGE_TRIGGER_RETURN].luaName, "return");
-    EXPECT_EQ(copy->triggers[STAGE_TRIGGER_INIT].function, LUA_NOREF);
+    EXPECT_TRUE(copy->triggers[STAGE_TRIGGER_INIT].function.empty());
     EXPECT_EQ(copy->installed.count(), 0u);
-    EXPECT_EQ(count(shared), 2);
+    EXPECT_EQ(referenceCount(shared), 2);
 
     containerDestroy(copy);
-    EXPECT_EQ(count(shared), 1);
+    EXPECT_EQ(referenceCount(shared), 1);
     callTrigger(*stage, STAGE_TRIGGER_RETURN);
     EXPECT_EQ(global("log"), "R");
 
@@ -340,7 +332,7 @@ TEST_F(ScriptContainerTest, TriggersAreReadAndWrittenByTheirLuaNames) {
     EXPECT_EQ(global("cleared"), "nil");
     EXPECT_EQ(global("log"), "e");
     EXPECT_EQ(global("sameInstall"), "true");
-    EXPECT_EQ(stage->triggers[STAGE_TRIGGER_INIT].function, LUA_NOREF);
+    EXPECT_TRUE(stage->triggers[STAGE_TRIGGER_INIT].function.empty());
     EXPECT_EQ(countedReferences(), 1);
     pushScriptContainer(L, *stage);
     setGlobal("again");

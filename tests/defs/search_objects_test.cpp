@@ -85,10 +85,10 @@ TEST_F(SearchObjectsTest, ArgumentErrors) {
 
 TEST_F(SearchObjectsTest, IsAStageFunctionAbsentFromTheBaseEnvironment) {
     const LuaReferences& refs = scriptState().refs;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, refs.baseEnvironment);
+    refs.baseEnvironment.push(L);
     lua_getfield(L, -1, "SearchObjects");
     EXPECT_TRUE(lua_isnil(L, -1));
-    lua_rawgeti(L, LUA_REGISTRYINDEX, refs.stageFunctions);
+    refs.stageFunctions.push(L);
     lua_getfield(L, -1, "SearchObjects");
     EXPECT_TRUE(lua_isfunction(L, -1));
     lua_pop(L, 4);

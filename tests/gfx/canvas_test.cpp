@@ -198,7 +198,7 @@ TEST_F(CanvasReadTest, CopiesAreDeepAndDetached) {
         EXPECT_EQ(b.z, a.z);
         EXPECT_EQ(b.transform, a.transform);
         EXPECT_EQ(b.visible, 1);
-        EXPECT_EQ(b.handle, -2);
+        EXPECT_TRUE(b.handle.empty());
     }
     EXPECT_EQ(copy->layers.list[0]->canvas, copy);
     canvasDestroy(copy);

@@ -22,7 +22,7 @@ const qm::LuaSetupItem kViewportItems[] = {
 // a change.
 struct Owner {
     int changes = 0;
-    int rectRef = -2, cornerRef = -2, sizeRef = -2, openRef = -2, positionRef = -2, lengthRef = -2;
+    qm::ViewportHandleRef rectRef, cornerRef, sizeRef, openRef, positionRef, lengthRef;
 };
 
 void noteChange(lua_State*, void* userData) {
@@ -69,8 +69,8 @@ class ViewportScript : public qm::test::LuaTest {
     }
 
     void TearDown() override {
-        for (int* ref : {&owner_.rectRef, &owner_.cornerRef, &owner_.sizeRef, &owner_.openRef,
-                         &owner_.positionRef, &owner_.lengthRef})
+        for (qm::ViewportHandleRef* ref : {&owner_.rectRef, &owner_.cornerRef, &owner_.sizeRef,
+                                           &owner_.openRef, &owner_.positionRef, &owner_.lengthRef})
             qm::releaseViewportHandle(L, *ref);
         LuaTest::TearDown();
         qm::viewportRectangleDestroy(open_);
@@ -79,7 +79,7 @@ class ViewportScript : public qm::test::LuaTest {
         qm::scratchBuffersDestroy();
     }
 
-    void publish(const char* name, int& ref, int32_t kind, void* data) {
+    void publish(const char* name, qm::ViewportHandleRef& ref, int32_t kind, void* data) {
         qm::pushViewportHandle(L, ref, kind, data, noteChange, &owner_);
         setGlobal(name);
     }
@@ -155,7 +155,7 @@ TEST_F(ViewportScript, InfiniteLengthsReadAsText) {
     ASSERT_EQ(qm::test::attempt(
                   [&] { qm::parseViewportRectangle(*bounds, "((-INF,0 TILES),(+INF,1 TILE))"); }),
               qm::test::ok());
-    int ref = -2;
+    qm::ViewportHandleRef ref;
     publish("bounds", ref, qm::VIEWPORT_RECTANGLE, bounds);
     EXPECT_EQ(text("bounds.x1.absoluteLength"), "-INF");
     EXPECT_EQ(text("bounds.x2.absoluteLength"), "+INF");

@@ -55,7 +55,7 @@ TEST_F(MenuDefinitionTest, MintKeysFillTheRecord) {
     EXPECT_EQ(a.type, MINT_INPUT);
     EXPECT_EQ(a.text.text, "hello");
     EXPECT_EQ(a.text.placeholder, "name?");
-    EXPECT_NE(a.scripts->triggers[MINT_TRIGGER_PRESS].function, -2);
+    EXPECT_FALSE(a.scripts->triggers[MINT_TRIGGER_PRESS].function.empty());
     EXPECT_EQ(color(a.appearance.background.active), "(255,0,0)/8");
     EXPECT_EQ(a.appearance.text.font, "F");
     EXPECT_TRUE(a.appearance.border.visible);

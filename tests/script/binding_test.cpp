@@ -142,7 +142,7 @@ TEST_F(BindingTest, SelfAndReferencedFields) {
     setSelf(L, table);
     run("seen = self.answer");
     EXPECT_EQ(global("seen"), "42");
-    setSelf(L, kNoReference);
+    setSelf(L, RegistryRef());
     EXPECT_EQ(global("self"), "nil");
     EXPECT_EQ(lua_gettop(L), 0);
     luaL_unref(L, LUA_REGISTRYINDEX, table);

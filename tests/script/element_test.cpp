@@ -14,7 +14,7 @@ namespace {
 // metatable of actors keeps "actor".
 void addActorMask(lua_State* L, int metatable) {
     lua_newtable(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptState().refs.readOnlyRaiser);
+    scriptState().refs.readOnlyRaiser.push(L);
     lua_setfield(L, -2, "name");
     lua_setfield(L, metatable, "actor");
 }

@@ -48,8 +48,8 @@ TEST_F(EnvironmentTest, AGroupSeesABaseCopyWithGlobalTableAndLaterTheStageFuncti
         "StageTable.level = 2");
     EXPECT_EQ(global("launched"), "launched");
     restoreEnvironment(L, saved);
-    EXPECT_EQ(saved.globals, -2);
-    EXPECT_EQ(saved.snapshot, -2);
+    EXPECT_TRUE(saved.globals.empty());
+    EXPECT_TRUE(saved.snapshot.empty());
     run("back = startup .. ' ' .. string.extra .. ' ' .. tostring(seen) .. ' ' .. tostring(_G)\n"
         "stage = StageTable.level");
     EXPECT_EQ(global("back"), "kept startup only nil nil");
@@ -79,11 +79,11 @@ TEST_F(EnvironmentTest, TheGlobalsMetatableIsPutAsideAndRestored) {
     EXPECT_EQ(global("viaMeta"), "meta anything");
     SavedEnvironment saved;
     enterGroupEnvironment(L, saved);
-    EXPECT_NE(saved.metatable, -2);
+    EXPECT_FALSE(saved.metatable.empty());
     run("inGroup = tostring(anything)");
     EXPECT_EQ(global("inGroup"), "nil");
     restoreEnvironment(L, saved);
-    EXPECT_EQ(saved.metatable, -2);
+    EXPECT_TRUE(saved.metatable.empty());
     run("again = other");
     EXPECT_EQ(global("again"), "meta other");
 }

@@ -165,6 +165,14 @@ void LuaTest::TearDown() {
     resetErrorState();
 }
 
+lua_Integer LuaTest::referenceCount(int ref) {
+    lua_getfield(L, LUA_REGISTRYINDEX, kReferenceCountsKey);
+    lua_rawgeti(L, -1, ref);
+    lua_Integer value = lua_isnil(L, -1) ? -1 : lua_tointeger(L, -1);
+    lua_pop(L, 2);
+    return value;
+}
+
 void LuaTest::run(const char* code) {
     int ref = compileScript(L, code);
     callFunction(L, ref, 0);

@@ -57,6 +57,8 @@ class LuaTest : public ::testing::Test {
     // The global's text without the "[string ...]:line: " position that Lua puts in front
     // of an error raised under a script line ("(no position) " when there is none).
     std::string withoutPosition(const char* name);
+    // The count of a counted reference in "0040", or -1 when it has none.
+    lua_Integer referenceCount(int ref);
 
     lua_State* L = nullptr;
 };

@@ -30,8 +30,8 @@ std::vector<Visit>& visits() {
 
 void visit(lua_State* L, const char* step) {
     const LuaReferences& refs = scriptState().refs;
-    visits().push_back(
-        {step, refs.baseEnvironment != -2, refs.traceback != -2, refs.stageFunctions != -2});
+    visits().push_back({step, !refs.baseEnvironment.empty(), !refs.traceback.empty(),
+                        !refs.stageFunctions.empty()});
     lua_pushstring(L, step);
     lua_setglobal(L, step);
 }
@@ -77,9 +77,9 @@ class LuaStateTest : public LuaTest {
     const LuaSetupPlan& plan() override { return kPlan; }
 
     // tostring of t[key] for the registry-referenced table ref.
-    std::string entry(int ref, const char* key) {
+    std::string entry(const RegistryRef& ref, const char* key) {
         lua_getglobal(L, "tostring");
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        ref.push(L);
         lua_getfield(L, -1, key);
         lua_remove(L, -2);
         lua_call(L, 1, 1);
@@ -119,7 +119,7 @@ TEST_F(LuaStateTest, BaseEnvironmentHoldsTheEarlyGlobalsAndTheStageTableTheLateO
     for (const char* hidden : {"_G", "debug", "jit"})
         EXPECT_EQ(entry(refs.baseEnvironment, hidden), "nil") << hidden;
     // Tables are copies, not the globals' own.
-    lua_rawgeti(L, LUA_REGISTRYINDEX, refs.baseEnvironment);
+    refs.baseEnvironment.push(L);
     lua_getfield(L, -1, "StepTable");
     lua_getglobal(L, "StepTable");
     EXPECT_FALSE(lua_rawequal(L, -1, -2));
@@ -152,12 +152,12 @@ TEST_F(LuaStateTest, HiddenLibrariesAndRegistryTablesAreKept) {
         lua_pop(L, 1);
     }
     const LuaReferences& refs = scriptState().refs;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, refs.globals);
+    refs.globals.push(L);
     EXPECT_TRUE(lua_rawequal(L, -1, LUA_GLOBALSINDEX));
     lua_getfield(L, LUA_REGISTRYINDEX, kHiddenLibrariesKey);
     lua_getfield(L, -1, "debug");
     lua_getfield(L, -1, "traceback");
-    lua_rawgeti(L, LUA_REGISTRYINDEX, refs.traceback);
+    refs.traceback.push(L);
     EXPECT_TRUE(lua_rawequal(L, -1, -2));
     lua_pop(L, 5);
 }
@@ -199,7 +199,7 @@ TEST(LuaStateShutdown, ShutdownSetsTheFlagAndLeavesNoState) {
     luaShutdown();
     EXPECT_TRUE(scriptState().shuttingDown);
     EXPECT_EQ(scriptState().lua, nullptr);
-    EXPECT_EQ(scriptState().refs.traceback, -2);
+    EXPECT_TRUE(scriptState().refs.traceback.empty());
     EXPECT_TRUE(captureFatal([] { luaState(); }));
     scriptState().shuttingDown = false;
 }
@@ -270,7 +270,7 @@ TEST(LuaStateDefaultPlan, TheEnginePlanStartsAState) {
                                                "stage",
                                                "script container",
                                                "voice"}));
-    EXPECT_NE(scriptState().refs.install, -2);
+    EXPECT_FALSE(scriptState().refs.install.empty());
     luaShutdown();
     scriptState().shuttingDown = false;
 }

@@ -73,14 +73,14 @@ TEST_F(LuaUtilTest, OrderedNextOnAnEmptyTableEndsAtOnce) {
 }
 
 TEST_F(LuaUtilTest, MetadataBecomesStringFieldsArraysAndNestedTables) {
-    int slot = -2;
+    RegistryRef slot;
     TestPath a1({"METADATA", "a", "1"}), a2({"METADATA", "a", "2"}), b({"METADATA", "b"}),
         nested({"METADATA", "stats", "speed", "3"}), once({"METADATA", "c", "x"});
     for (TestPath* path : {&a1, &a2, &b, &nested, &once})
         metadataToTable(L, slot, *path, 1);
-    ASSERT_NE(slot, -2);
+    ASSERT_FALSE(slot.empty());
     EXPECT_EQ(lua_gettop(L), 0);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, slot);
+    slot.push(L);
     setGlobal("meta");
     run("shape = type(meta.a) .. ' ' .. meta.a[1] .. ' ' .. meta.a[2] .. ' ' .. #meta.a\n"
         "first = meta[1] .. ' ' .. type(meta[1]) .. ' ' .. #meta\n"
@@ -92,7 +92,7 @@ TEST_F(LuaUtilTest, MetadataBecomesStringFieldsArraysAndNestedTables) {
 }
 
 TEST_F(LuaUtilTest, MetadataWithAMissingElementIsRecoverable) {
-    int slot = -2;
+    RegistryRef slot;
     TestPath empty({"METADATA"}), gap({"METADATA", "k", nullptr});
     for (TestPath* path : {&empty, &gap}) {
         int cls = tryFrame(0, nullptr, [&] { metadataToTable(L, slot, *path, 1); });
@@ -103,10 +103,10 @@ TEST_F(LuaUtilTest, MetadataWithAMissingElementIsRecoverable) {
 }
 
 TEST_F(LuaUtilTest, MetadataUnderAValueOfAnotherTypeIsFatal) {
-    int slot = -2;
+    RegistryRef slot;
     TestPath path({"k", "v"});
     metadataToTable(L, slot, path, 0);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, slot);
+    slot.push(L);
     lua_pushboolean(L, 1);
     lua_setfield(L, -2, "k");
     lua_pop(L, 1);

@@ -26,14 +26,6 @@ std::string quoteRegex(const std::string& text) {
 
 class RefsTest : public LuaTest {
   protected:
-    // The count of ref in "0040", or -1 when it has none.
-    lua_Integer count(int ref) {
-        lua_getfield(L, LUA_REGISTRYINDEX, kReferenceCountsKey);
-        lua_rawgeti(L, -1, ref);
-        lua_Integer value = lua_isnil(L, -1) ? -1 : lua_tointeger(L, -1);
-        lua_pop(L, 2);
-        return value;
-    }
     // Compiles code and leaves the function on the stack.
     void pushFunction(const char* code) { ASSERT_EQ(luaL_loadstring(L, code), 0); }
 };
@@ -42,15 +34,15 @@ TEST_F(RefsTest, ASharedReferenceStaysValidUntilBothHoldersReleaseIt) {
     pushFunction("shared = (shared or 0) + 1");
     int ref = refTake(L, -1);
     lua_pop(L, 1);
-    EXPECT_EQ(count(ref), 1);
+    EXPECT_EQ(referenceCount(ref), 1);
     refShare(L, ref);
-    EXPECT_EQ(count(ref), 2);
+    EXPECT_EQ(referenceCount(ref), 2);
     refRelease(L, ref);
-    EXPECT_EQ(count(ref), 1);
+    EXPECT_EQ(referenceCount(ref), 1);
     callFunction(L, ref, 0);
     EXPECT_EQ(global("shared"), "1");
     refRelease(L, ref);
-    EXPECT_EQ(count(ref), -1);
+    EXPECT_EQ(referenceCount(ref), -1);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     EXPECT_FALSE(lua_isfunction(L, -1));
     lua_pop(L, 1);
@@ -104,7 +96,7 @@ TEST_F(RefsTest, ADecimalTextIsAHandOverReference) {
     };
     for (const Case& c : {Case{"12", 12, "12"}, Case{" 12 \n", 12, "again"}, Case{"+7", 7, "7"}}) {
         int ref = compileScript(L, c.text);
-        EXPECT_EQ(count(ref), 1) << c.text;
+        EXPECT_EQ(referenceCount(ref), 1) << c.text;
         callFunction(L, ref, 0);
         EXPECT_EQ(global("handed"), c.handed) << c.text;
         refRelease(L, ref);
@@ -123,7 +115,7 @@ TEST_F(RefsTest, ADecimalTextIsAHandOverReference) {
 
 TEST_F(RefsTest, TextThatIsNotAWholeIntegerCompilesAsLua) {
     int ref = compileScript(L, "handed = 'chunk'");
-    EXPECT_EQ(count(ref), 1);
+    EXPECT_EQ(referenceCount(ref), 1);
     callFunction(L, ref, 0);
     EXPECT_EQ(global("handed"), "chunk");
     refRelease(L, ref);

@@ -84,16 +84,16 @@ TEST_F(EditableTextTest, CopiesTakeTheTextWithoutTheLayout) {
     setPlaceholder(text->buffer, "p");
     text->buffer.readOnly = true;
     setCursorGlyph(text->buffer, 1);
-    text->buffer.handle.ref = 5;
+    text->buffer.handle.ref = CachedElement::adopt(5);
     EditableText copy = text->buffer;
     EXPECT_EQ(copy.text, "abc");
     EXPECT_EQ(copy.placeholder, "p");
     EXPECT_TRUE(copy.readOnly);
     EXPECT_EQ(copy.cursor, text->buffer.cursor);
     EXPECT_EQ(copy.layout, nullptr);
-    EXPECT_EQ(copy.handle.ref, -2);
+    EXPECT_TRUE(copy.handle.ref.empty());
     EXPECT_EQ(copy.edit.kind, EDIT_REPLACE);
-    text->buffer.handle.ref = -2;
+    text->buffer.handle.ref.release();
 }
 
 TEST_F(EditableTextTest, CursorIndexReadsAndWrites) {

@@ -157,14 +157,14 @@ TEST_F(TextAppearanceTest, CopiesKeepValuesButNotHandlesOrHook) {
     TextAppearance a;
     ASSERT_EQ(readBlock(a, "{FONT = 'T8', REGIONS = {R = {RANGE = '[1,2)'}}}"), ok());
     a.onChange = [](TextAppearance&, void*) {};
-    a.handle.ref = 12;
+    a.handle.ref = CachedElement::adopt(12);
     TextAppearance copy = a;
     EXPECT_EQ(copy.font, "T8");
     EXPECT_EQ(copy.onChange, nullptr);
-    EXPECT_EQ(copy.handle.ref, -2);
+    EXPECT_TRUE(copy.handle.ref.empty());
     ASSERT_EQ(copy.regions.entries.size(), 1u);
     EXPECT_NE(copy.regions.entries[0].get(), a.regions.entries[0].get());
-    a.handle.ref = -2;
+    a.handle.ref.release();
 }
 
 } // namespace

@@ -210,10 +210,6 @@ std::vector<uint32_t> readButtonSequence(const char* text) {
     }
 }
 
-ActorObject::~ActorObject() {
-    releaseMetadata(metadata);
-}
-
 const ObjectHandlers kActorObjectHandlers =
     definitionHandlers<ActorObject, makeNamed<ActorObject>, readKeys<ActorObject, kActorKeys>,
                        completeActor>();

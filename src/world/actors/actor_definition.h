@@ -18,6 +18,7 @@
 #include "defs/scalars.h"
 #include "gfx/animation.h"
 #include "gfx/texture.h"
+#include "script/registry_ref.h"
 #include "world/actors/action.h"
 
 namespace qm {
@@ -55,7 +56,6 @@ struct Control {
 // Releasing an actor releases its sprite store and its metadata table.
 struct ActorObject {
     ActorObject() = default;
-    ~ActorObject();
     ActorObject(const ActorObject&) = delete;
     ActorObject& operator=(const ActorObject&) = delete;
 
@@ -66,7 +66,7 @@ struct ActorObject {
     std::vector<uint32_t> actionTypes; // ActionType by action number, once completed
     uint32_t aiType = AI_UNSET;
     NamedRecords<Control> controls;
-    int metadata = -2;                       // registry reference of METADATA, or -2
+    RegistryRef metadata;                    // the METADATA table, empty while none
     std::unique_ptr<TextureSet> spriteStore; // frame i: sprite number i, once completed
 };
 

@@ -53,7 +53,7 @@ const char* describeMaterial(lua_State* L, int index) {
 // "name" is read-only; the mask lives under its own key, as the generic write expects.
 void completeMaterial(lua_State* L, int metatable) {
     lua_newtable(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptState().refs.readOnlyRaiser);
+    scriptState().refs.readOnlyRaiser.push(L);
     lua_setfield(L, -2, "name");
     lua_setfield(L, metatable, kActorMask);
     // Every light userdata shares this metatable.

@@ -115,15 +115,11 @@ void destroyInstance(GameObject& object) {
     object.instance = nullptr;
 }
 
-int instanceMetadata(const GameObject& object) {
+const RegistryRef& instanceMetadata(const GameObject& object) {
     return instanceOf(object).metadata;
 }
 
 } // namespace
-
-ActorInstance::~ActorInstance() {
-    releaseMetadata(metadata);
-}
 
 const ObjectHandlers kActorInstanceHandlers{createInstance,  interpretInstance, completeInstance,
                                             destroyInstance, instanceMetadata,  nullptr,

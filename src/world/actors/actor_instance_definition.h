@@ -17,6 +17,7 @@
 #include "defs/object_handlers.h"
 #include "defs/object_types.h"
 #include "defs/scalars.h"
+#include "script/registry_ref.h"
 #include "world/actors/action_slots.h"
 
 namespace qm {
@@ -33,7 +34,6 @@ struct SequenceProgress {
 
 struct ActorInstance {
     ActorInstance() = default;
-    ~ActorInstance(); // releases the metadata table
     ActorInstance(const ActorInstance&) = delete;
     ActorInstance& operator=(const ActorInstance&) = delete;
 
@@ -56,7 +56,7 @@ struct ActorInstance {
     std::vector<Player*> controllers;       // players controlling it, in joining order
     Player* controllingPlayer = nullptr;    // the one that joined last, or null
     std::vector<CameraInstance*> cameras;   // cameras attached to it
-    int metadata = -2;                      // registry reference of METADATA, or -2
+    RegistryRef metadata;                   // the METADATA table, empty while none
 };
 
 // The INSTANCE ACTOR entry of the handler table.

@@ -108,10 +108,6 @@ void readPointTrackerText(PointTracker& tracker, const char* text) {
     requirePosition(tracker.position);
 }
 
-CameraDefinition::~CameraDefinition() {
-    releaseMetadata(metadata);
-}
-
 const ObjectHandlers kCameraObjectHandlers =
     definitionHandlers<CameraDefinition, makeCamera, readKeys<CameraDefinition, kCameraKeys>,
                        completeCamera>();

@@ -12,6 +12,7 @@
 #include "defs/easing.h"
 #include "defs/object_handlers.h"
 #include "gfx/viewport.h"
+#include "script/registry_ref.h"
 
 namespace qm {
 
@@ -29,7 +30,6 @@ struct PointTracker {
 // Releasing a camera releases its metadata table.
 struct CameraDefinition {
     CameraDefinition() = default;
-    ~CameraDefinition();
     CameraDefinition(const CameraDefinition&) = delete;
     CameraDefinition& operator=(const CameraDefinition&) = delete;
 
@@ -38,7 +38,7 @@ struct CameraDefinition {
     Easer positionEasing;               // POSITION_EASING
     uint32_t type = CAMERA_TYPE_NONE;   // CameraType
     std::vector<PointTracker> trackers; // POINT_TRACKER lines, in order
-    int metadata = -2;                  // registry reference of METADATA, or -2
+    RegistryRef metadata;               // the METADATA table, empty while none
 };
 
 // True for a point tracker with points: the only kind of camera that can look anywhere.

@@ -162,7 +162,6 @@ void fireSignal(lua_State* L, const KeymapSignal& signal, InputSnapshot& input,
 Keymap::~Keymap() {
     for (const KeymapSignal& signal : signals)
         releaseSignal(signal);
-    releaseMetadata(metadata);
 }
 
 void keymapRead(Keymap& keymap, PropertyPath& path, uint32_t depth) {

@@ -24,6 +24,7 @@
 
 #include "defs/keys.h"
 #include "defs/object_handlers.h"
+#include "script/registry_ref.h"
 
 struct lua_State;
 
@@ -54,7 +55,7 @@ struct Keymap {
     KeyCode buttons[kKeymapButtons]{}; // the key of each button, 0 when unbound
     std::vector<KeymapSignal> signals; // in binding order
     size_t nextSignal = 0;             // while the signals are walked: the next one's index
-    int metadata = -2;                 // registry reference of METADATA, or -2
+    RegistryRef metadata;              // the METADATA table, empty while none
 };
 
 // Reads one keymap line whose key is at depth. Script writes read the line they build

@@ -80,7 +80,7 @@ TEST_F(KeymapTest, LinesBindKeysToButtonsAndCodeToSignalsInOrder) {
     ASSERT_EQ(pad.signals.size(), 2u);
     EXPECT_EQ(pad.signals[0].key, key("Z"));
     EXPECT_EQ(pad.signals[1].key, 0x80020000u);
-    EXPECT_NE(pad.metadata, -2);
+    EXPECT_FALSE(pad.metadata.empty());
 }
 
 struct DefinitionCase {
