@@ -32,10 +32,6 @@ void completeMusic(Music& music) {
 
 } // namespace
 
-Music::~Music() {
-    releaseMetadata(metadata);
-}
-
 const ObjectHandlers kMusicObjectHandlers =
     definitionHandlers<Music, makeMusic, readKeys<Music, kMusicKeys>, completeMusic>();
 

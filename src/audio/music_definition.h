@@ -12,12 +12,12 @@
 
 #include "audio/sound_file.h"
 #include "defs/object_handlers.h"
+#include "script/registry_ref.h"
 
 namespace qm {
 
 struct Music {
     Music() = default;
-    ~Music();
     Music(const Music&) = delete;
     Music& operator=(const Music&) = delete;
 
@@ -26,7 +26,7 @@ struct Music {
     int32_t volume;                    // 0 to 100, once finished
     uint8_t loop;                      // 1: loops, 0: plays once, once finished
     std::shared_ptr<MusicTrack> track; // once finished
-    int metadata = -2;                 // registry reference, or -2
+    RegistryRef metadata;              // the METADATA table, empty while none
 };
 
 // The MUSIC OBJECT entry of the handler table.

@@ -47,7 +47,6 @@ void readVolume(PropertyPath& path, uint32_t depth, int32_t& volume) {
 Sound::~Sound() {
     stopSound(*this);
     if (chunk) Mix_FreeChunk(chunk);
-    releaseMetadata(metadata);
 }
 
 const ObjectHandlers kSoundObjectHandlers =

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "defs/object_handlers.h"
+#include "script/registry_ref.h"
 
 namespace qm {
 
@@ -24,7 +25,7 @@ struct Sound {
     std::string path;           // as written; "" until PATH is read
     int32_t volume;             // 0 to 100, once finished
     Mix_Chunk* chunk = nullptr; // decoded samples; null without a mixer
-    int metadata = -2;          // registry reference, or -2
+    RegistryRef metadata;       // the METADATA table, empty while none
 };
 
 // Reads PATH's value into dest (as written). Shared with MUSIC.

@@ -12,9 +12,9 @@
 #include "defs/scalars.h"
 #include "defs/value_messages.h"
 #include "gfx/viewport.h"
-#include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_state.h"
+#include "script/registry_ref.h"
 #include "world/actors/actor_handle.h"
 #include "world/cameras/camera_attachment.h"
 #include "world/cameras/camera_instance.h"
@@ -63,7 +63,7 @@ void layOut(ViewportRectangle& rect, const SliceRect& area) {
 // A TRACKS name is a player's key in the game's player table before it is an instance's
 // name.
 void track(lua_State* L, CameraInstance& camera, const std::string& name, int playerTable) {
-    if (playerTable != kNoReference) {
+    if (playerTable != kEmptyRefId) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, playerTable);
         lua_pushlstring(L, name.data(), name.size());
         lua_rawget(L, -2);

@@ -55,7 +55,7 @@ void screensRead(ScreenSettings& settings, PropertyPath& path, uint32_t depth, b
 void screensFromSettings(ScreenSet& screens, const ScreenSettings& settings);
 // Creates, lays out and releases slots; settings name the cameras of new slots (null:
 // DEFAULT_CAMERA) and what they track: a player of the game's player table (the registry
-// reference playerTable, kNoReference while the game has none), else the first instance
+// reference playerTable, kEmptyRefId while the game has none), else the first instance
 // of that name. A missing camera object is the fatal "Camera %s not
 // found", a missing target "Failed to find %s as player or instance in the game world".
 void screensBuild(ScreenSet& screens, const ScreenSettings* settings, int playerTable);

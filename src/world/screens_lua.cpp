@@ -86,7 +86,7 @@ void relayOut(ScreenSet& screens, int32_t count, uint32_t split) {
     if (count == screens.count && split == screens.split) return;
     screens.count = count;
     screens.split = split;
-    screensBuild(screens, nullptr, kNoReference);
+    screensBuild(screens, nullptr, kEmptyRefId);
     ++graphicsState().generation;
 }
 
