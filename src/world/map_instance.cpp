@@ -14,6 +14,7 @@
 #include "world/actors/actor_handle.h"
 #include "world/actors/actor_instance_definition.h"
 #include "world/cameras/camera_attachment.h"
+#include "world/map_physics.h"
 #include "world/players/player.h"
 #include "world/world_state.h"
 
@@ -117,6 +118,7 @@ void mapUpdate(MapInstance& map, int32_t activity) {
     } else if (map.grid.built && ++map.idle > kMapIdleLimit) {
         dropGrid(map);
     }
+    mapPrepareBodies(map.bodies, map.solidity, map.data, map.instances);
     auto update = worldState().actors.update;
     for (size_t i = 0; i < map.instances.size(); ++i) {
         ActorInstance& actor = actorAt(map, i);
