@@ -13,6 +13,7 @@
 #include "stage/stage_kind.h"
 #include "world/actors/actor_handle.h"
 #include "world/actors/actor_instance_definition.h"
+#include "world/actors/hits.h"
 #include "world/cameras/camera_attachment.h"
 #include "world/map_physics.h"
 #include "world/players/player.h"
@@ -124,6 +125,7 @@ void mapUpdate(MapInstance& map, int32_t activity) {
         ActorInstance& actor = actorAt(map, i);
         if (update) update(map, actor);
     }
+    hitsUpdate(map.instances);
 }
 
 void mapDraw(MapInstance& map, int32_t screenId) {

@@ -9,6 +9,9 @@
 #include "defs/direction.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
+#include "script/lua_state.h"
+#include "script/refs.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -115,14 +118,29 @@ void readActorActions(ActorObject& actor, PropertyPath& path, uint32_t depth) {
     readActions(actor.actions, path, depth);
 }
 
+// Without a Lua state (after shutdown) nothing is left to release.
+void releaseHitScript(ActorObject& actor) {
+    if (actor.hitScript != -2 && scriptState().lua) refRelease(scriptState().lua, actor.hitScript);
+    actor.hitScript = -2;
+}
+
 void readActorMetadata(ActorObject& actor, PropertyPath& path, uint32_t depth) {
     readMetadata(actor.metadata, path, depth);
+}
+
+void readHitScript(ActorObject& actor, PropertyPath& path, uint32_t depth) {
+    const char* text = propertyValue(path, depth);
+    if (actor.hitScript != -2) warnOverwriteFor("HIT_SCRIPT");
+    const int compiled = compileScript(luaState(), text);
+    releaseHitScript(actor);
+    actor.hitScript = compiled;
 }
 
 constexpr KeyReader<ActorObject> kActorKeys[] = {
     {"SPRITES", readSprites},      {"ANIMATION_SEQUENCES", readAnimationSequences},
     {"ACTIONS", readActorActions}, {"AI", readAi},
     {"CONTROLS", readControls},    {"METADATA", readActorMetadata},
+    {"HIT_SCRIPT", readHitScript},
 };
 
 // ---------------------------------------------------------------------------------------
@@ -212,6 +230,7 @@ std::vector<uint32_t> readButtonSequence(const char* text) {
 
 ActorObject::~ActorObject() {
     releaseMetadata(metadata);
+    releaseHitScript(*this);
 }
 
 const ObjectHandlers kActorObjectHandlers =

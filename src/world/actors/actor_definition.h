@@ -7,7 +7,9 @@
 // sprite's image into the sprite store, frame i holding sprite number i, and resolves the
 // sequences against the sprites: an element's value is the number of the sprite it shows.
 // Actions are read and completed by their own module (action.h), after the sprites and
-// sequences; then each control's action is resolved by name.
+// sequences; then each control's action is resolved by name. HIT_SCRIPT is compiled when
+// read (its syntax error is the read's recoverable error) and runs when a hurt box of one
+// of the actor's bodies meets a hit box (hits.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,7 +68,8 @@ struct ActorObject {
     std::vector<uint32_t> actionTypes; // ActionType by action number, once completed
     uint32_t aiType = AI_UNSET;
     NamedRecords<Control> controls;
-    int metadata = -2;                       // registry reference of METADATA, or -2
+    int metadata = -2;  // registry reference of METADATA, or -2
+    int hitScript = -2; // HIT_SCRIPT: counted reference of the compiled chunk, or -2
     std::unique_ptr<TextureSet> spriteStore; // frame i: sprite number i, once completed
 };
 

@@ -158,13 +158,18 @@ uint32_t stateAfterMove(const ActorInstance& instance, bool onGround, bool slidA
 
 } // namespace
 
-const IntRect* bodyBox(const ActorInstance& instance) {
+const Sprite* shownSprite(const ActorInstance& instance) {
     if (instance.actions.count == 0 || !instance.parent) return nullptr;
     const int32_t frame = instance.actions.slots[0].frame;
     const ActorObject& actor = *instance.parent;
     if (frame < 0 || static_cast<std::size_t>(frame) >= actor.sprites.count()) return nullptr;
-    const IntRect& box = actor.sprites.at(static_cast<std::size_t>(frame)).collisionBox;
-    return box.x1 == kUnsetInteger ? nullptr : &box;
+    return &actor.sprites.at(static_cast<std::size_t>(frame));
+}
+
+const IntRect* bodyBox(const ActorInstance& instance) {
+    const Sprite* sprite = shownSprite(instance);
+    if (!sprite || sprite->collisionBox.x1 == kUnsetInteger) return nullptr;
+    return &sprite->collisionBox;
 }
 
 bool bodyInLiquid(const ActorInstance& instance, const IntRect& box, const SolidityView& cells) {

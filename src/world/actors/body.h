@@ -41,6 +41,7 @@
 namespace qm {
 
 struct ActorInstance;
+struct Sprite;
 
 constexpr int64_t kTileSubpixels = 16 * 60; // one tile, 16 world pixels, in 1/60 pixel
 
@@ -66,6 +67,8 @@ struct BodyWorld {
     AxisLimits limits[2];  // movement limits along x and y
 };
 
+// The sprite the newest action shows, or null when none runs.
+const Sprite* shownSprite(const ActorInstance& instance);
 // The collision box of the sprite the instance shows, or null when it is no body.
 const IntRect* bodyBox(const ActorInstance& instance);
 
