@@ -54,7 +54,7 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(HEADLESS_ENV) ctest --output-on-failure -j $(JOBS)
 
-# Every micro-benchmark once, then the four figures as ratios against their baselines,
+# Every micro-benchmark once, then the five figures as ratios against their baselines,
 # each the median of BENCH_REPS interleaved A/B repetitions (nine: on this shared virtual
 # machine a fresh process now and then runs the large map a third slower, and five
 # repetitions let two such outliers move the median), ending with one line per

@@ -81,6 +81,10 @@ def main():
         frame = frame_bench.FrameFigure(["--engine", args.engine, "--baseline", args.baseline])
         figures.append(Figure("P1", "frame", "engine/baseline", "<=", 1.15,
                               frame.engine, frame.baseline, unit="us"))
+    physics = None
+    if args.engine:
+        import physics_bench
+        physics = physics_bench.PhysicsFigure(args.engine)
     figures += [
         Figure("P2", "loading", "luajit/reader", ">=", 2.0,
                google("BM_LuaJitTableLiteral"), google("BM_TextReaderTrees")),
@@ -89,11 +93,16 @@ def main():
         Figure("P4", "text", "insert/full", "<=", 0.05,
                google("BM_TextTypeOneCharacter"), google("BM_TextFullLayout"), unit="us"),
     ]
+    if physics:
+        figures.append(Figure("P6", "physics", "bodies/plain", "<=", 1.10,
+                              physics.bodies, physics.plain, unit="us"))
     for figure in figures:
         figure.repeat(args.reps)
         print(figure.detail(), flush=True)
     if frame:
         frame.report(statistics.median(figures[0].a))
+    if physics:
+        physics.close()
     for figure in figures:
         print(figure.line())
 
