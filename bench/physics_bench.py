@@ -25,31 +25,25 @@ def read_cpu_times(path):
         return [int(line.split()[1]) for line in f if line.strip()]
 
 
+def edit(path, change):
+    with open(path) as f:
+        text = f.read()
+    with open(path, "w") as f:
+        f.write(change(text))
+
+
 def with_bodies(game):
     """Rewrites the copied scene's game folder into the bodies' variant."""
-    walkers = os.path.join(game, "walkers.txt")
-    with open(walkers) as f:
-        text = f.read()
-    text = re.sub(r"^( +)(STEP\d): (images/\S+)$",
-                  lambda m: f"{m.group(1)}{m.group(2)}:\n{m.group(1)}    PATH: {m.group(3)}\n"
-                            f"{m.group(1)}    COLLISIONBOX: ((2,2),(14,14))",
-                  text, flags=re.M)
-    with open(walkers, "w") as f:
-        f.write(text)
-    tiles = os.path.join(game, "tiles.txt")
-    with open(tiles) as f:
-        text = f.read()
-    text = text.replace("    MID0: images/mid0.png\n",
-                        "    MID0: images/mid0.png\n    MID0:\n        SOLIDITY: SOLID\n")
-    with open(tiles, "w") as f:
-        f.write(text)
-    field = os.path.join(game, "field.lua")
-    with open(field) as f:
-        text = f.read()
-    text = text.replace("    DIMENSIONS = '(256x256)',\n",
-                        "    DIMENSIONS = '(256x256)',\n    GRAVITY = '10',\n")
-    with open(field, "w") as f:
-        f.write(text)
+    edit(os.path.join(game, "walkers.txt"), lambda text: re.sub(
+        r"^( +)(STEP\d): (images/\S+)$",
+        lambda m: f"{m.group(1)}{m.group(2)}:\n{m.group(1)}    PATH: {m.group(3)}\n"
+                  f"{m.group(1)}    COLLISIONBOX: ((2,2),(14,14))",
+        text, flags=re.M))
+    edit(os.path.join(game, "tiles.txt"), lambda text: text.replace(
+        "    MID0: images/mid0.png\n",
+        "    MID0: images/mid0.png\n    MID0:\n        SOLIDITY: SOLID\n"))
+    edit(os.path.join(game, "field.lua"), lambda text: text.replace(
+        "    DIMENSIONS = '(256x256)',\n", "    DIMENSIONS = '(256x256)',\n    GRAVITY = '10',\n"))
 
 
 class PhysicsFigure:
