@@ -185,7 +185,7 @@ bool bodyInLiquid(const ActorInstance& instance, const IntRect& box, const Solid
     return false;
 }
 
-void bodyResolve(ActorInstance& instance, const IntRect* box, const IntPair& start,
+void bodyResolve(ActorInstance& instance, const IntRect* box, const IntPair& start, bool slowed,
                  const BodyWorld& world) {
     if (!box) {
         applyLimits(instance, nullptr, world);
@@ -195,7 +195,8 @@ void bodyResolve(ActorInstance& instance, const IntRect* box, const IntPair& sta
     IntPair reached = start;
     bool blocked[2] = {false, false};
     for (int axis = 0; axis < 2; ++axis) {
-        const int64_t delta = component(target, axis) - component(start, axis);
+        int64_t delta = component(target, axis) - component(start, axis);
+        if (slowed) delta = delta * 3 / 4;
         const int64_t moved =
             sweepAxis(world.solidity, worldBox(reached, *box), axis, delta, blocked[axis]);
         componentRef(reached, axis) = static_cast<int32_t>(component(start, axis) + moved);

@@ -14,9 +14,9 @@
 // The rules of one update, for a body:
 //   - gravity is added to the vertical velocity with the acceleration, unless the body was
 //     ON_GROUND after its previous update, so the velocity modifiers can cap it;
-//   - a body whose box overlaps a LIQUID cell when the update begins has its velocity
-//     halved (toward zero) after the velocity modifiers: water is slow, and a fall in it
-//     settles at about the gravity per update;
+//   - a body whose box overlaps a LIQUID cell when the update begins moves only three
+//     quarters of the update's move (toward zero); its velocity is left alone, so it
+//     wades and jumps at three quarters of its speed and can still leap out;
 //   - the update's whole move (from before the position step to after the position
 //     modifiers) is swept along x, then along y. Only cells the box's leading edge newly
 //     enters can stop it, so nothing is ever checked twice and no wall is skipped however
@@ -75,9 +75,10 @@ const IntRect* bodyBox(const ActorInstance& instance);
 // Whether the box overlaps a LIQUID cell.
 bool bodyInLiquid(const ActorInstance& instance, const IntRect& box, const SolidityView& cells);
 
-// Sweeps the move from start to the instance's position against the cells, applies the
-// movement limits and sets the state flags (box null: only the limits, by position).
-void bodyResolve(ActorInstance& instance, const IntRect* box, const IntPair& start,
+// Sweeps the move from start to the instance's position (three quarters of it when slowed)
+// against the cells, applies the movement limits and sets the state flags (box null: only
+// the limits, by position).
+void bodyResolve(ActorInstance& instance, const IntRect* box, const IntPair& start, bool slowed,
                  const BodyWorld& world);
 
 // Which of the stronger solidity wins in a cell: SOLID, then PLATFORM, then LIQUID, then

@@ -89,14 +89,11 @@ void motionUpdate(ActorInstance& instance, const BodyWorld* world) {
     if (box && !(instance.stateFlags & STATE_ON_GROUND))
         instance.velocity.y = wrappingAdd(instance.velocity.y, world->gravity);
     applyDuring(instance, MOTION_VELOCITY);
-    if (box && bodyInLiquid(instance, *box, world->solidity)) {
-        instance.velocity.x /= 2;
-        instance.velocity.y /= 2;
-    }
+    const bool slowed = box && bodyInLiquid(instance, *box, world->solidity);
     const IntPair start = instance.position;
     addPair(instance.position, instance.velocity);
     applyDuring(instance, MOTION_POSITION);
-    if (world) bodyResolve(instance, box, start, *world);
+    if (world) bodyResolve(instance, box, start, slowed, *world);
     refreshPixelPosition(instance);
 }
 

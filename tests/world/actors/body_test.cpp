@@ -182,14 +182,15 @@ TEST_F(BodyTest, NoSpeedCarriesABodyThroughAWallOneTileThick) {
     }
 }
 
-TEST_F(BodyTest, LiquidHalvesTheVelocityOfEveryUpdateInIt) {
+TEST_F(BodyTest, LiquidCutsTheMoveOfEveryUpdateInItToThreeQuarters) {
     cells({"~", "~", "~", "~"});
     world.gravity = 40;
     ActorInstance& instance = square(
         "            MOTION:\n                DURING: CONST HORIZONTAL VELOCITY 120\n", 0, 0);
-    // Vertical: (0 + 40) / 2 = 20, (20 + 40) / 2 = 30, (30 + 40) / 2 = 35, (35 + 40) / 2 = 37.
-    // Horizontal: 120 / 2 = 60 each update.
-    expectSteps(instance, {{60, 20, kAir}, {120, 50, kAir}, {180, 85, kAir}, {240, 122, kAir}});
+    // The velocity is untouched: 40, 80, 120, 160 (gravity), and 120 across. The moves are
+    // three quarters of it: 30, 60, 90, 120 down and 90 across.
+    expectSteps(instance, {{90, 30, kAir}, {180, 90, kAir}, {270, 180, kAir}, {360, 300, kAir}});
+    EXPECT_EQ(instance.velocity.y, 160);
 }
 
 TEST_F(BodyTest, ABodyStartingInsideSolidCellsIsNotPushedOut) {
