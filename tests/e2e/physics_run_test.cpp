@@ -73,7 +73,9 @@ int fallen(int k) {
 
 class PhysicsRunTest : public ::testing::Test {
   protected:
-    void start(const std::string& mapLines, const std::string& script, int frames) {
+    // gameLines end the GAME group, right after its SCREEN1 block.
+    void start(const std::string& mapLines, const std::string& script, int frames,
+               const std::string& gameLines = "", Files extra = {}) {
         Files files = {
             {"games/g/main.txt", "GAME OBJECT\n[G]\n"
                                  "    FILES: tiles.txt\n    FILES: maps.txt\n"
@@ -81,7 +83,8 @@ class PhysicsRunTest : public ::testing::Test {
                                  "    FILES: test.lua\n"
                                  "    INIT_SCRIPT: t = 0 if init then init() end\n"
                                  "    ACTIVE_SCRIPT: t = t + 1 if active then active() end\n"
-                                 "    SCREENS:\n        SCREEN1:\n            TRACKS: a\n"},
+                                 "    SCREENS:\n        SCREEN1:\n            TRACKS: a\n" +
+                                     gameLines},
             {"games/g/tiles.txt", kTiles},
             {"games/g/maps.txt", maps(mapLines)},
             {"games/g/actors.txt", kActors},
@@ -92,6 +95,7 @@ class PhysicsRunTest : public ::testing::Test {
                  instance("s", "SPIKE", 48, 144, "M")},
             {"games/g/test.lua", script},
         };
+        files.insert(files.end(), extra.begin(), extra.end());
         run = runEngineBinary(
             "cameras",
             {"--frames", std::to_string(frames), "--unpaced", "--screenshot", "shot.png"}, files);
@@ -166,6 +170,33 @@ TEST_F(PhysicsRunTest, TheCameraKeepsInsideTheMapsCameraBounds) {
     EXPECT_EQ(shot.at(16 * kScale, top), kGreen);
     EXPECT_EQ(shot.at(0, top - 1), kGreen);
     EXPECT_EQ(shot.at(0, 160 * kScale), kBlue);
+}
+
+// LOOK puts a at the window's top-left corner while it is in the air, and at (100, 100)
+// picture pixels otherwise. a lands in update 17 (30 k (k + 1) first reaches 8640 there).
+TEST_F(PhysicsRunTest, ATrackerConditionSeesTheFollowedBodyInTheAir) {
+    struct Case {
+        int frames;
+        int left, top; // window pixels of a's top-left corner
+    };
+    for (const Case& c : {Case{10, 0, 0}, Case{30, 100 * kScale, 100 * kScale}}) {
+        SCOPED_TRACE(c.frames);
+        start("", "", c.frames, "            CAMERA: LOOK\n    FILES: look.txt\n",
+              {{"games/g/look.txt", "CAMERA OBJECT\n[LOOK]\n"
+                                    "    DEFINITION_EASING:\n        INSTANT\n"
+                                    "    POSITION_EASING:\n        INSTANT\n"
+                                    "    POINT_TRACKER: IF (MIDAIR) (0 PIXELS, 0 PIXELS)\n"
+                                    "    POINT_TRACKER: (100 PIXELS, 100 PIXELS)\n"}});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Shot shot(run.dir + "/shot.png");
+        ASSERT_NE(shot.surface, nullptr);
+        EXPECT_EQ(shot.at(c.left, c.top), kRed);
+        EXPECT_EQ(shot.at(c.left + 16 * kScale - 1, c.top + 16 * kScale - 1), kRed);
+        EXPECT_EQ(shot.at(c.left + 16 * kScale, c.top), kGreen);
+        if (c.left > 0) {
+            EXPECT_EQ(shot.at(c.left - 1, c.top), kGreen);
+        }
+    }
 }
 
 } // namespace
