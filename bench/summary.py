@@ -90,6 +90,10 @@ def main():
                               frame.engine, frame.baseline, unit="us"))
         figures.append(Figure("P9", "frame", "p99/median gl", "<=", 2.0,
                               frame.gl_p99, frame.gl_median))
+    physics = None
+    if args.engine:
+        import physics_bench
+        physics = physics_bench.PhysicsFigure(args.engine)
     figures += [
         Figure("P2", "loading", "luajit/reader", ">=", 2.0,
                google("BM_LuaJitTableLiteral"), google("BM_TextReaderTrees")),
@@ -101,6 +105,9 @@ def main():
     if audio:
         figures.append(Figure("P7", "audio frame", "voices/silent", "<=", 1.05,
                               audio.voices, audio.silent, unit="us"))
+    if physics:
+        figures.append(Figure("P6", "physics", "bodies/plain", "<=", 1.10,
+                              physics.bodies, physics.plain, unit="us"))
     for figure in figures:
         figure.repeat(args.reps)
         print(figure.detail(), flush=True)
@@ -108,6 +115,8 @@ def main():
         frame.report(statistics.median(figures[0].a))
     if audio:
         audio.close()
+    if physics:
+        physics.close()
     for figure in figures:
         print(figure.line())
 

@@ -204,6 +204,7 @@ void deleteLayer(Canvas& canvas, CanvasLayer* layer) {
 }
 
 void setLayerZ(Canvas& canvas, CanvasLayer* layer, int32_t z) {
+    ++canvas.revision;
     std::vector<TilePlacement*> moving = placementsOnZ(canvas, layer->z);
     if (canvas.attached) {
         for (TilePlacement* placement : moving)
@@ -218,6 +219,7 @@ void setLayerZ(Canvas& canvas, CanvasLayer* layer, int32_t z) {
 }
 
 void setLayerParallax(Canvas& canvas, CanvasLayer* layer, int32_t parallaxSpeed) {
+    ++canvas.revision;
     layer->parallaxSpeed = parallaxSpeed;
     if (!canvas.attached) return;
     const double factor = parallaxSpeed / 100.0;
@@ -260,6 +262,7 @@ TileKind* findOrAddKind(Canvas& canvas, const char* name) {
 TilePlacement* appendPlacement(Canvas& canvas, TileKind* kind, int32_t column, int32_t row,
                                const ViewportLength* x, const ViewportLength* y, int32_t z,
                                uint32_t transform) {
+    ++canvas.revision;
     TilePlacement* placement = takeRecord<TilePlacement>(pools().tilePlacements);
     placement->kind = kind;
     placement->column = column;
@@ -288,6 +291,7 @@ TilePlacement* placeTile(Canvas& canvas, TileKind* kind, int32_t column, int32_t
 }
 
 void removePlacement(Canvas& canvas, TilePlacement* placement) {
+    ++canvas.revision;
     std::erase(canvas.tiles.placements, placement);
     std::erase(placement->kind->placements, placement);
     if (canvas.attached) unregisterPlacement(canvas, *placement);
@@ -295,6 +299,7 @@ void removePlacement(Canvas& canvas, TilePlacement* placement) {
 }
 
 void changePlacementKind(Canvas& canvas, TilePlacement& placement, TileKind* kind) {
+    ++canvas.revision;
     std::erase(placement.kind->placements, &placement);
     kind->placements.push_back(&placement);
     kind->inStep = false;

@@ -146,6 +146,7 @@ struct Canvas {
     bool attached = false;       // attached to a map grid (MAP) or its own tree (MENU)
     int64_t animationStamp = -1; // engine frame of the last animation step
     uint32_t windowStamp = 0;    // MENU: generation counter at the last layout
+    uint32_t revision = 0;       // counts changes of what is placed where, on which layer
     MapGrid* map = nullptr;      // MAP: the grid attached to, or null
     DrawTree* tree = nullptr;    // MENU: its own draw tree while attached, or null
     CachedElement handle;        // "canvas" handle

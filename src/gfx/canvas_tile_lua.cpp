@@ -212,6 +212,7 @@ TileWrite checkWrite(lua_State* L, TilePlacement& placement, TileField field) {
 
 void applyWrite(TilePlacement& placement, TileField field, const TileWrite& write) {
     Canvas& canvas = canvasOf(placement);
+    ++canvas.revision;
     switch (field) {
     case TILE_NAME:
         changePlacementKind(canvas, placement, write.kind);

@@ -16,26 +16,13 @@
 #include "script/lua_state.h"
 #include "text/text_draw.h"
 #include "world/cameras/camera_instance.h"
+#include "world/cameras/camera_limits.h"
 #include "world/cameras/camera_tracking.h"
 
 namespace qm {
 namespace {
 
 constexpr SourceTag kSourceTag = "F2690D4B1E8A37C";
-
-bool isInfinite(int32_t edge) {
-    return edge == kLengthPlusInfinity || edge == kLengthMinusInfinity;
-}
-
-// The view's near edge kept within [low, high] for a view extent wide; where the limits are
-// narrower than the view, the near edge sits on the lower limit.
-int32_t limitAxis(int32_t view, int32_t low, int32_t high, int32_t extent) {
-    bool hasLow = !isInfinite(low), hasHigh = !isInfinite(high);
-    if (hasLow && hasHigh && int64_t{high} - low < extent) return low;
-    if (hasHigh && int64_t{view} + extent > high) view = high - extent;
-    if (hasLow && view < low) view = low;
-    return view;
-}
 
 void refreshCameraLimits(MenuInstance& menu) {
     refreshRectangle(menu.camBounds);
@@ -53,10 +40,10 @@ void beginCamera(MenuInstance& menu) {
     CameraInstance& camera = *menu.camera;
     cameraUpdate(camera);
     const FrameEdges& limits = menu.camLimits;
-    camera.viewX = limitAxis(camera.viewX, limits.left, limits.right,
-                             menu.bounds.x2.absolute - menu.bounds.x1.absolute);
-    camera.viewY = limitAxis(camera.viewY, limits.top, limits.bottom,
-                             menu.bounds.y2.absolute - menu.bounds.y1.absolute);
+    camera.viewX = limitViewAxis(camera.viewX, limits.left, limits.right,
+                                 menu.bounds.x2.absolute - menu.bounds.x1.absolute);
+    camera.viewY = limitViewAxis(camera.viewY, limits.top, limits.bottom,
+                                 menu.bounds.y2.absolute - menu.bounds.y1.absolute);
     g.camera.x = camera.viewX;
     g.camera.y = camera.viewY;
 }

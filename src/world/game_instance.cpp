@@ -26,6 +26,7 @@
 #include "world/game_definition.h"
 #include "world/game_loading.h"
 #include "world/map_instance.h"
+#include "world/map_physics.h"
 #include "world/players/player.h"
 #include "world/world_state.h"
 
@@ -214,6 +215,7 @@ void gameDraw(GameInstance& game) {
         if (!map) continue;
         pushViewportRect(*slot.viewport);
         cameraUpdate(*slot.camera);
+        mapLimitCamera(map->data.cameraBounds, *slot.camera);
         mapDraw(*map, slot.id);
         cameraEnd(*slot.camera);
         popViewport(slot.viewport);

@@ -25,7 +25,7 @@ void readGravity(MapDefinition& map, PropertyPath& path, uint32_t depth) {
 void readBounds(MapBounds& bounds, PropertyPath& path, uint32_t depth) {
     IntRect rect{bounds.x, bounds.y, bounds.width, bounds.height};
     readRectangle(path, depth, rect, true, true);
-    bounds = MapBounds{rect.x1, rect.y1, rect.x2, rect.y2};
+    bounds = MapBounds{rect.x1, rect.y1, rect.x2, rect.y2, true};
 }
 
 void readCameraBounds(MapDefinition& map, PropertyPath& path, uint32_t depth) {
@@ -70,7 +70,7 @@ void finishBounds(MapBounds& bounds, const MapDefinition& map) {
     if (bounds.width == kUnsetInteger) bounds.width = map.width;
     if (bounds.height == kUnsetInteger) bounds.height = map.height;
     bounds = MapBounds{tilesToPixels(bounds.x), tilesToPixels(bounds.y),
-                       tilesToPixels(bounds.width), tilesToPixels(bounds.height)};
+                       tilesToPixels(bounds.width), tilesToPixels(bounds.height), bounds.given};
 }
 
 MapDefinition* makeMap(const GameObject& object, const char*) {

@@ -28,13 +28,14 @@ struct MapBounds {
     int32_t y = kUnsetInteger;
     int32_t width = kUnsetInteger;
     int32_t height = kUnsetInteger;
+    bool given = false; // the MAP group gave the rectangle: only then does it limit anything
 };
 
 struct MapDefinition {
     std::string name;                // the MAP object's name ("stage" for a table's map)
     int32_t width = kUnsetInteger;   // tiles
     int32_t height = kUnsetInteger;  // tiles
-    int32_t gravity = kUnsetInteger; // stored, applied by no update
+    int32_t gravity = kUnsetInteger; // added to the vertical velocity of falling bodies
     MapBounds cameraBounds;          // tiles while read, world pixels once finished
     MapBounds movementBounds;        // the same
     Canvas* canvas = nullptr;        // the map's tile layers; owned

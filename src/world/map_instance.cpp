@@ -13,7 +13,9 @@
 #include "stage/stage_kind.h"
 #include "world/actors/actor_handle.h"
 #include "world/actors/actor_instance_definition.h"
+#include "world/actors/hits.h"
 #include "world/cameras/camera_attachment.h"
+#include "world/map_physics.h"
 #include "world/players/player.h"
 #include "world/world_state.h"
 
@@ -117,11 +119,13 @@ void mapUpdate(MapInstance& map, int32_t activity) {
     } else if (map.grid.built && ++map.idle > kMapIdleLimit) {
         dropGrid(map);
     }
+    mapPrepareBodies(map.bodies, map.solidity, map.data, map.instances);
     auto update = worldState().actors.update;
     for (size_t i = 0; i < map.instances.size(); ++i) {
         ActorInstance& actor = actorAt(map, i);
         if (update) update(map, actor);
     }
+    hitsUpdate(map.instances);
 }
 
 void mapDraw(MapInstance& map, int32_t screenId) {

@@ -14,7 +14,9 @@
 struct lua_State;
 
 #include "gfx/map_grid.h"
+#include "world/actors/body.h"
 #include "world/map_definition.h"
+#include "world/map_solidity.h"
 
 namespace qm {
 
@@ -31,6 +33,8 @@ struct MapInstance {
     int32_t idle = 0;                          // updates without a look while the grid exists
     std::vector<ActorInstance*> instances;     // owned, in placement order
     MapGrid grid;                              // built while the map is looked at
+    MapSolidity solidity;                      // cells as bodies meet them, made when needed
+    BodyWorld bodies;                          // what the update applies, refreshed by it
     int table = -2;                            // registry reference of the map's table
     int handle = -2;                           // the cached "map instance" element, or -2
 };

@@ -27,9 +27,9 @@ const char* mapValueName(const void* value) {
 }
 
 // An actor's update starts with its controllers' buttons.
-void updateActor(MapInstance&, ActorInstance& instance) {
+void updateActor(MapInstance& map, ActorInstance& instance) {
     controlsReadButtons(instance);
-    actorUpdate(instance);
+    actorUpdate(instance, &map.bodies);
 }
 
 void drawActor(MapInstance&, ActorInstance& instance) {

@@ -48,7 +48,8 @@ constexpr int kFirstPress = 100;
 
 // The split: two screens side by side, each half the 256-pixel-wide picture. A screen's
 // camera puts its target's top-left corner at its tracker point and moves its view
-// (window pixels) at most kStep a frame on each axis.
+// (window pixels) at most kStep a frame on each axis; then the map's camera bounds, the
+// meadow's 32 tiles across, keep the view's left edge within [0, 32 x 16 x 3 - 384].
 struct Camera {
     int pointX, pointY; // picture pixels
     int screenLeft;     // window pixels
@@ -57,6 +58,8 @@ constexpr Camera kRobinCamera{56, 152, 0};
 constexpr Camera kCloverCamera{56, 160, 128 * kScale};
 constexpr int kStep = 6;
 constexpr int kScreenWidth = 128 * kScale;
+constexpr int kLowestView = 0;
+constexpr int kHighestView = 32 * 16 * kScale - kScreenWidth;
 
 struct Point {
     int x = 0, y = 0;
@@ -66,6 +69,10 @@ Point goalOf(const Camera& camera, Point target) {
     return {(target.x - camera.pointX) * kScale, (target.y - camera.pointY) * kScale};
 }
 
+Point bounded(Point view) {
+    return {std::clamp(view.x, kLowestView, kHighestView), view.y};
+}
+
 int easeToward(int view, int goal) {
     return view < goal ? std::min(view + kStep, goal) : std::max(view - kStep, goal);
 }
@@ -73,10 +80,10 @@ int easeToward(int view, int goal) {
 // The camera's view when frame `last` is drawn, the target being at position(frame) after
 // each frame's update: still (and the view on its goal) before kFirstPress.
 Point viewAt(const Camera& camera, int last, const std::function<Point(int)>& position) {
-    Point view = goalOf(camera, position(kFirstPress - 1));
+    Point view = bounded(goalOf(camera, position(kFirstPress - 1)));
     for (int frame = kFirstPress; frame <= last; ++frame) {
         Point goal = goalOf(camera, position(frame));
-        view = {easeToward(view.x, goal.x), easeToward(view.y, goal.y)};
+        view = bounded({easeToward(view.x, goal.x), easeToward(view.y, goal.y)});
     }
     return view;
 }
@@ -97,30 +104,31 @@ struct ScreenView {
     }
 };
 
-// An action that pushes up when it starts, pulls down by `pull` every update it runs and
-// stops when it ends after `updates` updates; with `forward` horizontal velocity while
-// it runs.
+// A leap from the ground: the action's start pushes up, the map's gravity `pull` adds to
+// the velocity in every update after the first (standing, the body takes none), and the
+// body lands where it took off after `updates` updates (push and pull are chosen so that
+// it lands exactly); `forward` is the horizontal velocity while the action runs.
 struct Leap {
     int push;
     int pull;
     int updates;
     int forward;
 };
-constexpr Leap kJump{310, 20, 30, 0};
-constexpr Leap kHighJump{410, 20, 40, 0};
-constexpr Leap kHop{255, 30, 16, 90};
+constexpr Leap kJump{310, 20, 32, 0};
+constexpr Leap kHighJump{410, 20, 42, 0};
+constexpr Leap kHop{240, 20, 25, 90};
 
 struct Offset {
     int x = 0, y = 0; // sixtieths of a pixel
 };
 
-// The offset after the leap has run for k updates: velocity takes the pull, then the
-// position takes the velocity.
+// The offset after the leap has run for k updates: velocity takes the pull (from the
+// second update on), then the position takes the velocity.
 Offset leapAfter(const Leap& leap, int k) {
     Offset offset;
     int velocity = -leap.push;
     for (int i = 0; i < std::min(k, leap.updates); ++i) {
-        velocity += leap.pull;
+        if (i > 0) velocity += leap.pull;
         offset.y += velocity;
         offset.x += leap.forward;
     }
@@ -320,7 +328,8 @@ TEST_F(DemoTest, PlayerOneWalksRobinWhileTheArrowIsHeldAndItsCameraFollows) {
             return Point{pixelOf(kRobinX, c.forward * 90 * updates), kRobinY};
         };
         EXPECT_EQ(robin(130).x, kRobinX + c.forward * 30);
-        EXPECT_EQ(viewAt(kRobinCamera, 130, robin).x, c.forward * 30 * kScale);
+        // Walking left, the camera stops at the meadow's left edge.
+        EXPECT_EQ(viewAt(kRobinCamera, 130, robin).x, std::max(0, c.forward * 30 * kScale));
         expectRobinOnScreens(*shot, 130, robin, cloverAtRest, c.shirt, true);
     }
 }
@@ -354,12 +363,12 @@ TEST_F(DemoTest, ZJumpsAndDownThenZJumpsHigherBothLandingWhereTheyStarted) {
 }
 
 TEST_F(DemoTest, PlayerTwoHopsCloverOneHopPerPressAndItsCameraFollows) {
-    // D is player 2's RIGHT: one HOP_RIGHT of 16 updates, forward and up and down again;
-    // it ends in the 17th, where CLOVER sits down facing right.
+    // D is player 2's RIGHT: one HOP_RIGHT, forward and up and down again, landing in its
+    // 25th update; it ends in the 26th, where CLOVER sits down facing right.
     auto clover = [](int frame) {
         return leapPosition({kCloverX, kCloverY}, kHop, kFirstPress, frame);
     };
-    for (int k : {8, 16, 20}) {
+    for (int k : {8, 25, 30}) {
         SCOPED_TRACE(k);
         const int last = kFirstPress + k - 1;
         auto shot = shoot(std::string(kToTheGame) + "100 keydown D\n101 keyup D\n", last);
@@ -376,9 +385,42 @@ TEST_F(DemoTest, PlayerTwoHopsCloverOneHopPerPressAndItsCameraFollows) {
                 EXPECT_EQ(screen->at(at.x + column, at.y + row), kFur) << column;
         }
         if (k >= kHop.updates) {
-            EXPECT_EQ(at.x, kCloverX + 24);
+            EXPECT_EQ(at.x, kCloverX + 25 * 90 / kSubpixels);
             EXPECT_EQ(at.y, kCloverY);
         }
+    }
+}
+
+// RIGHT held from frame 100 to 211 walks ROBIN 112 updates, to pixel 224, where its hurt
+// box (columns 3 to 12) first meets the hit box of the thorns at (232, 160) (columns 4 to
+// 27 of the bush): BUNNY's and HERO's HIT_SCRIPT throws it up at 360 a frame. It stands
+// again (the walk ended), takes no gravity in its first update off the ground and 20 in
+// each after, passes up through the ledge over the thorns (row 8, top at pixel 128) and
+// lands on it coming down, its top at 128 - 24.
+TEST_F(DemoTest, ThornsThrowRobinUpAndItLandsOnTheLedgeAbove) {
+    constexpr int kHitFrame = 211;
+    constexpr int kLedgeTop = 128 - 24;
+    auto robin = [](int frame) {
+        const int walked = std::clamp(frame - kFirstPress + 1, 0, kHitFrame - kFirstPress + 1);
+        Point at{pixelOf(kRobinX, 90 * walked), kRobinY};
+        int offset = 0, velocity = -360;
+        for (int j = 1; j <= frame - kHitFrame; ++j) {
+            if (j > 1) velocity += 20;
+            offset += velocity;
+            if (velocity > 0 && kRobinY * kSubpixels + offset >= kLedgeTop * kSubpixels) {
+                offset = (kLedgeTop - kRobinY) * kSubpixels;
+                break;
+            }
+        }
+        at.y = pixelOf(kRobinY, offset);
+        return at;
+    };
+    for (int j : {1, 18, 40}) {
+        SCOPED_TRACE(j);
+        const int last = kHitFrame + j;
+        auto shot = shoot(std::string(kToTheGame) + "100 keydown RIGHT\n211 keyup RIGHT\n", last);
+        ASSERT_TRUE(shot);
+        expectRobinOnScreens(*shot, last, robin, cloverAtRest, kShirtRight, true);
     }
 }
 

@@ -42,7 +42,7 @@ ActorInstance& ActorTest::makeInstance(ActorObject& actor, uint32_t facing) {
 void ActorTest::update(ActorInstance& instance, uint32_t pressed, uint32_t held) {
     controlsRecognise(instance, pressed, held, frame_++);
     actionsUpdate(instance);
-    motionUpdate(instance);
+    motionUpdate(instance, world_);
 }
 
 int32_t ActorTest::actionNumber(const ActorObject& actor, const char* name) {

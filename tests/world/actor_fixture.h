@@ -8,6 +8,7 @@
 #include "defs/objects_fixture.h"
 #include "world/actors/actor_definition.h"
 #include "world/actors/actor_instance_definition.h"
+#include "world/actors/body.h"
 
 namespace qm::test {
 
@@ -32,6 +33,7 @@ class ActorTest : public ObjectsTest {
     std::string running(const ActorInstance& instance);
 
     uint32_t frame_ = 100;                    // the engine frame of the next update
+    const BodyWorld* world_ = nullptr;        // what the motion step applies, or nothing
     std::unique_ptr<ActorInstance> instance_; // the one instance of a test
 };
 

@@ -9,6 +9,9 @@
 #include "defs/direction.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
+#include "script/lua_state.h"
+#include "script/refs.h"
+#include "script/script_state.h"
 
 namespace qm {
 namespace {
@@ -119,10 +122,17 @@ void readActorMetadata(ActorObject& actor, PropertyPath& path, uint32_t depth) {
     readMetadata(actor.metadata, path, depth);
 }
 
+void readHitScript(ActorObject& actor, PropertyPath& path, uint32_t depth) {
+    const char* text = propertyValue(path, depth);
+    if (!actor.hitScript.empty()) warnOverwriteFor("HIT_SCRIPT");
+    actor.hitScript = CountedRef::adopt(compileScript(luaState(), text));
+}
+
 constexpr KeyReader<ActorObject> kActorKeys[] = {
     {"SPRITES", readSprites},      {"ANIMATION_SEQUENCES", readAnimationSequences},
     {"ACTIONS", readActorActions}, {"AI", readAi},
     {"CONTROLS", readControls},    {"METADATA", readActorMetadata},
+    {"HIT_SCRIPT", readHitScript},
 };
 
 // ---------------------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 // sprite's image into the sprite store, frame i holding sprite number i, and resolves the
 // sequences against the sprites: an element's value is the number of the sprite it shows.
 // Actions are read and completed by their own module (action.h), after the sprites and
-// sequences; then each control's action is resolved by name.
+// sequences; then each control's action is resolved by name. HIT_SCRIPT is compiled when
+// read (its syntax error is the read's recoverable error) and runs when a hurt box of one
+// of the actor's bodies meets a hit box (hits.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "defs/scalars.h"
 #include "gfx/animation.h"
 #include "gfx/texture.h"
+#include "script/refs.h"
 #include "script/registry_ref.h"
 #include "world/actors/action.h"
 
@@ -67,6 +70,7 @@ struct ActorObject {
     uint32_t aiType = AI_UNSET;
     NamedRecords<Control> controls;
     RegistryRef metadata;                    // the METADATA table, empty while none
+    CountedRef hitScript;                    // HIT_SCRIPT: the compiled chunk, empty while none
     std::unique_ptr<TextureSet> spriteStore; // frame i: sprite number i, once completed
 };
 

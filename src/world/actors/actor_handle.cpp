@@ -4,6 +4,7 @@
 #include "defs/object_types.h"
 #include "script/element.h"
 #include "script/script_state.h"
+#include "world/actors/actor_fields.h"
 #include "world/actors/actor_instance_definition.h"
 #include "world/actors/actor_state.h"
 
@@ -26,12 +27,14 @@ int instanceTable(const ActorInstance& instance) {
 int materialIndex(lua_State* L) {
     ActorInstance& instance = checkActorInstance(L, 1);
     lua_settop(L, 2);
+    if (pushActorField(L, instance)) return 1;
     return readTableKey(L, instanceTable(instance));
 }
 
 int materialNewIndex(lua_State* L) {
     ActorInstance& instance = checkActorInstance(L, 1);
     lua_settop(L, 3);
+    if (writeActorField(L, instance)) return 0;
     if (!writeThroughMask(L, kActorMask)) writeTableKey(L, instanceTable(instance));
     return 0;
 }

@@ -37,26 +37,27 @@ struct ActorInstance {
     ActorInstance(const ActorInstance&) = delete;
     ActorInstance& operator=(const ActorInstance&) = delete;
 
-    uint32_t typeTag = CONCRETE_ACTOR;      // always ACTOR: what a light userdata points at
-    std::string name;                       // the group's name
-    IntPair pixel;                          // position / 60, truncated toward zero
-    uint32_t facing = 0;                    // DIRECTION; RIGHT when not given
-    const char* currentMap = nullptr;       // the map's own name, null while in none
-    IntPair position;                       // 1/60 pixel
-    IntPair velocity;                       // 1/60 pixel per update
-    IntPair acceleration;                   // 1/60 pixel per update per update
-    uint32_t stateFlags = 0;                // the bits conditions test; nothing sets them
-    int tableReference = -2;                // the instance's Lua table, or -2
-    ActorObject* parent = nullptr;          // INSTANCE_OF
-    ActionStack actions;                    // running actions, slot 0 the newest
-    ActionIntent intent;                    // what the controls ask for; one held byte per action
-    std::vector<SequenceProgress> progress; // one per control of the parent
-    std::string mapName;                    // IN_MAP, "" until given
-    bool placed = false;                    // the map owns the record
-    std::vector<Player*> controllers;       // players controlling it, in joining order
-    Player* controllingPlayer = nullptr;    // the one that joined last, or null
-    std::vector<CameraInstance*> cameras;   // cameras attached to it
-    RegistryRef metadata;                   // the METADATA table, empty while none
+    uint32_t typeTag = CONCRETE_ACTOR;       // always ACTOR: what a light userdata points at
+    std::string name;                        // the group's name
+    IntPair pixel;                           // position / 60, truncated toward zero
+    uint32_t facing = 0;                     // DIRECTION; RIGHT when not given
+    const char* currentMap = nullptr;        // the map's own name, null while in none
+    IntPair position;                        // 1/60 pixel
+    IntPair velocity;                        // 1/60 pixel per update
+    IntPair acceleration;                    // 1/60 pixel per update per update
+    uint32_t stateFlags = 0;                 // the bits conditions test (body.h, hits.h)
+    int tableReference = -2;                 // the instance's Lua table, or -2
+    ActorObject* parent = nullptr;           // INSTANCE_OF
+    ActionStack actions;                     // running actions, slot 0 the newest
+    ActionIntent intent;                     // what the controls ask for; one held byte per action
+    std::vector<SequenceProgress> progress;  // one per control of the parent
+    std::string mapName;                     // IN_MAP, "" until given
+    bool placed = false;                     // the map owns the record
+    std::vector<Player*> controllers;        // players controlling it, in joining order
+    Player* controllingPlayer = nullptr;     // the one that joined last, or null
+    std::vector<CameraInstance*> cameras;    // cameras attached to it
+    std::vector<const ActorInstance*> hitBy; // whose hit boxes its hurt boxes overlapped last
+    RegistryRef metadata;                    // the METADATA table, empty while none
 };
 
 // The INSTANCE ACTOR entry of the handler table.

@@ -16,9 +16,9 @@ constexpr SourceTag kSourceTag = "3E0082E47595306";
 
 } // namespace
 
-void actorUpdate(ActorInstance& instance) {
+void actorUpdate(ActorInstance& instance, const BodyWorld* world) {
     actionsUpdate(instance);
-    motionUpdate(instance);
+    motionUpdate(instance, world);
 }
 
 void actorDraw(ActorInstance& instance) {

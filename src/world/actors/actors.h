@@ -9,8 +9,10 @@
 namespace qm {
 
 struct ActorInstance;
+struct BodyWorld;
 
-void actorUpdate(ActorInstance& instance);
+// world: what the instance's map applies to bodies (body.h), or null for nothing.
+void actorUpdate(ActorInstance& instance, const BodyWorld* world);
 void actorDraw(ActorInstance& instance);
 
 } // namespace qm

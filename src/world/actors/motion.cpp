@@ -4,6 +4,7 @@
 #include "defs/direction.h"
 #include "world/actors/actor_definition.h"
 #include "world/actors/actor_instance_definition.h"
+#include "world/actors/body.h"
 
 namespace qm {
 namespace {
@@ -81,12 +82,18 @@ void motionApply(const MotionSet& set, uint32_t quantities, ActorInstance& insta
         applyList(set.acceleration, instance.acceleration, instance);
 }
 
-void motionUpdate(ActorInstance& instance) {
+void motionUpdate(ActorInstance& instance, const BodyWorld* world) {
+    const IntRect* box = world ? bodyBox(instance) : nullptr;
     applyDuring(instance, MOTION_ACCELERATION);
     addPair(instance.velocity, instance.acceleration);
+    if (box && !(instance.stateFlags & STATE_ON_GROUND))
+        instance.velocity.y = wrappingAdd(instance.velocity.y, world->gravity);
     applyDuring(instance, MOTION_VELOCITY);
+    const bool slowed = box && bodyInLiquid(instance, *box, world->solidity);
+    const IntPair start = instance.position;
     addPair(instance.position, instance.velocity);
     applyDuring(instance, MOTION_POSITION);
+    if (world) bodyResolve(instance, box, start, slowed, *world);
     refreshPixelPosition(instance);
 }
 

@@ -16,6 +16,7 @@
 namespace qm {
 
 struct ActorInstance;
+struct BodyWorld;
 
 constexpr int32_t kSubpixelsPerPixel = 60;
 
@@ -26,8 +27,10 @@ bool conditionHolds(const Condition& condition, const ActorInstance& instance);
 // velocity, then acceleration), each in order, each modifier whose condition holds.
 void motionApply(const MotionSet& set, uint32_t quantities, ActorInstance& instance);
 
-// The motion step of one update, after the action state machine.
-void motionUpdate(ActorInstance& instance);
+// The motion step of one update, after the action state machine. With a world, bodies
+// take its gravity and collide with its cells, and every instance keeps to its movement
+// limits (body.h); without one, nothing but the modifiers moves the instance.
+void motionUpdate(ActorInstance& instance, const BodyWorld* world = nullptr);
 
 // Pixel position from the position, truncated toward zero.
 void refreshPixelPosition(ActorInstance& instance);
