@@ -488,7 +488,7 @@ TEST_F(DemoTest, TheDemoSoundsItsMenusJumpsHopsAndLandings) {
                                                 "101 keyup D\n";
     run = runEngineBinary(
         QM_CONTENT_DIR,
-        {"--frames", "120", "--unpaced", "--input", "input.txt", "--audio-log", "audio.log"},
+        {"--frames", "140", "--unpaced", "--input", "input.txt", "--audio-log", "audio.log"},
         files);
     ASSERT_EQ(run.status, 0) << run.err;
     std::ifstream log(run.dir + "/audio.log");
@@ -503,8 +503,11 @@ TEST_F(DemoTest, TheDemoSoundsItsMenusJumpsHopsAndLandings) {
     ASSERT_GE(started.size(), 5u);
     EXPECT_EQ(started[0], "1 MENU_MOVE");
     EXPECT_EQ(started[1], "2 MENU_PRESS");
+    // CLOVER's hop pushes 240 up against a gravity of 20 from its second update: it is back
+    // on the ground after n updates where 240n = 20n(n-1)/2, n = 25, and sits down (the
+    // sound of its landing) 25 frames after the hop.
     EXPECT_EQ(std::vector<std::string>(started.end() - 3, started.end()),
-              (std::vector<std::string>{"100 JUMP", "100 HOP", "116 LAND"}));
+              (std::vector<std::string>{"100 JUMP", "100 HOP", "125 LAND"}));
 }
 
 } // namespace
