@@ -20,8 +20,8 @@ std::string fileBytes(const std::string& path) {
 
 // The screenshot of the last of frames, packed or not.
 std::string shot(const std::string& fixture, int frames, bool packed) {
-    std::vector<std::string> args{"--frames", std::to_string(frames), "--unpaced",
-                                  "--screenshot", "shot.png"};
+    std::vector<std::string> args{"--frames", std::to_string(frames), "--unpaced", "--screenshot",
+                                  "shot.png"};
     if (!packed) args.push_back("--no-atlas");
     EngineRun run = runEngineBinary(fixture, args);
     EXPECT_EQ(run.status, 0) << run.err;
