@@ -154,16 +154,6 @@ void callTrigger(ScriptContainer& container, int index) {
     if (!function.empty()) callFunction(luaState(), function.id(), 0);
 }
 
-void callTriggerAsSelf(ScriptContainer& container, int index, const RegistryRef& self) {
-    SelfScope scope(luaState(), self);
-    callTrigger(container, index);
-}
-
-void callTriggerAsSelf(ScriptContainer& container, int index, int selfId) {
-    SelfScope scope(luaState(), selfId);
-    callTrigger(container, index);
-}
-
 void containerAppendInstalled(ScriptContainer& container, InstalledScript script) {
     script.serial = container.nextSerial++;
     arrayAppend(container.installed, script);

@@ -25,7 +25,9 @@
 
 #include "core/array.h"
 #include "defs/property_path.h"
+#include "script/binding.h"
 #include "script/element.h"
+#include "script/lua_state.h"
 #include "script/refs.h"
 
 struct lua_State;
@@ -105,8 +107,11 @@ void containerTick(ScriptContainer& container);
 // Calls the trigger with no arguments when it is set. The caller sets "self".
 void callTrigger(ScriptContainer& container, int index);
 // The same with "self" set to the value of the reference, and nil afterwards.
-void callTriggerAsSelf(ScriptContainer& container, int index, const RegistryRef& self);
-void callTriggerAsSelf(ScriptContainer& container, int index, int selfId);
+template <void (*Drop)(lua_State*, int)>
+void callTriggerAsSelf(ScriptContainer& container, int index, const BasicRef<Drop>& self) {
+    SelfScope scope(luaState(), self);
+    callTrigger(container, index);
+}
 
 // ---------------------------------------------------------------------------------------
 // The installed list, as the script element changes it. Appending and replacing give the

@@ -31,7 +31,7 @@ MenuInstance& menuOf(const StageEntry& entry) {
 
 // Scripts of the menu run with self set to its element.
 void runTrigger(MenuInstance& menu, int trigger) {
-    callTriggerAsSelf(*menu.scripts, trigger, menu.element.id());
+    callTriggerAsSelf(*menu.scripts, trigger, menu.element);
 }
 
 // A name with a zero byte inside names no menu: object names are C strings.

@@ -57,7 +57,7 @@ struct MenuInstance {
     CameraTarget cameraTarget;            // what cameras attached to the menu follow
     Canvas* canvas = nullptr;             // a MENU canvas, attached while the menu runs
     Keymap* keymap = nullptr;             // the menu's own, owned
-    int keymapHandle = -2;                // the cached "keymap" element
+    CachedElement keymapHandle;           // the cached "keymap" element
     MenuAppearance appearance;
     Mint* selected = nullptr;               // the selected mint, or null
     RegistryRef selectedRef;                // keeps the selected mint's element alive

@@ -164,7 +164,7 @@ void menuUpdate(MenuInstance& menu) {
     lua_State* L = luaState();
     InputSnapshot& input = frameInput();
     {
-        SelfScope self(L, menu.element.id());
+        SelfScope self(L, menu.element);
         callTrigger(*menu.scripts, STAGE_TRIGGER_ACTIVE);
         containerTick(*menu.scripts);
         if (input.inputAllowed) runKeymap(menu, input);

@@ -26,26 +26,6 @@ void raiseGuardError(lua_State* L, const GuardRule& rule, const std::string& mes
     __builtin_unreachable();
 }
 
-void setSelf(lua_State* L, const RegistryRef& ref) {
-    ref.push(L);
-    lua_setglobal(L, "self");
-}
-
-void setSelf(lua_State* L, int id) {
-    if (id == kEmptyRefId)
-        lua_pushnil(L);
-    else
-        lua_rawgeti(L, LUA_REGISTRYINDEX, id);
-    lua_setglobal(L, "self");
-}
-
-void setReferencedField(lua_State* L, int id, const char* field) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, id);
-    lua_insert(L, -2);
-    lua_setfield(L, -2, field);
-    lua_pop(L, 1);
-}
-
 void setReferencedField(lua_State* L, const RegistryRef& ref, const char* field) {
     ref.push(L);
     lua_insert(L, -2);

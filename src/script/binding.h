@@ -54,17 +54,21 @@ template <class Work> void guard(lua_State* L, const GuardRule& rule, Work&& wor
     if (!guardWork(rule, std::forward<Work>(work), &message)) raiseGuardError(L, rule, message);
 }
 
-// Sets the global "self" to the value of the reference, or to nil when it is empty.
-void setSelf(lua_State* L, const RegistryRef& ref);
-// The same for a reference kept as a raw registry id (kEmptyRefId: nil).
-void setSelf(lua_State* L, int id);
+// Sets the global "self" to the value of the reference (any owner: a plain reference or a
+// cached element), or to nil when it is empty.
+template <void (*Drop)(lua_State*, int)> void setSelf(lua_State* L, const BasicRef<Drop>& ref) {
+    ref.push(L);
+    lua_setglobal(L, "self");
+}
 
 // "self" is the value of the reference while the scope lasts, and nil after it: what a
 // stage's scripts see while the stage runs them.
 class SelfScope {
   public:
-    SelfScope(lua_State* L, const RegistryRef& ref) : L_(L) { setSelf(L, ref); }
-    SelfScope(lua_State* L, int id) : L_(L) { setSelf(L, id); }
+    template <void (*Drop)(lua_State*, int)>
+    SelfScope(lua_State* L, const BasicRef<Drop>& ref) : L_(L) {
+        setSelf(L, ref);
+    }
     ~SelfScope() { setSelf(L_, RegistryRef()); }
     SelfScope(const SelfScope&) = delete;
     SelfScope& operator=(const SelfScope&) = delete;
@@ -75,6 +79,5 @@ class SelfScope {
 
 // Pops the value on top of the stack into field of the table held by the reference.
 void setReferencedField(lua_State* L, const RegistryRef& ref, const char* field);
-void setReferencedField(lua_State* L, int id, const char* field);
 
 } // namespace qm

@@ -285,29 +285,6 @@ int nextTableKey(lua_State* L, const RegistryRef& ref) {
     return 1;
 }
 
-int readTableKey(lua_State* L, int id) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, id);
-    lua_pushvalue(L, 2);
-    lua_gettable(L, -2);
-    return 1;
-}
-
-void writeTableKey(lua_State* L, int id) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, id);
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, 3);
-    lua_settable(L, -3);
-    lua_pop(L, 1);
-}
-
-int nextTableKey(lua_State* L, int id) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, id);
-    lua_pushvalue(L, 2);
-    if (lua_next(L, -2)) return 2;
-    lua_pushnil(L);
-    return 1;
-}
-
 bool writeThroughMask(lua_State* L, const char* maskName) {
     int top = lua_gettop(L);
     if (!lua_getmetatable(L, 1)) return false;

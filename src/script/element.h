@@ -128,9 +128,6 @@ int elementBackingNext(lua_State* L);
 int readTableKey(lua_State* L, const RegistryRef& ref);
 void writeTableKey(lua_State* L, const RegistryRef& ref);
 int nextTableKey(lua_State* L, const RegistryRef& ref);
-int readTableKey(lua_State* L, int id);
-void writeTableKey(lua_State* L, int id);
-int nextTableKey(lua_State* L, int id);
 
 // The write of (1, 2, 3) through the mask of the metatable of argument 1: "newindexmask",
 // or the mask stored under maskName. Calls the entry for key 2 and returns true when there

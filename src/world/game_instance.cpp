@@ -39,13 +39,6 @@ void dropStorageCache() {
     clearStorageCache();
 }
 
-void setTableField(lua_State* L, int table, const char* key) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, table);
-    lua_insert(L, -2);
-    lua_setfield(L, -2, key);
-    lua_pop(L, 1);
-}
-
 // The game's own side of becoming the running game: ActiveGame, the game table, the folders
 // and the registry.
 void becomeActive(lua_State* L, GameInstance& game) {
@@ -57,19 +50,19 @@ void becomeActive(lua_State* L, GameInstance& game) {
     pushGameHandle(L, game);
     lua_pushvalue(L, -1);
     lua_setglobal(L, "ActiveGame");
-    game.handle = luaL_ref(L, LUA_REGISTRYINDEX);
+    game.handle = takeRef(L);
     dropStorageCache();
     lua_newtable(L);
     lua_pushstring(L, game.definition->name.c_str());
     lua_setfield(L, -2, "name");
-    game.table = luaL_ref(L, LUA_REGISTRYINDEX);
+    game.table = takeRef(L);
 }
 
 void addMaps(lua_State* L, GameInstance& game, ObjectList& maps) {
     for (uint64_t i = 0; i < maps.count; ++i) {
         MapInstance* map = mapInstanceCreate(objectAt(maps, i));
         arc2Add(game.world, map->data.name.c_str(), map, NVar_MAPINSTANCE);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, game.mapsTable);
+        game.mapsTable.push(L);
         pushMapInstance(L, *map);
         lua_setfield(L, -2, map->data.name.c_str());
         lua_pop(L, 1);
@@ -81,7 +74,7 @@ void buildWorld(lua_State* L, GameInstance& game) {
     game.frameCounter = 0;
     game.world = arc2Create();
     lua_newtable(L);
-    game.mapsTable = luaL_ref(L, LUA_REGISTRYINDEX);
+    game.mapsTable = takeRef(L);
     addMaps(L, game, gameObjects(CONCRETE_MAP));
     addMaps(L, game, globalObjects(CONCRETE_MAP));
     if (game.world->count == 0) FATAL("Game world empty");
@@ -92,17 +85,17 @@ void buildWorld(lua_State* L, GameInstance& game) {
 
 void setUpScripts(lua_State* L, GameInstance& game) {
     pushWorldHandle(L, game);
-    setTableField(L, game.table, "world");
+    setReferencedField(L, game.table, "world");
     game.scripts = containerCopy(*game.definition->scripts);
     pushScriptContainer(L, *game.scripts);
-    setTableField(L, game.table, "scripts");
+    setReferencedField(L, game.table, "scripts");
 }
 
 void setUpScreens(lua_State* L, GameInstance& game) {
     screensFromSettings(game.screens, game.definition->screens);
     screensBuild(game.screens, &game.definition->screens, game.playerTable);
     pushScreens(L, game.screens);
-    setTableField(L, game.table, "screens");
+    setReferencedField(L, game.table, "screens");
 }
 
 const char* lookedAtName(const ScreenSlot& slot) {
@@ -128,8 +121,8 @@ void releaseGameObjects() {
 }
 
 void forgetGame(lua_State* L, GameInstance& game) {
-    luaL_unref(L, LUA_REGISTRYINDEX, game.table);
-    luaL_unref(L, LUA_REGISTRYINDEX, game.handle);
+    game.table.reset();
+    game.handle.reset();
     dropStorageCache();
     definitionState().registry.gameRunning = false;
     scriptState().folders.activeGame.reset();
@@ -246,7 +239,7 @@ void gameTearDown(GameInstance& game) {
     containerDestroy(game.scripts);
     dropPendingMoves(L, game);
     game.activity.clear();
-    luaL_unref(L, LUA_REGISTRYINDEX, game.mapsTable);
+    game.mapsTable.reset();
     staleCachedElement(L, game.worldHandle);
     arc2Destroy(game.world);
     // The music fades on over the menu the game returns to; its sounds stop as their

@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "script/element.h"
 #include "script/environment.h"
+#include "script/registry_ref.h"
 #include "world/screens.h"
 #include "world/world_maps.h"
 
@@ -33,17 +35,17 @@ struct GameInstance {
     GameDefinition* definition = nullptr;  // the GAME object it was launched from
     uint64_t frameCounter = 0;             // 0 while launching, +1 per update
     Arc2* world = nullptr;                 // map instances by name; locked after the launch
-    int mapsTable = -2;                    // registry reference: map name -> "map instance"
+    RegistryRef mapsTable;                 // map name -> "map instance"
     std::vector<int32_t> activity;         // per map in world order: kMapLookedAt or 0
     std::vector<PendingMove> pendingMoves; // applied after the draw
     ScriptContainer* scripts = nullptr;    // the game's copy of the definition's scripts
     std::vector<Player*> players;          // the active players, in the order they were added
     size_t nextPlayer = 0;                 // while players update: the next one's index
-    int playerTable = -2;                  // registry reference: name -> "player" element
+    RegistryRef playerTable;               // name -> "player" element; empty: none
     ScreenSet screens;                     // the screens and their cameras
-    int handle = -2;                       // registry reference of ActiveGame's value
-    int table = -2;                        // registry reference of the game's table
-    int worldHandle = -2;                  // the cached "world" element
+    RegistryRef handle;                    // ActiveGame's value
+    RegistryRef table;                     // the game's table
+    CachedElement worldHandle;             // the cached "world" element
     uint64_t serial = 0;                   // the launch's serial
     SavedEnvironment environment;          // the globals at the launch
 };

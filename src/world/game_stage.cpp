@@ -29,7 +29,7 @@ void createGameStage(StageEntry& entry, const StageRequest& request) {
 
 void startGameStage(StageEntry& entry, int argument) {
     GameInstance& game = gameOf(entry);
-    storeHandedOverTable(game.table, "args", argument);
+    storeHandedOverTable(game.table.id(), "args", argument);
     gameRunTrigger(game, STAGE_TRIGGER_INIT);
 }
 
@@ -52,12 +52,12 @@ void closeGameStage(StageEntry& entry) {
 
 void resumeGameStage(StageEntry& entry, int results) {
     GameInstance& game = gameOf(entry);
-    storeHandedOverTable(game.table, "results", results);
+    storeHandedOverTable(game.table.id(), "results", results);
     gameRunTrigger(game, STAGE_TRIGGER_RETURN);
 }
 
 int gameBackingTable(const StageEntry& entry) {
-    return gameOf(entry).table;
+    return gameOf(entry).table.id();
 }
 
 } // namespace

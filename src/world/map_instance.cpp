@@ -65,7 +65,7 @@ void createTable(lua_State* L, MapInstance& map) {
     lua_setfield(L, -2, "canvas");
     lua_pushstring(L, colorText(map.data.background).c_str());
     lua_setfield(L, -2, "bgColor");
-    map.table = luaL_ref(L, LUA_REGISTRYINDEX);
+    map.table = takeRef(L);
 }
 
 } // namespace
@@ -89,7 +89,7 @@ void mapInstanceDestroy(MapInstance* map) {
     lua_State* L = luaState();
     staleCachedElement(L, map->handle);
     canvasStaleHandle(L, *map->data.canvas);
-    luaL_unref(L, LUA_REGISTRYINDEX, map->table);
+    map->table.reset();
     if (map->grid.built) dropGrid(*map);
     for (ActorInstance* instance : map->instances) {
         if (instance->typeTag != CONCRETE_ACTOR) FATAL_BARE();
@@ -103,7 +103,7 @@ void releasePlacedActor(lua_State* L, ActorInstance* instance) {
     actorInstanceDetachPlayers(*instance);
     // Its cameras stay where it was last.
     camerasLoseTarget(L, instance->cameras);
-    actorInstanceDestroy(L, instance);
+    actorInstanceDestroy(instance);
 }
 
 void mapBuildGrid(MapInstance& map) {

@@ -14,6 +14,8 @@
 struct lua_State;
 
 #include "gfx/map_grid.h"
+#include "script/element.h"
+#include "script/registry_ref.h"
 #include "world/actors/body.h"
 #include "world/map_definition.h"
 #include "world/map_solidity.h"
@@ -35,8 +37,8 @@ struct MapInstance {
     MapGrid grid;                              // built while the map is looked at
     MapSolidity solidity;                      // cells as bodies meet them, made when needed
     BodyWorld bodies;                          // what the update applies, refreshed by it
-    int table = -2;                            // registry reference of the map's table
-    int handle = -2;                           // the cached "map instance" element, or -2
+    RegistryRef table;                         // the map's table
+    CachedElement handle;                      // the cached "map instance" element
 };
 
 // A map instance of an OBJECT MAP registry entry (fatal without message for anything else).

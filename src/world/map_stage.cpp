@@ -32,8 +32,8 @@ struct MapStage {
     CameraInstance* camera = nullptr;      // owned
     ViewportRectangle* viewport = nullptr; // the whole window
     int32_t screenId = -1;                 // its view of the map
-    int backing = -2;                      // registry reference of the backing table
-    int element = -2;                      // registry reference of the "stage" element
+    RegistryRef backing;                   // the backing table
+    CachedElement element;                 // the "stage" element, once started
 };
 
 MapStage& stageOf(const StageEntry& entry) {
@@ -82,7 +82,7 @@ MapStage* buildStage(lua_State* L, MapDefinition* state) {
     lua_setfield(L, -2, "map");
     lua_pushstring(L, state->name.c_str());
     lua_setfield(L, -2, "name");
-    stage->backing = luaL_ref(L, LUA_REGISTRYINDEX);
+    stage->backing = takeRef(L);
     return stage;
 }
 
@@ -116,7 +116,7 @@ void startMapStage(StageEntry& entry, int argument) {
     lua_pop(L, 1);
     if (!element || element->stale) FATAL_BARE();
     auto* stage = static_cast<MapStage*>(element->record);
-    stage->element = ref;
+    stage->element = CachedElement::adopt(ref);
     entry.object = stage;
 }
 
@@ -144,7 +144,7 @@ void closeMapStage(StageEntry& entry) {
     cameraInstanceDestroy(L, stage->camera);
     mapInstanceDestroy(stage->map);
     mapDefinitionDestroy(stage->state, false);
-    luaL_unref(L, LUA_REGISTRYINDEX, stage->backing);
+    stage->backing.reset();
     staleCachedElement(L, stage->element);
     delete stage;
     entry.object = nullptr;
@@ -160,7 +160,7 @@ void resumeMapStage(StageEntry&, int results) {
 }
 
 int mapStageBackingTable(const StageEntry& entry) {
-    return stageOf(entry).backing;
+    return stageOf(entry).backing.id();
 }
 
 MapStage& checkStage(lua_State* L) {

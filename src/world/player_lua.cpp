@@ -79,7 +79,7 @@ int setPlayerInstance(lua_State* L) {
 // Leaves the key of the active player in the game's player table on top of the stack,
 // above the table.
 void pushPlayerKey(lua_State* L, const GameInstance& game) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, game.playerTable);
+    game.playerTable.push(L);
     lua_pushnil(L);
     while (lua_next(L, -2)) {
         if (lua_rawequal(L, -1, 1)) {
@@ -195,7 +195,7 @@ Player& playerCreate(lua_State* L, const PlayerDefinition& definition) {
         lua_pushstring(L, definition.instance->c_str());
         lua_setfield(L, -2, "instance");
     }
-    made.table = luaL_ref(L, LUA_REGISTRYINDEX);
+    made.table = takeRef(L);
     return made;
 }
 

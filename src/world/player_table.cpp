@@ -66,7 +66,7 @@ void activate(lua_State* L, Player& player) {
     // While active the game's array and its instance point at the record: the element's
     // reference to itself keeps it alive until the player is deactivated.
     lua_pushvalue(L, 3);
-    player.handle = luaL_ref(L, LUA_REGISTRYINDEX);
+    player.handle = takeRef(L);
     player.state = PLAYER_ACTIVE;
 }
 
@@ -84,7 +84,7 @@ int ptableNewIndex(lua_State* L) {
     }
     if (lua_isnil(L, 2)) return luaL_error(L, "table index is nil");
     if (player) activate(L, *player);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, game->playerTable);
+    game->playerTable.push(L);
     lua_pushvalue(L, 2);
     lua_rawget(L, -2);
     if (Player* previous = toPlayer(L, -1)) gamePlayerRemove(L, *game, *previous);
@@ -103,7 +103,7 @@ bool pushTableAndKey(lua_State* L) {
     lua_settop(L, 2);
     GameInstance* game = activeGame();
     if (!game) return false;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, game->playerTable);
+    game->playerTable.push(L);
     lua_pushvalue(L, 2);
     return true;
 }
@@ -163,11 +163,11 @@ void gamePlayerRemove(lua_State* L, GameInstance& game, Player& player) {
 void gamePlayersSetUp(lua_State* L, GameInstance& game) {
     game.players.reserve(8);
     lua_newtable(L);
-    game.playerTable = luaL_ref(L, LUA_REGISTRYINDEX);
+    game.playerTable = takeRef(L);
     newElement(L, kPlayerTableType, nullptr);
     int ptable = lua_gettop(L);
     if (game.definition->players) addDefinedPlayers(L, *game.definition->players, ptable);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, game.table);
+    game.table.push(L);
     lua_pushvalue(L, ptable);
     lua_setfield(L, -2, "players");
     lua_settop(L, ptable - 1);
@@ -193,8 +193,7 @@ void gamePlayersClose(lua_State* L, GameInstance& game) {
         playerDeactivate(L, *player);
     game.players.clear();
     game.nextPlayer = 0;
-    luaL_unref(L, LUA_REGISTRYINDEX, game.playerTable);
-    game.playerTable = -2;
+    game.playerTable.reset();
 }
 
 } // namespace qm

@@ -62,9 +62,10 @@ void layOut(ViewportRectangle& rect, const SliceRect& area) {
 
 // A TRACKS name is a player's key in the game's player table before it is an instance's
 // name.
-void track(lua_State* L, CameraInstance& camera, const std::string& name, int playerTable) {
-    if (playerTable != kEmptyRefId) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, playerTable);
+void track(lua_State* L, CameraInstance& camera, const std::string& name,
+           const RegistryRef& playerTable) {
+    if (!playerTable.empty()) {
+        playerTable.push(L);
         lua_pushlstring(L, name.data(), name.size());
         lua_rawget(L, -2);
         Player* player = toPlayer(L, -1);
@@ -79,20 +80,21 @@ void track(lua_State* L, CameraInstance& camera, const std::string& name, int pl
     lua_pop(L, 1);
 }
 
-void giveCamera(ScreenSlot& slot, const ScreenSettings* settings, int32_t i, int playerTable) {
+void giveCamera(ScreenSlot& slot, const ScreenSettings* settings, int32_t i,
+                const RegistryRef& playerTable) {
     const ScreenSettings::Entry* entry = settings ? &settings->entries[i] : nullptr;
     const char* name = entry && !entry->camera.empty() ? entry->camera.c_str() : kDefaultCamera;
     slot.camera = cameraFromObject(name);
     if (!slot.camera) FATAL("Camera %s not found", name);
     lua_State* L = luaState();
     pushCameraInstance(L, *slot.camera);
-    slot.cameraRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    slot.cameraRef = takeRef(L);
     if (entry && !entry->tracks.empty()) track(L, *slot.camera, entry->tracks, playerTable);
 }
 
 void releaseSlot(ScreenSlot& slot) {
     lua_State* L = luaState();
-    luaL_unref(L, LUA_REGISTRYINDEX, slot.cameraRef);
+    slot.cameraRef.reset();
     cameraInstanceDestroy(L, slot.camera);
     if (slot.viewport) viewportRectangleDestroy(slot.viewport);
     slot = ScreenSlot{};
@@ -175,7 +177,8 @@ void screensFromSettings(ScreenSet& screens, const ScreenSettings& settings) {
     }
 }
 
-void screensBuild(ScreenSet& screens, const ScreenSettings* settings, int playerTable) {
+void screensBuild(ScreenSet& screens, const ScreenSettings* settings,
+                  const RegistryRef& playerTable) {
     for (int32_t i = 0; i < kMaxScreens; ++i) {
         ScreenSlot& slot = screens.slots[i];
         if (i >= screens.count) {

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "script/element.h"
+#include "script/registry_ref.h"
+
 struct lua_State;
 
 namespace qm {
@@ -34,7 +37,7 @@ struct ScreenSettings {
 struct ScreenSlot {
     int32_t id = -1;                       // screen id, -1 for an empty slot
     CameraInstance* camera = nullptr;      // owned
-    int cameraRef = -2;                    // registry reference of its handle
+    RegistryRef cameraRef;                 // its camera's handle; empty for an empty slot
     ViewportRectangle* viewport = nullptr; // from the viewport pool
 };
 
@@ -42,7 +45,7 @@ struct ScreenSet {
     int32_t count = 1;   // screens in use, 1 to 4
     uint32_t split = 12; // HORIZONTAL (3) or VERTICAL (12)
     ScreenSlot slots[kMaxScreens];
-    int handle = -2; // the cached "screens" element
+    CachedElement handle; // the cached "screens" element
 };
 
 // One line of a SCREENS block, its key at depth: COUNT (1 to 4, else "Invalid game screen
@@ -54,11 +57,12 @@ void screensRead(ScreenSettings& settings, PropertyPath& path, uint32_t depth, b
 // SCREENn entry that names something (1 when none does), split VERTICAL.
 void screensFromSettings(ScreenSet& screens, const ScreenSettings& settings);
 // Creates, lays out and releases slots; settings name the cameras of new slots (null:
-// DEFAULT_CAMERA) and what they track: a player of the game's player table (the registry
-// reference playerTable, kEmptyRefId while the game has none), else the first instance
-// of that name. A missing camera object is the fatal "Camera %s not
-// found", a missing target "Failed to find %s as player or instance in the game world".
-void screensBuild(ScreenSet& screens, const ScreenSettings* settings, int playerTable);
+// DEFAULT_CAMERA) and what they track: a player of the game's player table (playerTable,
+// empty while the game has none), else the first instance of that name. A missing camera object is
+// the fatal "Camera %s not found", a missing target "Failed to find %s as player or instance in the
+// game world".
+void screensBuild(ScreenSet& screens, const ScreenSettings* settings,
+                  const RegistryRef& playerTable);
 void screensDestroy(ScreenSet& screens);
 
 void pushScreens(lua_State* L, ScreenSet& screens);

@@ -33,10 +33,7 @@ ScreenSlot* slotOf(lua_State* L, ScreenSet& screens, int index) {
 }
 
 void pushSlotCamera(lua_State* L, const ScreenSlot& slot) {
-    if (slot.cameraRef == -2)
-        lua_pushnil(L);
-    else
-        lua_rawgeti(L, LUA_REGISTRYINDEX, slot.cameraRef);
+    slot.cameraRef.push(L);
 }
 
 int screensIndex(lua_State* L) {
@@ -86,7 +83,7 @@ void relayOut(ScreenSet& screens, int32_t count, uint32_t split) {
     if (count == screens.count && split == screens.split) return;
     screens.count = count;
     screens.split = split;
-    screensBuild(screens, nullptr, kEmptyRefId);
+    screensBuild(screens, nullptr, RegistryRef());
     ++graphicsState().generation;
 }
 
@@ -106,7 +103,7 @@ int setSplit(lua_State* L) {
 int screensGeti(lua_State* L) {
     ScreenSet& screens = checkScreens(L);
     int64_t next = checkClampedInteger(L, 2, -1, kMaxScreens) + 1;
-    if (next < 1 || next > kMaxScreens || screens.slots[next - 1].cameraRef == -2) return 0;
+    if (next < 1 || next > kMaxScreens || screens.slots[next - 1].cameraRef.empty()) return 0;
     lua_pushinteger(L, next);
     pushSlotCamera(L, screens.slots[next - 1]);
     return 2;

@@ -136,7 +136,7 @@ TEST_F(BindingTest, ElementTestAnswersWithoutRaising) {
 
 TEST_F(BindingTest, SelfAndReferencedFields) {
     lua_newtable(L);
-    int table = luaL_ref(L, LUA_REGISTRYINDEX);
+    RegistryRef table = takeRef(L);
     lua_pushinteger(L, 42);
     setReferencedField(L, table, "answer");
     setSelf(L, table);
@@ -145,7 +145,6 @@ TEST_F(BindingTest, SelfAndReferencedFields) {
     setSelf(L, RegistryRef());
     EXPECT_EQ(global("self"), "nil");
     EXPECT_EQ(lua_gettop(L), 0);
-    luaL_unref(L, LUA_REGISTRYINDEX, table);
 }
 
 } // namespace

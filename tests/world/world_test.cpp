@@ -229,7 +229,7 @@ TEST_F(GameWorldTest, ScreenIdsOnlyGrowAndALayoutChangeBumpsTheGeneration) {
     run("ActiveGame.screens.count = 2");
     EXPECT_EQ(screens.slots[2].id, -1);
     EXPECT_EQ(screens.slots[2].camera, nullptr);
-    EXPECT_EQ(screens.slots[2].cameraRef, -2);
+    EXPECT_TRUE(screens.slots[2].cameraRef.empty());
     EXPECT_EQ(screens.slots[2].viewport, nullptr);
     run("ActiveGame.screens.count = 3");
     EXPECT_GT(screens.slots[2].id, third);
@@ -257,11 +257,11 @@ TEST_F(GameWorldTest, ACameraLeftByAReleasedActorKeepsItsLastPositionAndMap) {
     lua_pop(L, 1);
     EXPECT_STREQ(cameraMap(*camera), "N");
     ASSERT_EQ(hero->cameras.size(), 1u);
-    EXPECT_GE(camera->attachmentRef, 0);
+    EXPECT_FALSE(camera->attachmentRef.empty());
     objects_.reset();
     gameClose(game);
     EXPECT_EQ(camera->attachment, ATTACHED_NONE);
-    EXPECT_EQ(camera->attachmentRef, -1);
+    EXPECT_TRUE(camera->attachmentRef.empty());
     EXPECT_EQ(camera->ownX, 3);
     EXPECT_EQ(camera->ownY, 4);
     EXPECT_STREQ(cameraMap(*camera), "N");

@@ -19,8 +19,8 @@ std::unordered_set<const ActorInstance*>& liveActors() {
     return actorState().liveActors;
 }
 
-int instanceTable(const ActorInstance& instance) {
-    if (instance.tableReference == -2) FATAL_BARE();
+const RegistryRef& instanceTable(const ActorInstance& instance) {
+    if (instance.tableReference.empty()) FATAL_BARE();
     return instance.tableReference;
 }
 
@@ -81,16 +81,15 @@ const ElementType kMaterialType = [] {
 
 void actorInstanceAdopt(lua_State* L, ActorInstance& instance) {
     liveActors().insert(&instance);
-    if (instance.tableReference != -2) return;
+    if (!instance.tableReference.empty()) return;
     lua_newtable(L);
     lua_pushlstring(L, instance.name.data(), instance.name.size());
     lua_setfield(L, -2, "name");
-    instance.tableReference = luaL_ref(L, LUA_REGISTRYINDEX);
+    instance.tableReference = takeRef(L);
 }
 
-void actorInstanceDestroy(lua_State* L, ActorInstance* instance) {
+void actorInstanceDestroy(ActorInstance* instance) {
     liveActors().erase(instance);
-    if (instance->tableReference != -2) luaL_unref(L, LUA_REGISTRYINDEX, instance->tableReference);
     delete instance;
 }
 

@@ -20,7 +20,7 @@ extern const ElementType kMaterialType;
 void actorInstanceAdopt(lua_State* L, ActorInstance& instance);
 // Leaves the live set and releases the record with its table and metadata references. Its
 // players and cameras must have let go of it first (releasePlacedActor).
-void actorInstanceDestroy(lua_State* L, ActorInstance* instance);
+void actorInstanceDestroy(ActorInstance* instance);
 
 bool actorInstanceLive(const void* pointer);
 // The live actor at arg, or the Lua argument error "Stale actor instance" for anything that

@@ -46,7 +46,7 @@ struct ActorInstance {
     IntPair velocity;                        // 1/60 pixel per update
     IntPair acceleration;                    // 1/60 pixel per update per update
     uint32_t stateFlags = 0;                 // the bits conditions test (body.h, hits.h)
-    int tableReference = -2;                 // the instance's Lua table, or -2
+    RegistryRef tableReference;              // the instance's Lua table, once placed
     ActorObject* parent = nullptr;           // INSTANCE_OF
     ActionStack actions;                     // running actions, slot 0 the newest
     ActionIntent intent;                     // what the controls ask for; one held byte per action

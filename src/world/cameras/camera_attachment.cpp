@@ -105,16 +105,15 @@ void cameraAttach(lua_State* L, CameraInstance& camera, int32_t kind, void* targ
     camera.attachment = kind;
     camera.target = target;
     kAttachmentHandlers[kind]->cameras(target).push_back(&camera);
-    camera.attachmentRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    camera.attachmentRef = takeRef(L);
 }
 
-void cameraDetach(lua_State* L, CameraInstance& camera, int mode) {
+void cameraDetach(lua_State*, CameraInstance& camera, int mode) {
     if (camera.attachment == ATTACHED_NONE) return;
     const AttachmentHandlers& handlers = handlersOf(camera);
     if (mode & DETACH_RESET) takeOverTarget(camera, handlers);
     if (mode & DETACH_LEAVE) std::erase(handlers.cameras(camera.target), &camera);
-    if (L) luaL_unref(L, LUA_REGISTRYINDEX, camera.attachmentRef);
-    camera.attachmentRef = -1;
+    camera.attachmentRef.reset();
     camera.attachment = ATTACHED_NONE;
     camera.target = nullptr;
 }
@@ -129,12 +128,7 @@ void cameraInstanceDestroy(lua_State* L, CameraInstance* camera) {
     if (!camera) return;
     if (graphicsState().camera.camera == camera) FATAL_BARE();
     cameraDetach(L, *camera, DETACH_LEAVE);
-    if (camera->handle != -2) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, camera->handle);
-        static_cast<ElementUserdata*>(lua_touserdata(L, -1))->stale = true;
-        lua_pop(L, 1);
-        luaL_unref(L, LUA_REGISTRYINDEX, camera->handle);
-    }
+    staleCachedElement(L, camera->handle);
     delete camera;
 }
 

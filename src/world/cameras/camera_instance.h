@@ -18,6 +18,8 @@
 
 #include "defs/easing.h"
 #include "gfx/viewport.h"
+#include "script/element.h"
+#include "script/registry_ref.h"
 
 struct lua_State;
 
@@ -45,7 +47,7 @@ struct CameraInstance {
     int32_t viewX = kLengthUncached; // window pixels; unset until the first update
     int32_t viewY = kLengthUncached;
     int32_t attachment = ATTACHED_NONE; // CameraAttachment
-    int attachmentRef = -1;             // keeps the target's handle alive, -1: none
+    RegistryRef attachmentRef;          // keeps the target's handle alive; empty: none
     void* target = nullptr;             // ActorInstance or CameraTarget
     int32_t ownX = 0;                   // own position in world pixels (kind 0)
     int32_t ownY = 0;
@@ -56,7 +58,7 @@ struct CameraInstance {
     EaseState easing[4];                  // by CameraEasing
     uint32_t windowStamp = 0;             // generation the points were converted in
     std::vector<ViewportPosition> points; // the tracker points, resolved per generation
-    int handle = -2;                      // the cached "camera instance" element
+    CachedElement handle;                 // the cached "camera instance" element
 };
 
 // A camera of a CAMERA definition that must be a point tracker with points (fatal

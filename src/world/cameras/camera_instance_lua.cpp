@@ -102,10 +102,7 @@ int cameraChange(lua_State* L) {
 
 int attachmentField(lua_State* L, void* record) {
     auto& camera = *static_cast<CameraInstance*>(record);
-    if (camera.attachmentRef < 0)
-        lua_pushnil(L);
-    else
-        lua_rawgeti(L, LUA_REGISTRYINDEX, camera.attachmentRef);
+    camera.attachmentRef.push(L);
     return 1;
 }
 

@@ -24,6 +24,7 @@
 
 #include "defs/keys.h"
 #include "defs/object_handlers.h"
+#include "script/element.h"
 #include "script/registry_ref.h"
 
 struct lua_State;
@@ -106,6 +107,6 @@ extern const ObjectHandlers kKeymapObjectHandlers;
 // keymap:Change(element) takes over a KEYMAP object's bindings. Its owner caches it in ref
 // and makes it stale when the keymap goes away (staleCachedElement).
 extern const ElementType kKeymapType;
-void pushKeymap(lua_State* L, int& ref, Keymap& keymap);
+void pushKeymap(lua_State* L, CachedElement& ref, Keymap& keymap);
 
 } // namespace qm

@@ -163,7 +163,7 @@ const ElementType kKeymapType = [] {
     return type;
 }();
 
-void pushKeymap(lua_State* L, int& ref, Keymap& keymap) {
+void pushKeymap(lua_State* L, CachedElement& ref, Keymap& keymap) {
     pushCachedElement(L, ref, kKeymapType, &keymap);
 }
 

@@ -104,8 +104,8 @@ void readPlayerEntry(Dictionary& players, const char* name, PropertyPath& path, 
 }
 
 void pushPlayerTable(lua_State* L, const Player& player) {
-    if (player.table == -2) FATAL_BARE();
-    lua_rawgeti(L, LUA_REGISTRYINDEX, player.table);
+    if (player.table.empty()) FATAL_BARE();
+    player.table.push(L);
 }
 
 void playerAttach(lua_State* L, Player& player, ActorInstance& instance) {
@@ -135,18 +135,14 @@ void playerDeactivate(lua_State* L, Player& player) {
     // Nothing of the engine points at an inactive player any more (cameras attached to it
     // hold references of their own), so only scripts keep it: once none does, it is
     // collected, and a game's players do not outlive it by the thousand.
-    luaL_unref(L, LUA_REGISTRYINDEX, player.handle);
-    player.handle = -2;
+    player.handle.reset();
 }
 
 void playerDestroy(lua_State* L, Player* player) {
     camerasLoseTarget(L, player->cameraTarget.cameras);
     leaveInstance(*player);
-    if (L) {
-        staleCachedElement(L, player->keymapHandle);
-        luaL_unref(L, LUA_REGISTRYINDEX, player->table);
-        luaL_unref(L, LUA_REGISTRYINDEX, player->handle);
-    }
+    // Its table and handle go with the record (only forgotten while the state closes).
+    if (L) staleCachedElement(L, player->keymapHandle);
     delete player;
 }
 

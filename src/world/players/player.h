@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "script/element.h"
+#include "script/registry_ref.h"
 #include "world/cameras/camera_attachment.h"
 #include "world/players/keymap.h"
 
@@ -57,9 +59,9 @@ struct Player {
 
     int32_t state = PLAYER_INACTIVE;   // PlayerState
     Keymap keymap;                     // its own copy of the definition's keymap
-    int handle = -2;                   // registry reference of its own element, while active
-    int table = -2;                    // registry reference of its table
-    int keymapHandle = -2;             // the cached "keymap" element of keymap
+    RegistryRef handle;                // its own element, while active
+    RegistryRef table;                 // its table
+    CachedElement keymapHandle;        // the cached "keymap" element of keymap
     ActorInstance* instance = nullptr; // the actor it controls while active, or null
     CameraTarget cameraTarget{{}, &instance, nullptr}; // what cameras attached to it follow
 };

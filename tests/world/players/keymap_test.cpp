@@ -55,7 +55,7 @@ class KeymapTest : public ObjectsTest {
     }
     void dropHandle() { staleCachedElement(L, handle_); }
 
-    int handle_ = -2;
+    CachedElement handle_;
 };
 
 constexpr const char* kPad = "KEYMAP OBJECT\n"
