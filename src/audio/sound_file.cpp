@@ -1,5 +1,6 @@
 #include "audio/sound_file.h"
 
+#include <memory>
 #include <string>
 
 #include "audio/audio.h"
@@ -39,12 +40,9 @@ Mix_Chunk* decodeBytes(const char* path, const void* bytes, std::size_t size) {
 
 Mix_Chunk* decodeSoundFile(const char* path) {
     std::size_t size = 0;
-    void* bytes = readSoundFile(path, size);
-    Mix_Chunk* chunk = nullptr;
-    int failed = tryFrame(0, nullptr, [&] { chunk = decodeBytes(path, bytes, size); });
-    SDL_free(bytes);
-    if (failed) RAISE(ERROR_RECOVERABLE, "%s", latestMessage());
-    return chunk;
+    // A raise unwinds through here: the bytes go with the owner either way.
+    std::unique_ptr<void, decltype(&SDL_free)> bytes(readSoundFile(path, size), SDL_free);
+    return decodeBytes(path, bytes.get(), size);
 }
 
 MusicTrack::~MusicTrack() {

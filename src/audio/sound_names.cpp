@@ -56,10 +56,9 @@ void checkSoundNames() {
 void checkSoundName(const SoundName& name) {
     if (name.name.empty() || findNamed(name)) return;
     const char* kind = name.type == CONCRETE_MUSIC ? "music" : "sound";
-    if (tryFrame(0, name.context.c_str(), [&] {
-            RAISE(ERROR_RECOVERABLE, "No %s object with name %s found", kind, name.name.c_str());
-        }) != 0)
-        FRAME_FATAL();
+    FATAL_IN_CONTEXT(name.context.c_str(), [&] {
+        RAISE(ERROR_RECOVERABLE, "No %s object with name %s found", kind, name.name.c_str());
+    });
 }
 
 void playNamedSound(const SoundName& name) {

@@ -122,6 +122,14 @@ template <class Work> int tryFrame(uint32_t mask, const char* context, Work&& wo
     return 0;
 }
 
+// Runs work inside a frame with the context in front of whatever it raises, and makes any
+// raise fatal, reported from the caller's location (frameTag, frameLine): how readers of
+// definitions locate their reports. Use through FATAL_IN_CONTEXT.
+template <class Work>
+void runInContext(const char* context, SourceTag frameTag, unsigned frameLine, Work&& work) {
+    if (tryFrame(0, context, std::forward<Work>(work)) != 0) fatalReport(true, frameTag, frameLine);
+}
+
 } // namespace qm
 
 // Each source file defines its own kSourceTag (15 hexadecimal digits, unique) in an
@@ -132,3 +140,5 @@ template <class Work> int tryFrame(uint32_t mask, const char* context, Work&& wo
 #define FATAL_BARE() RAISE_BARE(::qm::ERROR_FATAL)
 // A frame's handler met a class it does not handle: report from the frame's own location.
 #define FRAME_FATAL() ::qm::fatalReport(true, kSourceTag, __LINE__)
+// Work run under a context, any raise fatal from here (runInContext).
+#define FATAL_IN_CONTEXT(context, work) ::qm::runInContext((context), kSourceTag, __LINE__, (work))

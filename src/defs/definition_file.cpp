@@ -72,9 +72,9 @@ void interpretGroupRecord(GroupRecord& record, GameObject& out) {
     // straight from a text file.
     char context[kErrorMessageSize] = "";
     if (file) std::snprintf(context, sizeof context, "%s,%d: %s: ", file, record.line, object.name);
-    if (tryFrame(0, context, [&] { createObjectShell(object, file); }) != 0) FRAME_FATAL();
+    FATAL_IN_CONTEXT(context, [&] { createObjectShell(object, file); });
     walkDefinitionTree(record.tree, &object, interpretProperty);
-    if (tryFrame(0, context, [&] { completeObject(object); }) != 0) FRAME_FATAL();
+    FATAL_IN_CONTEXT(context, [&] { completeObject(object); });
     out = object;
     guard.done = true;
 }

@@ -230,7 +230,7 @@ void TextReader::fillRecord(uint32_t abstractType, uint32_t concreteType) {
     *object_ = gameObjectCreate(abstractType, concreteType, name);
     char context[kErrorMessageSize];
     std::snprintf(context, sizeof context, "%s,%d: %s: ", name_, headerLine_, name);
-    if (tryFrame(0, context, [&] { createObjectShell(*object_, name_); }) != 0) FRAME_FATAL();
+    FATAL_IN_CONTEXT(context, [&] { createObjectShell(*object_, name_); });
 }
 
 void TextReader::readProperty(const Indentation& indentation) {
@@ -293,7 +293,7 @@ void TextReader::completeGroup() {
     if (mode_ == ReadObjects) {
         char context[kErrorMessageSize];
         std::snprintf(context, sizeof context, "%s,%d: %s: ", name_, headerLine_, groupName());
-        if (tryFrame(0, context, [&] { completeObject(*object_); }) != 0) FRAME_FATAL();
+        FATAL_IN_CONTEXT(context, [&] { completeObject(*object_); });
     }
     building_ = false;
     if (mode_ == ReadTrees) {

@@ -176,7 +176,7 @@ void finishEach(NamedRecords<Record>& records, const char* kind, Finish finish) 
         Record& record = records.at(i);
         char context[kErrorMessageSize];
         std::snprintf(context, sizeof context, "%s %s: ", kind, record.name.c_str());
-        if (tryFrame(0, context, [&] { finish(record); }) != 0) FRAME_FATAL();
+        FATAL_IN_CONTEXT(context, [&] { finish(record); });
     }
 }
 
