@@ -43,6 +43,8 @@ void makeCurrent(GraphicsState& g, const DrawFrame& frame) {
     if (s.drawable) {
         SDL_Rect rect{s.clip.x, s.clip.y, s.clip.w, s.clip.h};
         SDL_RenderSetClipRect(g.renderer, &rect);
+        s.rendererClip = s.clip;
+        s.clipSet = true;
     }
 }
 

@@ -38,6 +38,10 @@ struct ScreenState {
     PixelRect area;                              // origin and size of that viewport
     bool cameraInEffect = false;                 // that viewport lies inside a camera
     bool drawable = false;                       // false while the clip is empty
+    // The renderer's clip as last set, kept here so that culling each draw does not ask the
+    // renderer for it; clipSet is false until a drawable frame has been made current.
+    PixelRect rendererClip;
+    bool clipSet = false;
 };
 
 struct CameraDrawState {

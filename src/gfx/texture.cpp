@@ -136,10 +136,9 @@ Orientation orientationOf(uint8_t transform, int w, int h) {
 // dest's corner (the turns' centres keep the top-left corner in place); one pixel more on
 // every side allows for the rounding of the turn. What lies wholly outside the clip is not
 // handed to the renderer at all, which would have drawn nothing of it.
-bool reachesClip(SDL_Renderer* renderer, const SDL_Rect& dest, uint8_t transform) {
-    if (!SDL_RenderIsClipEnabled(renderer)) return true;
-    SDL_Rect c;
-    SDL_RenderGetClipRect(renderer, &c);
+bool reachesClip(const ScreenState& screen, const SDL_Rect& dest, uint8_t transform) {
+    if (!screen.clipSet) return true;
+    const PixelRect& c = screen.rendererClip;
     int64_t w = dest.w, h = dest.h, x = dest.x, y = dest.y;
     if (transform & (TRANSFORM_ROTATE_90 | TRANSFORM_ROTATE_180 | TRANSFORM_ROTATE_270)) {
         w = h = std::max(w, h) + 2;
@@ -184,7 +183,7 @@ void drawTextureFrame(const TextureRef& ref, const DrawOptions* options, int32_t
         FATAL_BARE();
     const TextureFrame& frame = ref.set->frames[ref.frame];
     SDL_Rect dest{at.x, at.y, frame.width * g.scale, frame.height * g.scale};
-    if (!reachesClip(g.renderer, dest, ref.transform)) return;
+    if (!reachesClip(g.screen, dest, ref.transform)) return;
     if (options && options->background.present) fillRect(g.renderer, dest, options->background);
     if (!frame.texture) return;
     bool tinted = options && options->tint.present;

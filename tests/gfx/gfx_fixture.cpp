@@ -54,6 +54,7 @@ uint32_t GraphicsTest::pixelAt(int x, int y) {
 void GraphicsTest::clear() {
     SDL_Renderer* renderer = graphicsState().renderer;
     SDL_RenderSetClipRect(renderer, nullptr);
+    graphicsState().screen.clipSet = false;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
 }
