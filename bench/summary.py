@@ -86,7 +86,7 @@ def main():
     if args.engine and args.baseline:
         import frame_bench
         frame = frame_bench.FrameFigure(["--engine", args.engine, "--baseline", args.baseline])
-        figures.append(Figure("P1", "frame", "engine/baseline", "<=", 1.15,
+        figures.append(Figure("P1", "frame", "engine/baseline", "<=", 1.05,
                               frame.engine, frame.baseline, unit="us"))
         figures.append(Figure("P9", "frame", "p99/median gl", "<=", 2.0,
                               frame.gl_p99, frame.gl_median))

@@ -42,7 +42,7 @@ void runFrame(const LoopControl& control) {
     drawStages();
     if (control.trace) traceWorldFrame(*control.trace, frameNumber);
     if (control.capture) captureFrame(*control.capture);
-    SDL_RenderPresent(graphicsState().renderer);
+    presentFrame(graphicsState().renderer, graphicsState().pacer);
     if (control.frameTimes) {
         const int64_t cpuNs =
             static_cast<int64_t>(std::clock() - startCpu) * (1000000000 / CLOCKS_PER_SEC);

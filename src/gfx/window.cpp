@@ -91,6 +91,7 @@ void graphicsStartup() {
     SDL_SetRenderDrawBlendMode(g.renderer, SDL_BLENDMODE_BLEND);
     SDL_RenderClear(g.renderer);
     SDL_RenderPresent(g.renderer);
+    g.pacer = framePacerCreate(g.renderer);
     g.screen = ScreenState{};
     g.screen.windowWidth = g.screen.pictureWidth = w;
     g.screen.windowHeight = g.screen.pictureHeight = h;
@@ -112,6 +113,8 @@ void graphicsShutdown() {
     viewportPoolsDestroy();
     atlasCloseScope(g.atlas);
     if (!g.renderer || !g.window) FATAL_BARE();
+    framePacerDestroy(g.pacer);
+    g.pacer = nullptr;
     SDL_DestroyRenderer(g.renderer);
     SDL_DestroyWindow(g.window);
     g.renderer = nullptr;

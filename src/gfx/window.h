@@ -15,6 +15,7 @@
 #include <string>
 
 #include "gfx/atlas.h"
+#include "gfx/frame_pacing.h"
 #include "gfx/screen.h"
 
 namespace qm {
@@ -60,6 +61,7 @@ struct WindowBackend {
 struct GraphicsState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    FramePacer* pacer = nullptr; // null where the renderer's frames are not paced
     WindowSettings settings;
     WindowBackend backend;
     ScreenState screen;
