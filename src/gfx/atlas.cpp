@@ -63,6 +63,19 @@ void kindOf(SDL_Renderer* renderer, SDL_Surface* surface, Uint32& format, SDL_Bl
     SDL_DestroyTexture(probe);
 }
 
+// Whether every pixel of the surface (in a format with an alpha channel) is fully opaque.
+bool everyPixelOpaque(const SDL_Surface* surface) {
+    const SDL_PixelFormat* f = surface->format;
+    if (f->Amask == 0 || f->BytesPerPixel != 4) return false;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] & f->Amask) != f->Amask) return false;
+    }
+    return true;
+}
+
 // A page starts with every pixel zero (transparent where the format has alpha).
 std::shared_ptr<AtlasPage> newPage(SDL_Renderer* renderer, Uint32 format, SDL_BlendMode blend,
                                    int size) {
@@ -124,6 +137,13 @@ PackedPicture atlasPack(SDL_Renderer* renderer, AtlasScope& scope, SDL_Surface* 
     Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     kindOf(renderer, surface, format, blend);
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> converted(
+        SDL_ConvertSurfaceFormat(surface, format, 0), SDL_FreeSurface);
+    if (!converted) FATAL("%s", SDL_GetError());
+    // Blending a fully opaque picture gives its own pixels, so it goes to a page drawn
+    // without blending, which renderers copy faster (GL ones skip reading what is behind).
+    if (blend == SDL_BLENDMODE_BLEND && everyPixelOpaque(converted.get()))
+        blend = SDL_BLENDMODE_NONE;
     std::shared_ptr<AtlasPage>& page = openPage(scope, format, blend);
     SDL_Point at{};
     if (!page || !findPlace(*page, w, h, at)) {
@@ -134,10 +154,7 @@ PackedPicture atlasPack(SDL_Renderer* renderer, AtlasScope& scope, SDL_Surface* 
         if (!findPlace(*page, w, h, at)) FATAL_BARE();
     }
     SDL_Rect source{at.x, at.y, w, h};
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, format, 0);
-    if (!converted) FATAL("%s", SDL_GetError());
     int updated = SDL_UpdateTexture(page->texture, &source, converted->pixels, converted->pitch);
-    SDL_FreeSurface(converted);
     if (updated != 0) FATAL("%s", SDL_GetError());
     return PackedPicture{page->texture, source, page};
 }

@@ -157,6 +157,31 @@ TEST_F(TextureTest, PicturesShareAnAtlasPageEachInItsOwnRectangle) {
     EXPECT_EQ(pixelAt(4, 7), kWhite);
 }
 
+// A fully opaque picture goes to a page drawn without blending, which draws the same
+// pixels; a picture with any transparent pixel keeps a blended page and shows what is
+// behind it there.
+TEST_F(TextureTest, OpaquePicturesShareAPageDrawnWithoutBlending) {
+    TextureRef opaque = quad();
+    auto set = textureSetCreate(1);
+    textureSetAdd(*set, kUnspecifiedSize, kUnspecifiedSize,
+                  writePng("holed.png", 2, 1, {kGreen, 0x00000000u}).c_str());
+    SDL_Texture* opaquePage = opaque.set->frames[0].texture;
+    SDL_Texture* holedPage = set->frames[0].texture;
+    ASSERT_NE(opaquePage, holedPage);
+    SDL_BlendMode mode = SDL_BLENDMODE_INVALID;
+    SDL_GetTextureBlendMode(opaquePage, &mode);
+    EXPECT_EQ(mode, SDL_BLENDMODE_NONE);
+    SDL_GetTextureBlendMode(holedPage, &mode);
+    EXPECT_EQ(mode, SDL_BLENDMODE_BLEND);
+    fullViewport();
+    drawTextureFrame(opaque, nullptr, 0, 0, 1.0);
+    drawTextureFrame(TextureRef{set.get(), 0, 0}, nullptr, 0, 0, 1.0);
+    EXPECT_EQ(pixelAt(1, 1), kGreen); // the holed picture's opaque pixel over red
+    EXPECT_EQ(pixelAt(4, 1), kGreen); // its transparent pixel shows the quad's green
+    EXPECT_EQ(pixelAt(1, 4), kBlue);
+    EXPECT_EQ(pixelAt(4, 4), kWhite);
+}
+
 // A picture wider than a page keeps a texture of its own and still draws whole.
 TEST_F(TextureTest, APictureLargerThanAPageHasItsOwnTexture) {
     TextureRef small = quad();
