@@ -7,16 +7,16 @@
 namespace qm {
 namespace {
 
-// A window and renderer on SDL's offscreen video driver, whose accelerated renderers are
-// GL ones; the test's own main chose the dummy driver for the rest of the suite.
-class OffscreenRenderer {
+// A window and renderer on the given video driver. SDL's offscreen driver has GL
+// renderers as its accelerated ones; the dummy driver has only the software renderer.
+class DriverRenderer {
   public:
-    explicit OffscreenRenderer(uint32_t flags) {
-        if (SDL_VideoInit("offscreen") != 0) return;
+    DriverRenderer(const char* driver, uint32_t flags) {
+        if (SDL_VideoInit(driver) != 0) return;
         window = SDL_CreateWindow("pacing", 0, 0, 32, 32, 0);
         if (window) renderer = SDL_CreateRenderer(window, -1, flags);
     }
-    ~OffscreenRenderer() {
+    ~DriverRenderer() {
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         SDL_VideoQuit();
@@ -36,7 +36,10 @@ uint32_t pixelAt(SDL_Renderer* renderer, int x, int y) {
 // the window with its own colour, and the colour read back after the present and the
 // wait for the frame before is that frame's.
 TEST(PresentPacing, PacedFramesOnAGlRendererShowWhatWasDrawn) {
-    OffscreenRenderer gl(SDL_RENDERER_ACCELERATED);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the GL driver SDL loads keeps allocations the leak checker reports";
+#endif
+    DriverRenderer gl("offscreen", SDL_RENDERER_ACCELERATED);
     if (!gl.renderer) GTEST_SKIP() << "no accelerated renderer here: " << SDL_GetError();
     FramePacer* pacer = framePacerCreate(gl.renderer);
     ASSERT_TRUE(framePacerActive(pacer)) << "GL renderers with sync objects are paced";
@@ -51,7 +54,7 @@ TEST(PresentPacing, PacedFramesOnAGlRendererShowWhatWasDrawn) {
 }
 
 TEST(PresentPacing, TheSoftwareRendererIsNotPaced) {
-    OffscreenRenderer software(SDL_RENDERER_SOFTWARE);
+    DriverRenderer software("dummy", SDL_RENDERER_SOFTWARE);
     ASSERT_NE(software.renderer, nullptr) << SDL_GetError();
     FramePacer* pacer = framePacerCreate(software.renderer);
     EXPECT_FALSE(framePacerActive(pacer));
