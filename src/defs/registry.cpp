@@ -69,7 +69,12 @@ GameObject* findIn(ObjectSet& set, const char* name, uint32_t first, uint32_t la
 } // namespace
 
 void noteObjectPlace(const GameObject& object, const char* file, int32_t line) {
-    if (!object.name || !file) return;
+    if (!object.name) return;
+    if (!file) {
+        // A script's object has no place; its name may reuse the memory of a freed one's.
+        forgetObjectPlace(object);
+        return;
+    }
     definitionState().objectPlaces[object.name] = std::string(file) + "," + std::to_string(line);
 }
 

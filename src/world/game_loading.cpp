@@ -67,8 +67,10 @@ void createGathered(uint32_t abstractType, uint32_t concreteType, ObjectList* ke
         releaseRecord(block[i]);
         if (keep)
             registerObjects(*keep, &object, 1, 0);
-        else if (object.name)
+        else if (object.name) {
+            forgetObjectPlace(object);
             TRACKED_FREE(object.name);
+        }
     }
     if (block) TRACKED_FREE(block);
 }
