@@ -7,7 +7,6 @@
 #include "core/memory.h"
 #include "defs/lua_definitions.h"
 #include "defs/object_handlers.h"
-#include "defs/property_site.h"
 #include "defs/registry.h"
 #include "defs/text_reader.h"
 #include "platform/platform.h"
@@ -79,7 +78,6 @@ void interpretGroupRecord(GroupRecord& record, GameObject& out) {
     GameObject object = gameObjectCreate(record.abstractType, record.concreteType,
                                          copyObjectName(record.name ? record.name : ""));
     InterpretGuard guard{record, object};
-    GroupSitesScope sites;
     const char* file = groupFileName(record);
     noteObjectPlace(object, file, record.line);
     // Creating and completing report with the group's context, as they do for a group read

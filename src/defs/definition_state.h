@@ -22,7 +22,6 @@ struct DefinitionState {
     const ObjectHandlers* handlers[kAbstractTypeCount][kConcreteTypeCount]{};
     char elementTypeName[64] = {}; // elementTypeName's result
     PropertySite site;             // the property being interpreted (property_site.h)
-    GroupSites groupSites;         // the group being read: first line of each top-level key
     // Where each object read from a file was defined ("FILE,LINE" of its header), by its
     // name's tracked pointer, which stays with the object wherever its record is copied.
     std::unordered_map<const char*, std::string> objectPlaces;

@@ -12,32 +12,15 @@ const PropertySite& currentPropertySite() {
 }
 
 PropertySiteScope::PropertySiteScope(PropertySite site)
-    : saved_(std::exchange(definitionState().site, std::move(site))) {
-    DefinitionState& state = definitionState();
-    for (const PropertySite& kept : state.groupSites)
-        if (kept.key == state.site.key) return;
-    state.groupSites.push_back(state.site);
-}
+    : saved_(std::exchange(definitionState().site, std::move(site))) {}
 
 PropertySiteScope::~PropertySiteScope() {
     definitionState().site = std::move(saved_);
 }
 
-GroupSitesScope::GroupSitesScope() : saved_(std::exchange(definitionState().groupSites, {})) {}
-
-GroupSitesScope::~GroupSitesScope() {
-    definitionState().groupSites = std::move(saved_);
-}
-
 std::string siteLine(const PropertySite& site) {
     if (site.file.empty()) return "";
     return "\n  at " + site.file + "," + std::to_string(site.line) + ": " + site.key;
-}
-
-std::string keySiteLine(const char* key) {
-    for (const PropertySite& site : definitionState().groupSites)
-        if (site.key == key) return siteLine(site);
-    return "";
 }
 
 std::string lineContext() {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 #include "core/memory.h"
 #include "core/scan.h"
@@ -96,8 +95,7 @@ class TextReader {
     GameObject* object_ = nullptr;  // the object being built (ReadObjects)
     bool building_ = false;         // record_ or object_ holds a group not yet handed over
     int32_t headerLine_ = 0;
-    int32_t propertyLine_ = 0;                  // the last property line of the group
-    std::optional<GroupSitesScope> groupSites_; // ReadObjects: the sites of the open group
+    int32_t propertyLine_ = 0; // the last property line of the group
 };
 
 TextReader::~TextReader() {
@@ -233,7 +231,6 @@ void TextReader::fillRecord(uint32_t abstractType, uint32_t concreteType) {
     building_ = true;
     *object_ = gameObjectCreate(abstractType, concreteType, name);
     noteObjectPlace(*object_, name_, headerLine_);
-    groupSites_.emplace();
     char context[kErrorMessageSize];
     std::snprintf(context, sizeof context, "%s,%d: %s: ", name_, headerLine_, name);
     FATAL_IN_CONTEXT(context, [&] { createObjectShell(*object_, name_); });
@@ -303,7 +300,6 @@ void TextReader::completeGroup() {
         char context[kErrorMessageSize];
         std::snprintf(context, sizeof context, "%s,%d: %s: ", name_, headerLine_, groupName());
         FATAL_IN_CONTEXT(context, [&] { completeObject(*object_); });
-        groupSites_.reset();
     }
     building_ = false;
     if (mode_ == ReadTrees) {
