@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "defs/registry.h"
 #include "script/save_folder.h"
@@ -13,7 +14,11 @@ namespace {
 
 constexpr const char* kCommonsName = "COMMONS";
 
+// The duplicate names found while the set just checked was registered, then its ok line.
 void printOk(const char* name) {
+    for (const std::string& warning : takeDuplicateWarnings())
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    std::fflush(stderr);
     std::printf("ok %s\n", name);
     std::fflush(stdout);
 }

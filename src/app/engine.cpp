@@ -24,6 +24,7 @@
 #include "core/drawing_pools.h"
 #include "core/memory.h"
 #include "core/text_buffer.h"
+#include "defs/definition_state.h"
 #include "gfx/canvas.h"
 #include "gfx/screenshot.h"
 #include "gfx/window.h"
@@ -166,6 +167,7 @@ int runEngine(int argc, char** argv) {
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         scriptState().storageReadOnly = true;
+        definitionState().warnDuplicates = options.check;
         startup();
         int status = 0;
         if (options.check)

@@ -6,6 +6,7 @@
 #include "audio/music_definition.h"
 #include "audio/sound_definition.h"
 #include "core/error.h"
+#include "defs/property_site.h"
 #include "defs/registry.h"
 #include "defs/value_messages.h"
 
@@ -13,14 +14,6 @@ namespace qm {
 namespace {
 
 constexpr SourceTag kSourceTag = "A83D5E0F61C2B97";
-
-// The context of the innermost frame that has one: the line being read.
-std::string lineContext() {
-    const ErrorState& errors = errorState();
-    for (int level = errors.depth; level-- > 0;)
-        if (errors.frames[level].context[0] != '\0') return errors.frames[level].context;
-    return "";
-}
 
 void readName(PropertyPath& path, uint32_t depth, SoundName& dest, uint32_t type) {
     const char* text = propertyValue(path, depth);

@@ -72,7 +72,10 @@ void fatalReport(bool fromFrame, SourceTag frameTag, unsigned frameLine) {
     int open = fromFrame ? s.depth + 1 : s.depth;
     if (open > kMaxFrames) open = kMaxFrames;
     bool printedContext = false;
-    for (int level = 0; level < open; ++level) {
+    int first = 0;
+    for (int level = 0; level < open; ++level)
+        if (s.frames[level].replaces) first = level;
+    for (int level = first; level < open; ++level) {
         if (s.frames[level].context[0] == '\0') continue;
         std::fputs(s.frames[level].context, stderr);
         printedContext = true;
@@ -110,12 +113,13 @@ int frameDepth() {
 
 namespace detail {
 
-void frameOpen(uint32_t mask, const char* context) {
+void frameOpen(uint32_t mask, const char* context, bool replaces) {
     ErrorState& s = state();
     s.unwindClass = 0;
     if (s.depth >= kMaxFrames) FATAL("Handler context error");
     ErrorFrame& frame = s.frames[s.depth];
     frame.mask = mask;
+    frame.replaces = replaces;
     // The context is cut to the frame's room, as a bounded print would cut it.
     std::size_t length = context ? strnlen(context, sizeof frame.context - 1) : 0;
     std::memcpy(frame.context, context ? context : "", length);

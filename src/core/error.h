@@ -62,6 +62,7 @@ int frameDepth();
 struct ErrorFrame {
     uint32_t mask;                   // classes a raise inside this frame ignores
     char context[kErrorMessageSize]; // printed in front of the message; "" for none
+    bool replaces;                   // its context stands alone: outer contexts are not printed
 };
 
 // The error side of the EngineState.
@@ -83,7 +84,7 @@ ErrorState& errorState();
 
 namespace detail {
 struct FrameUnwind {}; // carried from raise() to the frame it unwinds to; never seen outside
-void frameOpen(uint32_t mask, const char* context);
+void frameOpen(uint32_t mask, const char* context, bool replaces = false);
 int frameTakeUnwindClass();
 
 // One open frame. The destructor puts the depth back to what it was before the frame,
@@ -91,8 +92,9 @@ int frameTakeUnwindClass();
 // through, or normal completion. Restoring (not lowering) makes a second close harmless.
 class FrameScope {
   public:
-    FrameScope(uint32_t mask, const char* context) : startDepth_(frameDepth()) {
-        frameOpen(mask, context);
+    FrameScope(uint32_t mask, const char* context, bool replaces = false)
+        : startDepth_(frameDepth()) {
+        frameOpen(mask, context, replaces);
     }
     ~FrameScope();
     FrameScope(const FrameScope&) = delete;
@@ -130,6 +132,26 @@ void runInContext(const char* context, SourceTag frameTag, unsigned frameLine, W
     if (tryFrame(0, context, std::forward<Work>(work)) != 0) fatalReport(true, frameTag, frameLine);
 }
 
+// Runs work with a context that says where a value was written, any raise fatal from the
+// caller's location. A context (not empty) replaces those of the frames around it: a name checked
+// while something else is being done (a game launching, a group finishing) is reported at
+// the line that wrote it, not at the place that happened to check it. Use through
+// FATAL_AT_SITE.
+template <class Work>
+void runAtSite(const char* context, SourceTag frameTag, unsigned frameLine, Work&& work) {
+    bool failed = false;
+    {
+        detail::FrameScope frame(0, context, context && context[0] != '\0');
+        try {
+            std::forward<Work>(work)();
+            frame.complete();
+        } catch (const detail::FrameUnwind&) {
+            failed = detail::frameTakeUnwindClass() != 0;
+        }
+    }
+    if (failed) fatalReport(true, frameTag, frameLine);
+}
+
 } // namespace qm
 
 // Each source file defines its own kSourceTag (15 hexadecimal digits, unique) in an
@@ -142,3 +164,5 @@ void runInContext(const char* context, SourceTag frameTag, unsigned frameLine, W
 #define FRAME_FATAL() ::qm::fatalReport(true, kSourceTag, __LINE__)
 // Work run under a context, any raise fatal from here (runInContext).
 #define FATAL_IN_CONTEXT(context, work) ::qm::runInContext((context), kSourceTag, __LINE__, (work))
+// Work run at the place a value was written (runAtSite).
+#define FATAL_AT_SITE(context, work) ::qm::runAtSite((context), kSourceTag, __LINE__, (work))

@@ -7,7 +7,9 @@
 #include "core/memory.h"
 #include "defs/lua_definitions.h"
 #include "defs/object_handlers.h"
+#include "defs/registry.h"
 #include "defs/text_reader.h"
+#include "platform/platform.h"
 #include "script/paths.h"
 
 namespace qm {
@@ -46,6 +48,15 @@ bool isLuaDefinitionName(const char* name) {
     return std::strcmp(dot, ".lua") == 0;
 }
 
+void requireDefinitionFile(const char* name) {
+    if (isLuaDefinitionName(name)) return;
+    std::string path = resolvePath(name);
+    std::FILE* file =
+        platform::isDirectory(path.c_str()) ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!file) RAISE(ERROR_RECOVERABLE, "Failure to open file in path %s", path.c_str());
+    std::fclose(file);
+}
+
 void loadDefinitionFile(const char* name, ReadMode mode, uint32_t* abstractType,
                         uint32_t* concreteType, const DefinitionOutput& output) {
     *abstractType = 0;
@@ -68,6 +79,7 @@ void interpretGroupRecord(GroupRecord& record, GameObject& out) {
                                          copyObjectName(record.name ? record.name : ""));
     InterpretGuard guard{record, object};
     const char* file = groupFileName(record);
+    noteObjectPlace(object, file, record.line);
     // Creating and completing report with the group's context, as they do for a group read
     // straight from a text file.
     char context[kErrorMessageSize] = "";

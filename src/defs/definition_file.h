@@ -35,6 +35,11 @@ void loadDefinitionFile(const char* name, ReadMode mode, uint32_t* abstractType,
 // True when the extension of name is exactly "lua".
 bool isLuaDefinitionName(const char* name);
 
+// A text definition file that cannot be opened is the recoverable error "Failure to open file
+// in path %s" (the resolved path), raised before reading so that its caller can say which
+// line named the file; a Lua file is checked when it runs.
+void requireDefinitionFile(const char* name);
+
 // Turns a tree read with ReadTrees into the object ReadObjects would have made: the shell, every
 // property through the object's interpreter (errors come back as the walk reports them),
 // and completion in a frame "file,line: group: " that makes its errors fatal. The object

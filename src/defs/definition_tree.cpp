@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "core/memory.h"
+#include "defs/property_site.h"
 
 namespace qm {
 namespace {
@@ -150,6 +151,8 @@ void deliver(TreeWalk& walk, const TreeNode& node) {
     }
     char location[kErrorMessageSize];
     nodeLocation(walk, node, location);
+    PropertySiteScope site({treeFileName(walk.tree), node.line, treeGroupName(walk.tree),
+                            walk.path.text(0), location});
     located(location, [&] { walk.callback(walk.target, walk.path); });
 }
 

@@ -7,6 +7,7 @@
 #include "defs/definition_state.h"
 #include "defs/object_element.h"
 #include "defs/records.h"
+#include "defs/registry.h"
 
 namespace qm {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 constexpr SourceTag kSourceTag = "FC8652191BF2473";
 
 void freeName(GameObject& object) {
+    forgetObjectPlace(object);
     if (object.name) TRACKED_FREE(object.name);
     object.name = nullptr;
 }

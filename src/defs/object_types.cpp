@@ -121,6 +121,10 @@ void parseTypeLine(const char* text, uint32_t* abstractType, uint32_t* concreteT
     *concreteType = scan.concreteType;
 }
 
+const char* concreteTypeKeyword(uint32_t concreteType) {
+    return kConcreteKeywords[concreteType < kConcreteTypeCount ? concreteType : CONCRETE_UNSET];
+}
+
 const char* elementTypeName(uint32_t abstractType, uint32_t concreteType) {
     if (abstractType < ABSTRACT_OBJECT || abstractType > ABSTRACT_INSTANCE ||
         concreteType < CONCRETE_TEST || concreteType > kLastConcreteType)

@@ -89,5 +89,7 @@ void parseTypeLine(const char* text, uint32_t* abstractType, uint32_t* concreteT
 // "<concrete> <abstract>" in lower case ("camera object") in a shared buffer valid until
 // the next call. Only abstract 1-2 and concrete 1-11 have one (else fatal without message).
 const char* elementTypeName(uint32_t abstractType, uint32_t concreteType);
+// The keyword definition files write for a concrete type ("MAP"); "UNSET" out of range.
+const char* concreteTypeKeyword(uint32_t concreteType);
 
 } // namespace qm

@@ -1,5 +1,8 @@
 #include "defs/registry.h"
 
+#include <string>
+#include <utility>
+
 #include "core/error.h"
 #include "core/memory.h"
 #include "defs/definition_file.h"
@@ -16,10 +19,31 @@ ObjectList& listOf(ObjectSet& set, uint32_t concreteType) {
     return set.lists[concreteType];
 }
 
+// The place of an object read from a file, "" for one a script made.
+const std::string* placeOf(const GameObject& object) {
+    const auto& places = definitionState().objectPlaces;
+    auto found = places.find(object.name);
+    return found == places.end() ? nullptr : &found->second;
+}
+
+void noteDuplicate(const GameObject& first, const GameObject& second) {
+    if (!definitionState().warnDuplicates) return;
+    const std::string* firstPlace = placeOf(first);
+    const std::string* secondPlace = placeOf(second);
+    if (!firstPlace || !secondPlace) return;
+    definitionState().duplicateWarnings.push_back(
+        "warning: " + *secondPlace + ": " + concreteTypeKeyword(second.concreteType) + " " +
+        second.name + " also defined at " + *firstPlace + "; the first one is used");
+}
+
 void indexNew(ObjectList& list, uint64_t from) {
     for (uint64_t i = from; i < list.count; ++i) {
         const GameObject& object = objectAt(list, i);
-        nameIndexAdd(list.names, object.name ? object.name : "", static_cast<int32_t>(i));
+        const char* name = object.name ? object.name : "";
+        int32_t known = nameIndexFind(list.names, name);
+        if (known != kNameAbsent && object.name)
+            noteDuplicate(objectAt(list, static_cast<uint64_t>(known)), object);
+        nameIndexAdd(list.names, name, static_cast<int32_t>(i));
     }
 }
 
@@ -43,6 +67,24 @@ GameObject* findIn(ObjectSet& set, const char* name, uint32_t first, uint32_t la
 }
 
 } // namespace
+
+void noteObjectPlace(const GameObject& object, const char* file, int32_t line) {
+    if (!object.name) return;
+    if (!file) {
+        // A script's object has no place; its name may reuse the memory of a freed one's.
+        forgetObjectPlace(object);
+        return;
+    }
+    definitionState().objectPlaces[object.name] = std::string(file) + "," + std::to_string(line);
+}
+
+void forgetObjectPlace(const GameObject& object) {
+    if (object.name) definitionState().objectPlaces.erase(object.name);
+}
+
+std::vector<std::string> takeDuplicateWarnings() {
+    return std::exchange(definitionState().duplicateWarnings, {});
+}
 
 ObjectList& globalObjects(uint32_t concreteType) {
     return listOf(definitionState().registry.global, concreteType);

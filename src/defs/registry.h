@@ -14,6 +14,8 @@
 //
 // Objects are never removed one by one: objectListDestroy releases a whole list.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/array.h"
 #include "core/name_index.h"
@@ -54,6 +56,17 @@ ObjectList& gameObjects(uint32_t concreteType);
 // true is returned: the caller must not free it. Otherwise the records are copied and
 // false is returned; either way the list owns the records from now on.
 bool registerObjects(ObjectList& list, GameObject* objects, uint64_t count, uint64_t adopt);
+
+// Remembers where an object was defined (its header's file and line) for the warning about
+// a second object of its type and name in the same set; registering that second object
+// keeps the first one found by name, as always, and during a content check
+// (DefinitionState::warnDuplicates) queues the warning
+// "warning: FILE2,LINE2: TYPE NAME also defined at FILE1,LINE1; the first one is used".
+void noteObjectPlace(const GameObject& object, const char* file, int32_t line);
+// Forgets the place when the object's name goes.
+void forgetObjectPlace(const GameObject& object);
+// The warnings queued since the last call, in the order they were found.
+std::vector<std::string> takeDuplicateWarnings();
 
 // The record registered at index (in registration order).
 GameObject& objectAt(const ObjectList& list, uint64_t index);

@@ -3,11 +3,13 @@
 #include <lua.hpp>
 
 #include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "core/error.h"
 #include "core/memory.h"
+#include "defs/property_site.h"
 #include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_state.h"
@@ -55,6 +57,16 @@ uint64_t findSerial(const ScriptContainer& container, uint32_t serial) {
         if (container.installed[i].serial == serial) return i;
     }
     return kNotFound;
+}
+
+// Where a trigger's text was written, "file,line: KEY" (KEY as written, "SCRIPTS NAME" in
+// the block form); empty for a script's own definition.
+std::string scriptSite(PropertyPath& path, uint32_t index) {
+    const PropertySite& site = currentPropertySite();
+    if (site.file.empty()) return "";
+    std::string key = path.text(index);
+    if (key == kScriptsKey) key += std::string(" ") + path.text(index + 1);
+    return site.file + "," + std::to_string(site.line) + ": " + key;
 }
 
 } // namespace
@@ -113,7 +125,7 @@ int containerSetFromDefinition(ScriptContainer& container, PropertyPath& path, u
     }
     const char* text = readPathEntry(path, textDepth);
     lua_State* L = luaState();
-    CountedRef compiled = CountedRef::adopt(compileScript(L, text));
+    CountedRef compiled = CountedRef::adopt(compileScript(L, text, scriptSite(path, index)));
     CountedRef& function = container.triggers[trigger].function;
     // Unless suppressed, the warning unwinds and the new reference is dropped.
     if (!function.empty()) RAISE(ERROR_WARNING, "Overwriting existing value");

@@ -8,6 +8,8 @@
 #include "defs/line_source.h"
 #include "defs/object_handlers.h"
 #include "defs/property_path.h"
+#include "defs/property_site.h"
+#include "defs/registry.h"
 #include "platform/platform.h"
 
 namespace qm {
@@ -228,6 +230,7 @@ void TextReader::fillRecord(uint32_t abstractType, uint32_t concreteType) {
     object_->name = name;
     building_ = true;
     *object_ = gameObjectCreate(abstractType, concreteType, name);
+    noteObjectPlace(*object_, name_, headerLine_);
     char context[kErrorMessageSize];
     std::snprintf(context, sizeof context, "%s,%d: %s: ", name_, headerLine_, name);
     FATAL_IN_CONTEXT(context, [&] { createObjectShell(*object_, name_); });
@@ -257,8 +260,10 @@ void TextReader::readProperty(const Indentation& indentation) {
         } else {
             // An empty value before a second colon, or a colon inside the value.
             if (std::memchr(text + valueStart, kSeparator, length - valueStart)) {
-                lineFault(line,
-                          [] { RAISE(ERROR_RECOVERABLE, "%s string extraction error", "Value"); });
+                lineFault(line, [] {
+                    RAISE(ERROR_RECOVERABLE, "%s string extraction error%s", "Value",
+                          "\nhint: a colon inside a value is written \\:");
+                });
             }
             text[trimEnd(text, valueStart, length)] = '\0';
             value = text + valueStart;
@@ -280,6 +285,7 @@ void TextReader::deliver() {
     }
     char context[kErrorMessageSize];
     std::snprintf(context, sizeof context, "%s,%d: %s: ", name_, line, object_->name);
+    PropertySiteScope site({name_, line, object_->name, path_.text(0), context});
     if (tryFrame(0, context, [&] { interpretObjectProperty(*object_, path_, 0); }) != 0)
         FRAME_FATAL();
 }

@@ -149,7 +149,7 @@ void canvasFinish(Canvas& canvas) {
 Canvas* canvasCopy(const Canvas& canvas) {
     Canvas* copy = canvasCreate(canvas.kind);
     for (const TileKind* kind : canvas.tiles.kinds)
-        newKind(*copy, kind->name.c_str());
+        newKind(*copy, kind->name.c_str())->site = kind->site;
     for (const TilePlacement* placement : canvas.tiles.placements) {
         auto at = std::find(canvas.tiles.kinds.begin(), canvas.tiles.kinds.end(), placement->kind);
         TileKind* kind =

@@ -87,6 +87,7 @@ struct CanvasLayer {
 struct TileKind {
     Canvas* canvas;                         // its owner
     std::string name;                       // "TILESET TILE", or a tileset name alone
+    std::string site;                       // report context of the line that named it
     std::vector<TilePlacement*> placements; // in the order they joined
     bool prepared;                          // resolved and animation started while attached
     const Tile* tile;                       // the resolved tileset tile, null until resolved

@@ -103,8 +103,11 @@ void stepKind(TileKind& kind) {
 
 void prepareKind(TileKind& kind) {
     const Tile* tile = nullptr;
-    if (const char* reason = resolveTileName(kind.name.c_str(), &tile))
-        FATAL("Error with tile name %s: %s", kind.name.c_str(), reason);
+    if (const char* reason = resolveTileName(kind.name.c_str(), &tile)) {
+        FATAL_AT_SITE(kind.site.c_str(), [&] {
+            RAISE(ERROR_RECOVERABLE, "Error with tile name %s: %s", kind.name.c_str(), reason);
+        });
+    }
     kind.tile = tile;
     kind.state = AnimationState{};
     kind.previous = kind.state;

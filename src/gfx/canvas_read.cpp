@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "defs/key_table.h"
+#include "defs/property_site.h"
 #include "defs/scalars.h"
 #include "defs/scan_format.h"
 #include "defs/transform.h"
@@ -57,6 +58,7 @@ void readMenuTuple(Canvas& canvas, TileKind* kind, const char* group, bool three
 void readTiles(Canvas& canvas, PropertyPath& path, uint32_t depth) {
     propertyKey(path, depth);
     TileKind* kind = findOrAddKind(canvas, propertyKey(path, depth + 1));
+    if (kind->site.empty()) kind->site = currentPropertySite().context;
     const std::string value = propertyValue(path, depth + 1);
     std::size_t open = value.find('(');
     while (open != std::string::npos) {

@@ -7,6 +7,7 @@
 #include "core/name_index.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
+#include "defs/property_site.h"
 #include "defs/registry.h"
 #include "defs/script_container.h"
 #include "defs/value_messages.h"
@@ -50,6 +51,7 @@ void readCameraName(MenuDefinition& menu, PropertyPath& path, uint32_t depth) {
     const char* name = propertyValue(path, depth);
     if (!menu.cameraName.empty()) warnOverwrite();
     menu.cameraName = name;
+    menu.cameraSite = currentPropertySite().context;
 }
 
 constexpr KeyReader<MenuDefinition> kCameraKeys[] = {

@@ -60,6 +60,7 @@ struct MenuDefinition {
     bool inherited = false;                   // took MAIN_MENU's appearance already
     ViewportRectangle bounds;                 // no infinity, no omission once complete
     std::string cameraName;                   // CAMERA NAME, "" until given
+    std::string cameraSite;                   // report context of the NAME line
     ViewportRectangle cameraBounds;           // CAMERA BOUNDS; infinity and omission allowed
 };
 

@@ -83,7 +83,11 @@ void copyBounds(MenuInstance& menu, const MenuDefinition& definition) {
 void createParts(MenuInstance& menu, const MenuDefinition& definition) {
     menu.scripts = containerCopy(*definition.scripts);
     menu.camera = cameraFromObject(definition.cameraName.c_str());
-    if (!menu.camera) FATAL("Camera %s not found", definition.cameraName.c_str());
+    if (!menu.camera) {
+        FATAL_AT_SITE(definition.cameraSite.c_str(), [&] {
+            RAISE(ERROR_RECOVERABLE, "Camera %s not found", definition.cameraName.c_str());
+        });
+    }
     menu.canvas = definition.canvas ? canvasCopy(*definition.canvas) : canvasCreate(CANVAS_MENU);
     canvasAttach(*menu.canvas, nullptr);
     menu.keymap = new Keymap;

@@ -129,6 +129,7 @@ void luaStartup(const LuaSetupPlan& plan) {
     if (script.lua) FATAL_BARE();
     script.refs = LuaReferences{};
     script.types.clear();
+    script.chunkSites.clear();
     lua_State* L = luaL_newstate();
     if (!L) FATAL_BARE();
     script.lua = L;
@@ -168,6 +169,7 @@ void luaShutdown() {
     script.lua = nullptr;
     script.refs = LuaReferences{};
     script.types.clear();
+    script.chunkSites.clear();
 }
 
 lua_State* luaState() {

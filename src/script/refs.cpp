@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "core/error.h"
 #include "core/scan.h"
@@ -61,6 +63,19 @@ int loadChunk(lua_State* L, const char* text) {
     return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
+// The site of the innermost function on the stack that a definition's script made.
+const std::string* runningChunkSite(lua_State* L) {
+    const auto& sites = scriptState().chunkSites;
+    if (sites.empty()) return nullptr;
+    lua_Debug frame;
+    for (int level = 0; lua_getstack(L, level, &frame); ++level) {
+        if (!lua_getinfo(L, "S", &frame) || !frame.source) continue;
+        auto found = sites.find(std::string_view(frame.source));
+        if (found != sites.end()) return &found->second;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int refTake(lua_State* L, int index) {
@@ -111,13 +126,14 @@ int takeOver(lua_State* L, int ref, int expectedType) {
     return taken;
 }
 
-int compileScript(lua_State* L, const char* text) {
+int compileScript(lua_State* L, const char* text, const std::string& site) {
     if (!text) FATAL_BARE();
     int reference = kEmptyRefId;
     int cls = tryFrame(0, nullptr,
                        [&] { reference = takeOver(L, readDecimalInteger(text), LUA_TFUNCTION); });
     if (cls == ERROR_RECOVERABLE) {
         reference = loadChunk(L, text);
+        if (!site.empty()) scriptState().chunkSites.emplace(text, site);
     } else if (cls != 0) {
         FRAME_FATAL();
     }
@@ -148,6 +164,10 @@ int luaMessageHandler(lua_State* L) {
     // The traceback passes anything but a string through unchanged; the report needs text.
     if (!lua_isstring(L, 1)) {
         lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        lua_replace(L, 1);
+    }
+    if (const std::string* site = runningChunkSite(L)) {
+        lua_pushfstring(L, "%s\n  in %s", lua_tostring(L, 1), site->c_str());
         lua_replace(L, 1);
     }
     scriptState().refs.traceback.push(L);

@@ -45,8 +45,9 @@ int takeOver(lua_State* L, int ref, int expectedType);
 
 // Compiles script text from a definition into a counted reference. A text that reads as a
 // decimal integer is a "0020" reference to a function; any other text is a Lua chunk, and
-// its syntax error is a recoverable error carrying Lua's message.
-int compileScript(lua_State* L, const char* text);
+// its syntax error is a recoverable error carrying Lua's message. A chunk's site ("file,line:
+// KEY", empty for none) is named by the report of a run-time error in any of its functions.
+int compileScript(lua_State* L, const char* text, const std::string& site = {});
 // The same for a call from a script: the recoverable error becomes a Lua error.
 int compileScriptFromLua(lua_State* L, const char* text);
 
@@ -55,7 +56,8 @@ int compileScriptFromLua(lua_State* L, const char* text);
 void callFunction(lua_State* L, int ref, int nargs);
 
 // The message handler of every protected script call: the traceback (which begins with
-// the error message) and the active context, formatted as the fatal report shows them.
+// the error message, followed by "  in SITE" when a function on the stack comes from a
+// definition's script) and the active context, formatted as the fatal report shows them.
 int luaMessageHandler(lua_State* L);
 
 } // namespace qm

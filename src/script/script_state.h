@@ -52,6 +52,10 @@ struct ScriptState {
     // Per save owner ("common", "games/NAME"): whether its saves stay inside its folder
     // (save_folder.h), chosen when it launches.
     std::map<std::string, bool> savesInside;
+    // Script text compiled from a definition -> where it was written ("file,line: KEY"): a
+    // run-time error in a function of that chunk names the place. Text is what Lua gives as
+    // a string chunk's source; the first place a text was written keeps it.
+    std::map<std::string, std::string, std::less<>> chunkSites;
 };
 
 // The scripting part of the engine record.

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/name_table.h"
 #include "defs/key_table.h"
+#include "defs/property_site.h"
 #include "defs/scalars.h"
 #include "gfx/viewport_lua.h"
 #include "script/element.h"
@@ -46,6 +47,7 @@ void readFontName(TextAppearance& a, PropertyPath& path, uint32_t depth) {
     const char* name = propertyValue(path, depth);
     if (a.fontPriority != PRIORITY_UNSET) warnOverwrite();
     a.font = name;
+    a.fontSite = currentPropertySite().context;
     a.fontPriority = PRIORITY_EXPLICIT;
 }
 
@@ -156,6 +158,7 @@ TextAppearance& TextAppearance::operator=(const TextAppearance& other) {
     colors = other.colors;
     placeholderColor = other.placeholderColor;
     font = other.font;
+    fontSite = other.fontSite;
     fontPriority = other.fontPriority;
     alignment = other.alignment;
     alignmentPriority = other.alignmentPriority;
@@ -218,6 +221,8 @@ void inheritTextAppearance(TextAppearance& a, const TextAppearance& above) {
     inheritColor(a.colors.active, above.colors.active);
     inheritColor(a.colors.inactive, above.colors.inactive);
     inheritColor(a.placeholderColor, above.placeholderColor);
+    if (above.fontPriority != PRIORITY_UNSET && takesInherited(a.fontPriority))
+        a.fontSite = above.fontSite;
     inheritValue(a.font, a.fontPriority, above.font, above.fontPriority);
     inheritValue(a.alignment, a.alignmentPriority, above.alignment, above.alignmentPriority);
     inheritValue(a.lineHeight, a.lineHeightPriority, above.lineHeight, above.lineHeightPriority);

@@ -53,6 +53,7 @@ struct TextAppearance {
     ColorPair colors;                  // the text's tint while selected and otherwise
     PrioritizedColor placeholderColor; // the tint of a shown placeholder
     std::string font;                  // font name, "" when unset
+    std::string fontSite;              // report context of the line that named it
     uint8_t fontPriority = PRIORITY_UNSET;
     int32_t alignment = ALIGN_UNSET; // TextAlignment
     uint8_t alignmentPriority = PRIORITY_UNSET;

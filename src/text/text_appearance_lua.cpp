@@ -111,6 +111,7 @@ int setFont(lua_State* L) {
     TextAppearance& a = appearanceAt(L);
     const char* name = optionalString(L, "nil or string");
     a.font = name ? name : "";
+    a.fontSite.clear();
     a.fontPriority = priorityOf(name);
     noteTextAppearanceChanged(a);
     return 0;

@@ -32,7 +32,7 @@ Color regionBackground(const TextRegion* region, bool active) {
 
 const Font& fontAt(TextLayout& layout, const TextRegion* region) {
     if (region && !region->font.empty()) return findFont(region->font.c_str());
-    if (!layout.font) return findFont(layout.appearance->font.c_str());
+    if (!layout.font) return findFont(layout.appearance->font.c_str(), layout.appearance->fontSite);
     return *layout.font;
 }
 

@@ -15,13 +15,17 @@ constexpr int32_t kLongestKey = 4;
 
 } // namespace
 
-const Font& findFont(const char* name) {
+const Font& findFont(const char* name, const std::string& site) {
     if (!name || !*name) FATAL("No font name provided for text rendering operation");
     ObjectQuery query;
     query.name = name;
     query.concreteType = CONCRETE_FONT;
     void* font = findObject(query);
-    if (!font) FATAL("Failed to find font with name \"%s\"", name);
+    if (!font) {
+        FATAL_AT_SITE(site.c_str(), [&] {
+            RAISE(ERROR_RECOVERABLE, "Failed to find font with name \"%s\"", name);
+        });
+    }
     return *static_cast<const Font*>(font);
 }
 

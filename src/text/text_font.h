@@ -5,6 +5,7 @@
 // takes the first, shortest match; bytes no key matches become glyph 0 ("UNKNOWN"), one
 // per byte. So at most four lookups are made per character.
 #include <cstdint>
+#include <string>
 
 #include "text/font_definition.h"
 
@@ -20,8 +21,9 @@ enum BuiltInGlyphIndex : int32_t {
 constexpr int32_t kTabStopGlyphs = 8; // a tab stop every 8 default widths
 
 // The FONT object of that name: a null or empty name is fatal "No font name provided for
-// text rendering operation", an unknown one "Failed to find font with name \"%s\"".
-const Font& findFont(const char* name);
+// text rendering operation", an unknown one "Failed to find font with name \"%s\"", reported
+// at site (the report context of the line that named it) when there is one.
+const Font& findFont(const char* name, const std::string& site = {});
 
 struct CutGlyph {
     int32_t glyph;  // index in the font's glyphs

@@ -190,7 +190,7 @@ void fullLayout(TextLayout& layout) {
     layout.showsPlaceholder = buffer.text.empty() && !buffer.placeholder.empty();
     layout.font = nullptr;
     if (!text.empty() || !layout.appearance->font.empty())
-        layout.font = &findFont(layout.appearance->font.c_str());
+        layout.font = &findFont(layout.appearance->font.c_str(), layout.appearance->fontSite);
     cutGlyphs(layout, text, 0, 0, layout.glyphs, [](int32_t, int32_t) { return false; });
     Placer placer = placerOf(layout);
     placeFrom(placer, 0, 0, nullptr, nullptr);

@@ -10,6 +10,7 @@
 #include "defs/key_table.h"
 #include "defs/metadata.h"
 #include "defs/object_element.h"
+#include "defs/property_site.h"
 #include "defs/registry.h"
 #include "defs/script_container.h"
 #include "script/script_state.h"
@@ -44,6 +45,7 @@ class LoadingFolder {
 // A FILES block of bare names reads the same as repeated FILES lines.
 void readFiles(GameDefinition& game, PropertyPath& path, uint32_t depth) {
     game.files.emplace_back(propertyValue(path, depth));
+    game.fileSites.push_back(currentPropertySite().context);
 }
 
 void readArt(GameDefinition& game, PropertyPath& path, uint32_t depth) {
@@ -80,6 +82,8 @@ constexpr KeyReader<GameDefinition> kGameKeys[] = {
 GameDefinition* makeGame(const GameObject& object, const char* fileName) {
     GameDefinition* game = makeNamed<GameDefinition>(object, fileName);
     game->directory = gameDirectory(fileName);
+    // The shell is made in the context of the group's header.
+    game->screens.gameSite = lineContext();
     game->scripts = containerCreate(kStageDefinitionNames, kStageLuaNames);
     game->art.name = game->name + " game art";
     game->artObject = gameObjectCreate(ABSTRACT_OBJECT, CONCRETE_TILESET, game->art.name.data());

@@ -37,6 +37,7 @@ struct GameDefinition {
     std::string name;                   // the GAME object's name
     std::string directory;              // base of the game's files, relative to the executable
     std::vector<std::string> files;     // FILES, in file order; emptied by the game launch
+    std::vector<std::string> fileSites; // the report context of each FILES line, in step
     ScreenSettings screens;             // SCREENS
     Dictionary* players = nullptr;      // PLAYERS: player definitions by name, or null
     ScriptContainer* scripts = nullptr; // INIT, ACTIVE, RETURN, EXIT; owned

@@ -18,7 +18,10 @@ GameLoading& loading() {
 
 // Each file's type line decides when its groups are read.
 void classifyFiles(GameDefinition& game) {
-    for (const std::string& name : game.files) {
+    for (std::size_t i = 0; i < game.files.size(); ++i) {
+        const std::string& name = game.files[i];
+        if (i < game.fileSites.size())
+            FATAL_AT_SITE(game.fileSites[i].c_str(), [&] { requireDefinitionFile(name.c_str()); });
         uint32_t abstractType = ABSTRACT_UNSET, concreteType = CONCRETE_UNSET;
         loadDefinitionFile(name.c_str(), ReadTypes, &abstractType, &concreteType, {});
         loading().files[abstractType][concreteType].push_back(name);
@@ -64,8 +67,10 @@ void createGathered(uint32_t abstractType, uint32_t concreteType, ObjectList* ke
         releaseRecord(block[i]);
         if (keep)
             registerObjects(*keep, &object, 1, 0);
-        else if (object.name)
+        else if (object.name) {
+            forgetObjectPlace(object);
             TRACKED_FREE(object.name);
+        }
     }
     if (block) TRACKED_FREE(block);
 }

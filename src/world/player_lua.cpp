@@ -184,6 +184,7 @@ Player& playerCreate(lua_State* L, const PlayerDefinition& definition) {
     keymapCopy(player->keymap, definition.keymap, true);
     if (definition.keymap.parent) {
         player->keymap.parent = definition.keymap.parent;
+        player->keymap.parentSite = definition.keymap.parentSite;
         keymapFinish(player->keymap);
     }
     Player& made = *player.release();

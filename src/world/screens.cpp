@@ -9,6 +9,7 @@
 #include "defs/direction.h"
 #include "defs/key_table.h"
 #include "defs/property_path.h"
+#include "defs/property_site.h"
 #include "defs/scalars.h"
 #include "defs/value_messages.h"
 #include "gfx/viewport.h"
@@ -62,7 +63,7 @@ void layOut(ViewportRectangle& rect, const SliceRect& area) {
 
 // A TRACKS name is a player's key in the game's player table before it is an instance's
 // name.
-void track(lua_State* L, CameraInstance& camera, const std::string& name,
+void track(lua_State* L, CameraInstance& camera, const std::string& name, const std::string& site,
            const RegistryRef& playerTable) {
     if (!playerTable.empty()) {
         playerTable.push(L);
@@ -74,7 +75,12 @@ void track(lua_State* L, CameraInstance& camera, const std::string& name,
         if (player) return;
     }
     ActorInstance* instance = worldFindInstance(0, name.c_str());
-    if (!instance) FATAL("Failed to find %s as player or instance in the game world", name.c_str());
+    if (!instance) {
+        FATAL_AT_SITE(site.c_str(), [&] {
+            RAISE(ERROR_RECOVERABLE, "Failed to find %s as player or instance in the game world",
+                  name.c_str());
+        });
+    }
     pushActorInstance(L, *instance);
     cameraAttach(L, camera, ATTACHED_ACTOR, instance, -1);
     lua_pop(L, 1);
@@ -83,13 +89,19 @@ void track(lua_State* L, CameraInstance& camera, const std::string& name,
 void giveCamera(ScreenSlot& slot, const ScreenSettings* settings, int32_t i,
                 const RegistryRef& playerTable) {
     const ScreenSettings::Entry* entry = settings ? &settings->entries[i] : nullptr;
-    const char* name = entry && !entry->camera.empty() ? entry->camera.c_str() : kDefaultCamera;
+    bool named = entry && !entry->camera.empty();
+    const char* name = named ? entry->camera.c_str() : kDefaultCamera;
     slot.camera = cameraFromObject(name);
-    if (!slot.camera) FATAL("Camera %s not found", name);
+    if (!slot.camera) {
+        const std::string none;
+        const std::string& site = named ? entry->cameraSite : settings ? settings->gameSite : none;
+        FATAL_AT_SITE(site.c_str(), [&] { RAISE(ERROR_RECOVERABLE, "Camera %s not found", name); });
+    }
     lua_State* L = luaState();
     pushCameraInstance(L, *slot.camera);
     slot.cameraRef = takeRef(L);
-    if (entry && !entry->tracks.empty()) track(L, *slot.camera, entry->tracks, playerTable);
+    if (entry && !entry->tracks.empty())
+        track(L, *slot.camera, entry->tracks, entry->tracksSite, playerTable);
 }
 
 void releaseSlot(ScreenSlot& slot) {
@@ -120,17 +132,18 @@ void readSplit(ScreenSettings& settings, PropertyPath& path, uint32_t depth) {
     settings.split = split;
 }
 
-void readName(std::string& name, PropertyPath& path, uint32_t depth) {
+void readName(std::string& name, std::string& site, PropertyPath& path, uint32_t depth) {
     const char* value = propertyValue(path, depth);
     if (!name.empty()) warnOverwrite();
     name = value;
+    site = currentPropertySite().context;
 }
 
 constexpr KeyReader<ScreenSettings::Entry> kScreenKeys[] = {
-    {"TRACKS",
-     [](ScreenSettings::Entry& e, PropertyPath& p, uint32_t d) { readName(e.tracks, p, d); }},
-    {"CAMERA",
-     [](ScreenSettings::Entry& e, PropertyPath& p, uint32_t d) { readName(e.camera, p, d); }},
+    {"TRACKS", [](ScreenSettings::Entry& e, PropertyPath& p,
+                  uint32_t d) { readName(e.tracks, e.tracksSite, p, d); }},
+    {"CAMERA", [](ScreenSettings::Entry& e, PropertyPath& p,
+                  uint32_t d) { readName(e.camera, e.cameraSite, p, d); }},
 };
 
 // SCREENn: a block of TRACKS and CAMERA lines for screen n.

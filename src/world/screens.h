@@ -26,12 +26,16 @@ constexpr int32_t kMaxScreens = 4;
 // The SCREENS settings of a game (the screen set in its definition form).
 struct ScreenSettings {
     struct Entry {
-        std::string tracks; // player or instance the screen's camera follows, "" for none
-        std::string camera; // CAMERA object of the screen's camera, "" for the default
+        std::string tracks;     // player or instance the screen's camera follows, "" for none
+        std::string camera;     // CAMERA object of the screen's camera, "" for the default
+        std::string tracksSite; // report context of the TRACKS line
+        std::string cameraSite; // report context of the CAMERA line
     };
     int32_t count = INT32_MIN;  // 1 to 4; unset until given
     uint32_t split = 0;         // HORIZONTAL or VERTICAL; 0 until given
     Entry entries[kMaxScreens]; // SCREEN1 to SCREEN4
+    std::string gameSite;       // report context of the GAME's header: where DEFAULT_CAMERA is
+                                // wanted when no line names a camera
 };
 
 struct ScreenSlot {

@@ -229,11 +229,11 @@ struct FaultCase {
 TEST_F(TextReaderTest, MistakesAreFatalWithFileAndLine) {
     const FaultCase cases[] = {
         {"second colon in a value", "GAME OBJECT\n[G]\n  K: a:b\n",
-         "t.txt,3: Value string extraction error\n"},
+         "t.txt,3: Value string extraction error\nhint: a colon inside a value is written \\:\n"},
         {"two colons after the key", "GAME OBJECT\n[G]\n  K:: b\n",
-         "t.txt,3: Value string extraction error\n"},
+         "t.txt,3: Value string extraction error\nhint: a colon inside a value is written \\:\n"},
         {"colon after blanks", "GAME OBJECT\n[G]\n  K:  :\n",
-         "t.txt,3: Value string extraction error\n"},
+         "t.txt,3: Value string extraction error\nhint: a colon inside a value is written \\:\n"},
         {"line beginning with a colon", "GAME OBJECT\n[G]\n  : v\n",
          "t.txt,3: Property string extraction error\n"},
         {"trailing characters", "GAME OBJECT\n[G] x\n  K\n",

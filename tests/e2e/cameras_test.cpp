@@ -199,15 +199,18 @@ TEST_F(CamerasTest, ATracksNameOfAPlayerAndAnInstanceAttachesToThePlayer) {
 TEST_F(CamerasTest, ATracksNameOfNothingEndsTheLaunch) {
     start("    SCREENS:\n        SCREEN2:\n            TRACKS: nobody\n", "", 3);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("\nFailed to find nobody as player or instance in the game world\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("\ngames/g/main.txt,11: G: Failed to find nobody as player or instance in the "
+                     "game world\n"),
+        std::string::npos)
         << run.err;
 }
 
 TEST_F(CamerasTest, AScreenCameraNamingNoCameraObjectEndsTheLaunch) {
     start("    SCREENS:\n        SCREEN1:\n            CAMERA: NONE\n", "", 3);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("\nCamera NONE not found\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\ngames/g/main.txt,11: G: Camera NONE not found\n"), std::string::npos)
+        << run.err;
 }
 
 // A third screen comes with DEFAULT_CAMERA, standing nowhere (so it stays black); the two

@@ -87,7 +87,8 @@ TEST_F(CheckTest, AnUnknownTileOfAnyMapIsTheFatalReport) {
     check(twoGames("            T GREEN: (3,3,0)\n"), {});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "ok COMMONS\n");
-    EXPECT_EQ(reportBody(), "Error with tile name T GREEN: No tile with given name in tileset\n");
+    EXPECT_EQ(reportBody(),
+              "maps.txt,7: M: Error with tile name T GREEN: No tile with given name in tileset\n");
 }
 
 TEST_F(CheckTest, ADefinitionFaultInAGameFileIsReportedWithItsPlace) {

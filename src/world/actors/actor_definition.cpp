@@ -99,6 +99,7 @@ void readControlAction(Control& control, PropertyPath& path, uint32_t depth) {
     const char* text = propertyValue(path, depth);
     if (!control.actionName.empty()) warnOverwrite();
     control.actionName = text;
+    control.actionSite = currentPropertySite();
 }
 
 constexpr KeyReader<Control> kControlKeys[] = {
@@ -163,7 +164,8 @@ void finishControl(const ActorObject& actor, Control& control) {
     if (control.actionName.empty()) missingEssentialFor("action");
     int32_t index = actor.actions.indexOf(control.actionName.c_str());
     if (index < 0)
-        RAISE(ERROR_RECOVERABLE, "Failed to find action with name %s", control.actionName.c_str());
+        RAISE(ERROR_RECOVERABLE, "Failed to find action with name %s%s", control.actionName.c_str(),
+              siteLine(control.actionSite).c_str());
     control.actionIndex = index;
 }
 

@@ -17,6 +17,7 @@
 
 #include "defs/named_records.h"
 #include "defs/object_handlers.h"
+#include "defs/property_site.h"
 #include "defs/scalars.h"
 #include "gfx/animation.h"
 #include "gfx/texture.h"
@@ -52,6 +53,7 @@ struct Control {
     std::string name;
     std::vector<uint32_t> buttons;       // INPUT: one game-button bit per step, in order
     std::string actionName;              // ACTION, "" until given
+    PropertySite actionSite;             // where ACTION was written
     uint32_t direction = 0;              // SET_DIRECTION, 0 for none
     int32_t actionIndex = kUnsetInteger; // resolved against the actions
 };

@@ -89,6 +89,7 @@ void readParent(Keymap& keymap, const char* name) {
     if (keymap.name) FATAL("Keymap %s cannot inherit", keymap.name->c_str());
     if (keymap.parent) warnOverwrite();
     keymap.parent = name;
+    keymap.parentSite = currentPropertySite();
 }
 
 // A value whose first word names a button binds that one button; several are fatal.
@@ -188,7 +189,18 @@ void keymapFinish(Keymap& keymap) {
     query.name = keymap.parent->c_str();
     query.concreteType = CONCRETE_KEYMAP;
     auto* parent = static_cast<const Keymap*>(findObject(query));
-    if (!parent) RAISE(ERROR_RECOVERABLE, "Failed to find keymap with name %s", query.name);
+    if (!parent) {
+        // Finishing a group, the report is the group's and names the line; resolving at a
+        // launch, it is the line's.
+        const PropertySite& site = keymap.parentSite;
+        if (lineContext().empty() && !site.context.empty()) {
+            FATAL_AT_SITE(site.context.c_str(), [&] {
+                RAISE(ERROR_RECOVERABLE, "Failed to find keymap with name %s", query.name);
+            });
+        }
+        RAISE(ERROR_RECOVERABLE, "Failed to find keymap with name %s%s", query.name,
+              siteLine(site).c_str());
+    }
     keymapCopy(keymap, *parent, false);
     keymap.parent.reset();
 }

@@ -24,6 +24,7 @@
 
 #include "defs/keys.h"
 #include "defs/object_handlers.h"
+#include "defs/property_site.h"
 #include "script/element.h"
 #include "script/registry_ref.h"
 
@@ -53,6 +54,7 @@ struct Keymap {
 
     std::optional<std::string> name;   // the KEYMAP object's name; none for players and menus
     std::optional<std::string> parent; // KEYMAP object to inherit from, until finished
+    PropertySite parentSite;           // where the parent was named (no file from a script)
     KeyCode buttons[kKeymapButtons]{}; // the key of each button, 0 when unbound
     std::vector<KeymapSignal> signals; // in binding order
     size_t nextSignal = 0;             // while the signals are walked: the next one's index

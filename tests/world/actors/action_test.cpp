@@ -266,7 +266,8 @@ TEST_F(ActionDefinitionTest, FaultsNameTheActionOrControlThatHasThem) {
          "t.txt,2: HERO: Control GO: Missing essential information for action\n"},
         {"a control of an unknown action",
          run + "    CONTROLS:\n        GO:\n            INPUT: A\n            ACTION: FLY\n",
-         "t.txt,2: HERO: Control GO: Failed to find action with name FLY\n"},
+         "t.txt,2: HERO: Control GO: Failed to find action with name FLY\n  at t.txt,18: "
+         "CONTROLS\n"},
         {"a second ACTION",
          run + "    CONTROLS:\n        GO:\n            INPUT: A\n"
                "            ACTION: RUN\n            ACTION: RUN\n",

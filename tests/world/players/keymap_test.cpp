@@ -349,7 +349,7 @@ TEST_F(KeymapTest, MenusReadAnAnonymousKeymapThatInheritsWhenTheMenuIsComplete) 
     EXPECT_EQ(read("MENU OBJECT\n[M]\n    KEYMAP:\n        METADATA: x\n"),
               "t.txt,4: M: Failed to interpret METADATA as signal\n");
     EXPECT_EQ(read("MENU OBJECT\n[M]\n    KEYMAP:\n        NOWHERE\n"),
-              "t.txt,2: M: Failed to find keymap with name NOWHERE\n");
+              "t.txt,2: M: Failed to find keymap with name NOWHERE\n  at t.txt,4: KEYMAP\n");
 }
 
 } // namespace
