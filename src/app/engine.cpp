@@ -31,6 +31,7 @@
 #include "platform/output_file.h"
 #include "platform/platform.h"
 #include "script/lua_state.h"
+#include "script/paths.h"
 #include "script/script_state.h"
 #include "script/storage.h"
 #include "world/game_instance.h"
@@ -114,6 +115,7 @@ void startup() {
     setExitHook(luaExitHook);
     graphicsStartup();
     audioStartup();
+    padsStartup(app.pads, contentDirectory());
     luaStartup(engineSetupPlan());
     registerObjectKinds();
     app.dropStorageCache = clearStorageCache;
@@ -131,6 +133,7 @@ void shutdown() {
     releaseStartupDefinitions();
     checkLoadingListsEmpty();
     luaShutdown();
+    padsShutdown(app.pads);
     audioShutdown();
     graphicsShutdown();
     scratchBuffersDestroy();
@@ -181,6 +184,8 @@ int runEngine(int argc, char** argv) {
     pushStage(STAGE_MENU, "MAIN_MENU");
     runLoop(control);
     bool written = outputs.finish(options);
+    // The script's pads leave before SDL's joysticks shut down.
+    if (script) virtualPadsUnplugAll(script->pads);
     shutdown();
     return written ? 0 : 1;
 }

@@ -84,18 +84,24 @@ void keymapClear(Keymap& keymap);
 int keymapButtonOf(const Keymap& keymap, KeyCode key);
 int keymapSignalOf(const Keymap& keymap, KeyCode key);
 
+// Which pad a keymap's pad keys read: a player's own (1 and up), none, or every pad (menus).
+constexpr int kNoPad = 0;
+constexpr int kEveryPad = -1;
+
 // Runs the signals whose input happened this frame, in binding order. A keyboard signal
 // fires on a key-down of this frame (auto-repeats included) with the same modifiers and
 // consumes it. A mouse signal fires only with a region (window pixels) that holds the
 // mouse, when its mouse event happened; it consumes the event and gets the mouse x and y.
 // A signal may rebind this keymap's keys: every signal still bound when its turn comes
-// fires, and one bound during the walk gets its turn too. The caller sets "self".
-void keymapSignals(Keymap& keymap, InputSnapshot& input, const PixelRect* region);
+// fires, and one bound during the walk gets its turn too. The caller sets "self". A pad key
+// reads the slot of pad (kNoPad: never fires; kEveryPad: the first pad pressed).
+void keymapSignals(Keymap& keymap, InputSnapshot& input, const PixelRect* region, int pad);
 
 // The buttons this keymap drives this frame, added to pressed and held: a fresh key-down
 // (not an auto-repeat) with the binding's modifiers presses its button and is consumed, so
-// only the first reader gets it; a key still held with those modifiers holds it.
-void keymapReadButtons(const Keymap& keymap, InputSnapshot& input, uint32_t& pressed,
+// only the first reader gets it; a key still held with those modifiers holds it. A pad key
+// reads the slot of pad (1 and up; kNoPad reads none).
+void keymapReadButtons(const Keymap& keymap, InputSnapshot& input, int pad, uint32_t& pressed,
                        uint32_t& held);
 
 // The OBJECT KEYMAP entry of the object handlers.
