@@ -161,6 +161,9 @@ int runEngine(int argc, char** argv) {
         script = std::make_unique<InputScript>();
         inputScriptLoad(*script, options.inputFile);
         control.script = script.get();
+        // SDL drops pad input while no window of the program has the keyboard focus, and a
+        // window on the dummy driver never gets it: scripted pads play at a focused window.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         control.provider = &script->state;
     }
     if (options.check || options.saves) {

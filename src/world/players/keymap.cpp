@@ -216,10 +216,10 @@ void keymapCopy(Keymap& destination, const Keymap& source, bool replace) {
         keymapClear(destination);
         std::memcpy(destination.buttons, source.buttons, sizeof destination.buttons);
     } else {
-        for (int button = 0; button < kKeymapButtons; ++button) {
-            KeyCode key = source.buttons[button];
-            if (key != 0 && destination.buttons[button] == 0 && !isBound(destination, key))
-                destination.buttons[button] = key;
+        for (int position = 0; position < kKeymapBindings; ++position) {
+            KeyCode key = source.buttons[position];
+            if (key != 0 && destination.buttons[position] == 0 && !isBound(destination, key))
+                destination.buttons[position] = key;
         }
     }
     appendSharedSignals(destination, source);
@@ -231,8 +231,9 @@ void keymapBindButton(Keymap& keymap, KeyCode key, int button) {
         warnOverwrite();
         keymapUnbind(keymap, key);
     }
-    if (keymap.buttons[button] != 0) warnOverwrite();
-    keymap.buttons[button] = key;
+    int position = padButtonOf(key) >= 0 ? kKeymapButtons + button : button;
+    if (keymap.buttons[position] != 0) warnOverwrite();
+    keymap.buttons[position] = key;
 }
 
 void keymapBindSignal(Keymap& keymap, KeyCode key, int function) {
@@ -245,9 +246,9 @@ void keymapBindSignal(Keymap& keymap, KeyCode key, int function) {
 }
 
 bool keymapUnbind(Keymap& keymap, KeyCode key) {
-    int button = keymapButtonOf(keymap, key);
-    if (button >= 0) {
-        keymap.buttons[button] = 0;
+    int position = keymapBindingOf(keymap, key);
+    if (position >= 0) {
+        keymap.buttons[position] = 0;
         return true;
     }
     int signal = keymapSignalOf(keymap, key);
@@ -269,11 +270,16 @@ void keymapClear(Keymap& keymap) {
     std::memset(keymap.buttons, 0, sizeof keymap.buttons);
 }
 
-int keymapButtonOf(const Keymap& keymap, KeyCode key) {
-    for (int button = 0; button < kKeymapButtons; ++button) {
-        if (keymap.buttons[button] == key) return button;
+int keymapBindingOf(const Keymap& keymap, KeyCode key) {
+    for (int position = 0; position < kKeymapBindings; ++position) {
+        if (keymap.buttons[position] == key) return position;
     }
     return -1;
+}
+
+int keymapButtonOf(const Keymap& keymap, KeyCode key) {
+    int position = keymapBindingOf(keymap, key);
+    return position < 0 ? -1 : position % kKeymapButtons;
 }
 
 int keymapSignalOf(const Keymap& keymap, KeyCode key) {
@@ -296,9 +302,10 @@ void keymapSignals(Keymap& keymap, InputSnapshot& input, const PixelRect* region
 
 void keymapReadButtons(const Keymap& keymap, InputSnapshot& input, int pad, uint32_t& pressed,
                        uint32_t& held) {
-    for (int button = 0; button < kKeymapButtons; ++button) {
-        KeyCode key = keymap.buttons[button];
+    for (int position = 0; position < kKeymapBindings; ++position) {
+        KeyCode key = keymap.buttons[position];
         if (!isKeyboard(key)) continue;
+        int button = position % kKeymapButtons;
         int slot = keySlot(key, pad);
         if (slot < 0) continue;
         uint8_t& down = input.pressed.slots[slot];

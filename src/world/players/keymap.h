@@ -3,6 +3,8 @@
 // bindable game buttons and to script functions (signals).
 //
 // Invariants:
+//  - A button has two bindings, a keyboard (or mouse) key and a pad key, so one keymap can
+//    drive a button from the keyboard and from a pad alike.
 //  - A key code is bound at most once in a keymap: as the key of one button or as one
 //    signal. Binding a key that is bound already first removes its old binding; binding a
 //    button that has a key replaces that key. Both are overwrite warnings: fatal in
@@ -39,6 +41,8 @@ struct PixelRect;
 // LEFT, RIGHT, UP, DOWN, A, B, C, X, Y, Z, SELECT1 to SELECT4: the buttons a key can drive.
 // FORWARD and BACKWARD follow from an actor's facing and are never bound.
 constexpr int kKeymapButtons = 14;
+// Binding positions: the keyboard keys of the buttons, then their pad keys.
+constexpr int kKeymapBindings = 2 * kKeymapButtons;
 
 struct KeymapSignal {
     KeyCode key;  // keyboard or mouse code
@@ -51,12 +55,12 @@ struct Keymap {
     Keymap(const Keymap&) = delete;
     Keymap& operator=(const Keymap&) = delete;
 
-    std::optional<std::string> name;   // the KEYMAP object's name; none for players and menus
-    std::optional<std::string> parent; // KEYMAP object to inherit from, until finished
-    KeyCode buttons[kKeymapButtons]{}; // the key of each button, 0 when unbound
-    std::vector<KeymapSignal> signals; // in binding order
-    size_t nextSignal = 0;             // while the signals are walked: the next one's index
-    RegistryRef metadata;              // the METADATA table, empty while none
+    std::optional<std::string> name;    // the KEYMAP object's name; none for players and menus
+    std::optional<std::string> parent;  // KEYMAP object to inherit from, until finished
+    KeyCode buttons[kKeymapBindings]{}; // by binding position: the key, 0 when unbound
+    std::vector<KeymapSignal> signals;  // in binding order
+    size_t nextSignal = 0;              // while the signals are walked: the next one's index
+    RegistryRef metadata;               // the METADATA table, empty while none
 };
 
 // Reads one keymap line whose key is at depth. Script writes read the line they build
@@ -80,8 +84,10 @@ bool keymapUnbind(Keymap& keymap, KeyCode key);
 // Releases every signal and unbinds every button.
 void keymapClear(Keymap& keymap);
 
-// The button the key drives, or -1; the signal index of the key, or -1.
+// The button the key drives, or -1; its binding position, or -1; the signal index of the
+// key, or -1.
 int keymapButtonOf(const Keymap& keymap, KeyCode key);
+int keymapBindingOf(const Keymap& keymap, KeyCode key);
 int keymapSignalOf(const Keymap& keymap, KeyCode key);
 
 // Which pad a keymap's pad keys read: a player's own (1 and up), none, or every pad (menus).

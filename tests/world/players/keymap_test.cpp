@@ -101,6 +101,9 @@ TEST_F(KeymapTest, DefinitionMistakesAreReportedWithTheirLine) {
          "t.txt,3: K: Failed to interpret PAD_Z as signal\n"},
         {"a pad button bound twice", "KEYMAP OBJECT\n[K]\n    PAD_A: A\n    PAD_A: B\n",
          "t.txt,4: K: Overwriting existing value\n"},
+        {"a button given two pad keys",
+         "KEYMAP OBJECT\n[K]\n    Z: A\n    PAD_A: A\n    PAD_B: A\n",
+         "t.txt,5: K: Overwriting existing value\n"},
         {"a virtual button", "KEYMAP OBJECT\n[K]\n    A: FORWARD\n",
          "t.txt,3: K: Virtual game buttons such as FORWARD are not allowed in keymaps\n"},
         {"several buttons", "KEYMAP OBJECT\n[K]\n    A: B + C\n",
@@ -236,6 +239,7 @@ TEST_F(KeymapTest, ButtonsArePressedOnlyByFreshKeyDownsAndHeldWhileDown) {
 TEST_F(KeymapTest, PadKeysReadTheSlotsOfTheGivenPad) {
     ASSERT_EQ(read("KEYMAP OBJECT\n[PADS]\n"
                    "    PAD_A: A\n"
+                   "    Z: A\n"
                    "    PAD_LEFT: LEFT\n"
                    "    PAD_START: starts = (starts or 0) + 1\n"),
               std::nullopt);
@@ -267,6 +271,18 @@ TEST_F(KeymapTest, PadKeysReadTheSlotsOfTheGivenPad) {
         EXPECT_EQ(pressed, c.pressed);
         EXPECT_EQ(held, c.held);
     }
+    // The keyboard key of the same button still drives it, whatever the pad.
+    press("Z");
+    uint32_t pressed = 0, held = 0;
+    keymapReadButtons(pads, input, 1, pressed, held);
+    EXPECT_EQ(pressed, uint32_t{BUTTON_A});
+    expose(pads);
+    run("keys = {} for key, value in pairs(k) do keys[table.getn(keys) + 1] = key .. '=' .. "
+        "tostring(value) end listed = table.concat(keys, ' ')");
+    // Keyboard keys in button order, then pad keys in button order, then the signals.
+    const std::string order = "Z=A PAD_LEFT=LEFT PAD_A=A PAD_START=function";
+    EXPECT_EQ(global("listed").substr(0, order.size()), order);
+    dropHandle();
     setSlot(3, PAD_BUTTON_START, KEY_DOWN | KEY_FRESH, KEY_DOWN | KEY_FRESH);
     for (int pad : {kNoPad, 1, 2})
         keymapSignals(pads, input, nullptr, pad);
