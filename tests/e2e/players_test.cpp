@@ -405,6 +405,26 @@ TEST_F(PlayersTest, APadReachesOnlyItsPlayerAndStartPausesUnlessAKeymapTakesIt) 
     }
 }
 
+// Thirty pads plugged in during a game, one plugged in and pulled out in the same frame,
+// then all pulled out while held and pad 1 plugged in again: the game runs on, and the
+// player's pad is back with its number.
+TEST_F(PlayersTest, ThirtyPadsComeAndGoWhileTheGamePlays) {
+    std::string input;
+    for (int n = 1; n <= 30; ++n) {
+        input += "2 padadd " + std::to_string(n) + "\n3 paddown " + std::to_string(n) +
+                 " PAD_A\n4 padremove " + std::to_string(n) + "\n";
+    }
+    input += "3 padadd 31\n3 padremove 31\n5 padadd 40\n6 paddown 40 PAD_A\n";
+    start("    PLAYERS:\n"
+          "        P1:\n"
+          "            CONTROLS:\n"
+          "                PAD_A: print('P1 a ' .. self.pad)\n",
+          "", 7, input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(output(), "P1 a 1\nP1 a 1\n");
+}
+
 TEST_F(PlayersTest, AKeptPlayerTableReportsThatNoGameIsActive) {
     start("    PLAYERS:\n"
           "        P1:\n"
