@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/input.h"
+#include "app/pads.h"
 #include "app/stage_stack.h"
 
 namespace qm {
@@ -16,6 +17,7 @@ struct AppState {
     int64_t framePeriod = 0;              // nanoseconds between frame starts
     int64_t frameMark = 0;                // monotonic time at the end of the last frame
     InputSnapshot input;                  // what the stages read this frame
+    PadSet pads;                          // the connected gamepads and their numbers
     StageState stages;                    // the stage stack and the queued requests
     void (*dropStorageCache)() = nullptr; // run every 2048th frame once storage exists
 };

@@ -32,6 +32,7 @@
 #include "platform/output_file.h"
 #include "platform/platform.h"
 #include "script/lua_state.h"
+#include "script/paths.h"
 #include "script/script_state.h"
 #include "script/storage.h"
 #include "world/game_instance.h"
@@ -115,6 +116,7 @@ void startup() {
     setExitHook(luaExitHook);
     graphicsStartup();
     audioStartup();
+    padsStartup(app.pads, contentDirectory());
     luaStartup(engineSetupPlan());
     registerObjectKinds();
     app.dropStorageCache = clearStorageCache;
@@ -132,6 +134,7 @@ void shutdown() {
     releaseStartupDefinitions();
     checkLoadingListsEmpty();
     luaShutdown();
+    padsShutdown(app.pads);
     audioShutdown();
     graphicsShutdown();
     scratchBuffersDestroy();
@@ -159,6 +162,9 @@ int runEngine(int argc, char** argv) {
         script = std::make_unique<InputScript>();
         inputScriptLoad(*script, options.inputFile);
         control.script = script.get();
+        // SDL drops pad input while no window of the program has the keyboard focus, and a
+        // window on the dummy driver never gets it: scripted pads play at a focused window.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         control.provider = &script->state;
     }
     if (options.check || options.saves) {
@@ -183,6 +189,8 @@ int runEngine(int argc, char** argv) {
     pushStage(STAGE_MENU, "MAIN_MENU");
     runLoop(control);
     bool written = outputs.finish(options);
+    // The script's pads leave before SDL's joysticks shut down.
+    if (script) virtualPadsUnplugAll(script->pads);
     shutdown();
     return written ? 0 : 1;
 }

@@ -32,7 +32,7 @@ void runFrame(const LoopControl& control) {
     if (control.script) inputScriptPush(*control.script, frameNumber);
     const int64_t start = control.frameTimes ? platform::monotonicNanoseconds() : 0;
     const std::clock_t startCpu = control.frameTimes ? std::clock() : 0;
-    inputTakeSnapshot(app.input, *control.provider, queueCloseAll);
+    inputTakeSnapshot(app.input, app.pads, *control.provider, queueCloseAll);
     bool lastFrame = control.closeAtFrame != 0 && frameNumber == control.closeAtFrame;
     if (lastFrame) queueCloseAll();
     updateStages();

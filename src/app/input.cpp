@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/input_provider.h"
+#include "app/pads.h"
 
 namespace qm {
 namespace {
@@ -20,8 +21,9 @@ bool keyIsDown(const uint8_t* state, int count, SDL_Keycode key) {
 }
 
 // A held key stays held only while it is physically down with the modifiers it went
-// down with; a change of modifiers drops it until the next key-down (or auto-repeat).
-void revalidateHeldKeys(InputSnapshot& input, const InputProvider& provider) {
+// down with; a change of modifiers drops it until the next key-down (or auto-repeat). A
+// held pad slot only while its input is down.
+void revalidateHeldKeys(InputSnapshot& input, const PadSet& pads, const InputProvider& provider) {
     if (input.held.empty) return;
     int count = 0;
     const uint8_t* state = provider.keyboardState(&count);
@@ -38,6 +40,7 @@ void revalidateHeldKeys(InputSnapshot& input, const InputProvider& provider) {
             value = 0;
         }
     }
+    if (padsRevalidateHeld(pads, input.held)) anyLeft = true;
     if (!anyLeft) input.held.empty = true;
 }
 
@@ -115,7 +118,8 @@ void inputReset(InputSnapshot& input) {
     if (SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
-void inputApplyEvent(InputSnapshot& input, const SDL_Event& event, void (*onQuit)()) {
+void inputApplyEvent(InputSnapshot& input, PadSet& pads, const SDL_Event& event, void (*onQuit)()) {
+    if (padsApplyEvent(pads, input, event)) return;
     switch (event.type) {
     case SDL_QUIT:
         if (onQuit) onQuit();
@@ -138,19 +142,20 @@ void inputApplyEvent(InputSnapshot& input, const SDL_Event& event, void (*onQuit
     }
 }
 
-void inputTakeSnapshot(InputSnapshot& input, InputProvider& provider, void (*onQuit)()) {
+void inputTakeSnapshot(InputSnapshot& input, PadSet& pads, InputProvider& provider,
+                       void (*onQuit)()) {
     input.inputAllowed = true;
     provider.mouseState(&input.mouseX, &input.mouseY);
     input.mouseEvents = 0;
     if (!input.pressed.empty) input.pressed.clear();
     input.modifiers = modifierBits(provider.modifierState());
-    revalidateHeldKeys(input, provider);
+    revalidateHeldKeys(input, pads, provider);
     stepTextInput(input);
     input.typedText.clear();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         provider.observe(event);
-        inputApplyEvent(input, event, onQuit);
+        inputApplyEvent(input, pads, event, onQuit);
     }
 }
 

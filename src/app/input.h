@@ -12,6 +12,7 @@
 namespace qm {
 
 struct InputProvider;
+struct PadSet;
 
 // SDL key code filling each slot; the three modifier slots also accept keyForSlotAlt().
 SDL_Keycode keyForSlot(int slot);
@@ -25,11 +26,13 @@ uint8_t modifierBits(uint16_t sdlModifiers);
 // text input if it is active.
 void inputReset(InputSnapshot& input);
 
-// First thing in every frame: rebuilds the snapshot and drains SDL's event queue. SDL_QUIT calls
-// onQuit (the frame loop queues a close-all request there).
-void inputTakeSnapshot(InputSnapshot& input, InputProvider& provider, void (*onQuit)());
+// First thing in every frame: rebuilds the snapshot and drains SDL's event queue, the pads'
+// events included (app/pads.h). SDL_QUIT calls onQuit (the frame loop queues a close-all
+// request there).
+void inputTakeSnapshot(InputSnapshot& input, PadSet& pads, InputProvider& provider,
+                       void (*onQuit)());
 
 // Applies one polled event to the snapshot (the event-draining part of the snapshot).
-void inputApplyEvent(InputSnapshot& input, const SDL_Event& event, void (*onQuit)());
+void inputApplyEvent(InputSnapshot& input, PadSet& pads, const SDL_Event& event, void (*onQuit)());
 
 } // namespace qm

@@ -7,8 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/text_lines.h"
 #include "core/error.h"
 #include "core/name_table.h"
+#include "defs/key_slots.h"
+#include "defs/keys.h"
 #include "platform/platform.h"
 
 namespace qm {
@@ -170,6 +173,52 @@ void appendTextSteps(InputScript& script, const InputScript::Step& base, const s
     }
 }
 
+int parsePadNumber(const LineSite& site, std::istringstream& words) {
+    std::string word;
+    words >> word;
+    long number = 0;
+    if (!parseNumber(word, 1, 9999, number)) lineError(site, "Invalid pad", word);
+    return static_cast<int>(number);
+}
+
+int parsePadButton(const LineSite& site, std::istringstream& words) {
+    std::string word;
+    words >> word;
+    int button = padButtonOf(parseKey(word.c_str()));
+    if (word.empty() || button < 0) lineError(site, "Unknown pad button", word);
+    return button;
+}
+
+// padadd N, padremove N, paddown N BUTTON, padup N BUTTON, padaxis N AXIS VALUE; false for
+// another kind of line.
+bool parsePadStep(const LineSite& site, const std::string& kind, std::istringstream& words,
+                  InputScript::Step& step) {
+    constexpr NamedValue<VirtualPadAction> kKinds[] = {
+        {"padadd", VPAD_ADD},   {"padremove", VPAD_REMOVE}, {"paddown", VPAD_BUTTON},
+        {"padup", VPAD_BUTTON}, {"padaxis", VPAD_AXIS},
+    };
+    const VirtualPadAction* action = findNamed(kKinds, kind);
+    if (!action) return false;
+    step.isPad = true;
+    step.pad.action = *action;
+    step.pad.number = parsePadNumber(site, words);
+    if (*action == VPAD_BUTTON) {
+        step.pad.control = parsePadButton(site, words);
+        step.pad.value = kind == "paddown";
+    } else if (*action == VPAD_AXIS) {
+        std::string axis, value;
+        words >> axis >> value;
+        step.pad.control = virtualPadAxis(axis.c_str());
+        if (step.pad.control < 0) lineError(site, "Unknown pad axis", axis);
+        long number = 0;
+        if (!parseNumber(value, -32768, 32767, number))
+            lineError(site, "Invalid axis value", value);
+        step.pad.value = static_cast<int32_t>(number);
+    }
+    expectEnd(site, words);
+    return true;
+}
+
 void parseLine(InputScript& script, const LineSite& site, const std::string& line) {
     std::istringstream words(line);
     std::string frameWord, kind;
@@ -209,29 +258,19 @@ void parseLine(InputScript& script, const LineSite& site, const std::string& lin
     } else if (kind == "quit") {
         step.event.type = SDL_QUIT;
         expectEnd(site, words);
-    } else {
+    } else if (!parsePadStep(site, kind, words, step)) {
         lineError(site, "Unknown event", kind);
     }
     script.steps.push_back(step);
 }
 
-bool skipped(const std::string& line) {
-    size_t first = line.find_first_not_of(" \t\r");
-    return first == std::string::npos || line[first] == '#';
-}
-
 } // namespace
 
 void inputScriptParse(InputScript& script, const std::string& text, const std::string& name) {
-    std::istringstream lines(text);
-    std::string line;
-    unsigned number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (skipped(line)) continue;
+    script.name = name;
+    forEachContentLine(text, [&](unsigned number, const std::string& line) {
         parseLine(script, LineSite{name, number}, line);
-    }
+    });
     std::stable_sort(script.steps.begin(), script.steps.end(),
                      [](const auto& a, const auto& b) { return a.frame < b.frame; });
     script.next = 0;
@@ -250,6 +289,11 @@ void inputScriptLoad(InputScript& script, const std::string& path) {
 void inputScriptPush(InputScript& script, uint32_t frame) {
     while (script.next < script.steps.size() && script.steps[script.next].frame <= frame) {
         InputScript::Step& step = script.steps[script.next++];
+        if (step.isPad) {
+            if (!virtualPadApply(script.pads, step.pad))
+                lineFatal(LineSite{script.name, step.line}, SDL_GetError());
+            continue;
+        }
         SDL_Event event = step.event;
         event.common.timestamp = SDL_GetTicks();
         switch (event.type) {

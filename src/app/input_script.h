@@ -5,9 +5,14 @@
 //   FRAME keydown KEY [SHIFT] [CTRL] [ALT] [REPEAT]   FRAME keyup KEY
 //   FRAME text TEXT          FRAME mousemove X Y
 //   FRAME mousedown left|right   FRAME mouseup left|right   FRAME quit
+//   FRAME padadd N   FRAME padremove N   FRAME paddown N BUTTON   FRAME padup N BUTTON
+//   FRAME padaxis N AXIS VALUE
+// (pads: virtual devices, app/virtual_pads.h; BUTTON a pad key name such as PAD_A,
+// AXIS one of LEFTX, LEFTY, RIGHTX, RIGHTY, LT, RT, VALUE from -32768 to 32767).
 // Frames count from 1, the first frame of the loop. The events of frame F are pushed in
 // file order just before frame F takes its input snapshot. A malformed line (text that is
-// not well-formed UTF-8 included) is a fatal report "FILE,LINE: message".
+// not well-formed UTF-8 included) is a fatal report "FILE,LINE: message", and so is a pad
+// event the device refuses when it is pushed (a pad not plugged in, or plugged in twice).
 #include <SDL.h>
 
 #include <cstdint>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "app/input_provider.h"
+#include "app/virtual_pads.h"
 
 namespace qm {
 
@@ -24,11 +30,15 @@ struct InputScript {
         unsigned line;      // line of the file, for messages
         SDL_Event event;    // modifiers and positions are completed when pushed
         uint16_t modifiers; // KMOD bits listed on the line (key-downs only)
+        bool isPad;         // a pad step: pad, not event, says what to do
+        VirtualPadStep pad;
     };
+    std::string name;        // the file's name, for messages
     std::vector<Step> steps; // ordered by frame, file order within a frame
     size_t next = 0;         // first step not yet pushed
     InjectedInput state;     // what the snapshot sees: updated as events are drained
     InjectedInput pushed;    // updated as events are pushed, for their modifier fields
+    VirtualPads pads;        // the pads the script plugged in
 };
 
 // Reads the whole file; fatal on a missing file, a path that is no regular file, or a

@@ -2,8 +2,10 @@
 // Key and mouse inputs as keymaps and scripts name them.
 //
 // A KeyCode's top two bits tell its kind. A keyboard code (0x40000000) holds the key's slot
-// in bits 0..12 (the slots of the input snapshot: "0".."9", "A".."Z", LEFT ... SHIFT) and the
-// modifier flags SHIFT 0x2000, ALT 0x4000, CTRL 0x8000. A mouse code (0x80000000) holds the
+// in bits 0..12 (the slots of the input snapshot: "0".."9", "A".."Z", LEFT ... SHIFT, then
+// the pad buttons PAD_A ... PAD_DOWN numbered as pad 1's slots) and the modifier flags
+// SHIFT 0x2000, ALT 0x4000, CTRL 0x8000, which a pad button never has (SHIFT+PAD_A is no
+// key). A mouse code (0x80000000) holds the
 // mouse input's index plus one in bits 16..29. 0 is no valid input.
 //
 // Key texts are tokens separated by "+" or whitespace: the first token is the key, and each
@@ -42,7 +44,10 @@ KeyCode parseKey(const char* text);
 
 // The text of a code: "CTRL+", "ALT+", "SHIFT+" for the set flags, in that order, then the
 // key's name; a mouse input's name. Written into ScratchText, valid until its next user. A
-// code of no kind, a key slot above 50 or a mouse index above 4 is a fatal error.
+// code of no kind, a key above the last pad name or a mouse index above 4 is a fatal error.
 const char* keyText(KeyCode code);
+
+// The pad button a keyboard code names, or -1 for a keyboard key or a mouse input.
+int padButtonOf(KeyCode code);
 
 } // namespace qm

@@ -36,7 +36,7 @@ bool drawnRegion(const void* rect, PixelRect& region) {
 void runKeymap(MenuInstance& menu, InputSnapshot& input) {
     PixelRect region;
     bool drawn = drawnRegion(&menu.bounds, region);
-    keymapSignals(*menu.keymap, input, drawn ? &region : nullptr);
+    keymapSignals(*menu.keymap, input, drawn ? &region : nullptr, kEveryPad);
 }
 
 bool canTakePress(const Mint& mint) {
@@ -119,7 +119,9 @@ void updateMint(lua_State* L, MenuInstance& menu, Mint& mint, int elementIndex,
     bool select = false, press = false;
     applyMouse(mint, input, select, press);
     if (selected && mint.type == MINT_INPUT) applyEditingKeys(mint.text, input);
-    if (selected && canTakePress(mint) && takePress(input.pressed, SLOT_RETURN, 0)) press = true;
+    if (selected && canTakePress(mint) &&
+        (takePress(input.pressed, SLOT_RETURN, 0) || takeAnyPadPress(input.pressed, PAD_BUTTON_A)))
+        press = true;
     setSelection(mint, selected);
     callTrigger(*mint.scripts, MINT_TRIGGER_ACTIVE);
     if (press) {
@@ -141,18 +143,28 @@ void updateMints(lua_State* L, MenuInstance& menu, InputSnapshot& input) {
     lua_pop(L, 1);
 }
 
-// ESCAPE closes the menu (the stack keeps the bottom one); the arrows navigate.
+// ESCAPE closes the menu (the stack keeps the bottom one); the arrows navigate. Any pad's
+// B does what ESCAPE does and its directions what the arrows do, after the keyboard's.
 void applyNavigationKeys(lua_State* L, MenuInstance& menu, InputSnapshot& input) {
-    if (takePress(input.pressed, SLOT_ESCAPE, 0)) {
+    if (takePress(input.pressed, SLOT_ESCAPE, 0) || takeAnyPadPress(input.pressed, PAD_BUTTON_B)) {
         queueClose(CLOSE_SELF, kEmptyRefId);
         return;
     }
     constexpr struct {
         int slot;
+        int padButton;
         int32_t direction;
-    } kKeys[] = {{SLOT_LEFT, 1}, {SLOT_RIGHT, 2}, {SLOT_DOWN, 8}, {SLOT_UP, 4}};
+    } kKeys[] = {{SLOT_LEFT, PAD_BUTTON_LEFT, 1},
+                 {SLOT_RIGHT, PAD_BUTTON_RIGHT, 2},
+                 {SLOT_DOWN, PAD_BUTTON_DOWN, 8},
+                 {SLOT_UP, PAD_BUTTON_UP, 4}};
     for (const auto& key : kKeys) {
         if (!takePress(input.pressed, key.slot, 0)) continue;
+        menuNavigate(L, menu, key.direction);
+        return;
+    }
+    for (const auto& key : kKeys) {
+        if (!takeAnyPadPress(input.pressed, key.padButton)) continue;
         menuNavigate(L, menu, key.direction);
         return;
     }

@@ -5,7 +5,8 @@
 // the stages read it through frameInput() (stage/stage_kind.h). PressedKeys holds the
 // key-downs of this frame only; HeldKeys every key that went down and is still down with
 // the same modifiers. Readers consume a slot or a mouse flag by clearing it, so no later
-// reader in the same frame sees it.
+// reader in the same frame sees it. Each connected pad fills its own slots after the
+// keyboard's (defs/key_slots.h).
 #include <cstdint>
 #include <string>
 
@@ -22,8 +23,8 @@ enum MouseEventBit : uint32_t {
 };
 
 struct KeyArray {
-    uint8_t slots[kKeySlotCount]{}; // 0 = not tracked, else KeySlotBit values
-    bool empty = true;              // no slot is set (lets a frame skip clearing)
+    uint8_t slots[kInputSlotCount]{}; // 0 = not tracked, else KeySlotBit values
+    bool empty = true;                // no slot is set (lets a frame skip clearing)
     void clear() {
         for (uint8_t& slot : slots)
             slot = 0;
@@ -38,6 +39,15 @@ inline bool takePress(KeyArray& pressed, int slot, uint8_t modifiers) {
     if (value == 0 || (value >> 2) != modifiers) return false;
     value = 0;
     return true;
+}
+
+// Takes a press of the button on any pad, the lowest-numbered first (menus and the pause
+// key listen to every pad).
+inline bool takeAnyPadPress(KeyArray& pressed, int button) {
+    if (pressed.empty) return false;
+    for (int pad = 1; pad <= kMaxPads; ++pad)
+        if (takePress(pressed, padSlot(pad, button), 0)) return true;
+    return false;
 }
 
 enum TextInputBit : uint8_t {

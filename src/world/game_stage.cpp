@@ -33,11 +33,12 @@ void startGameStage(StageEntry& entry, int argument) {
     gameRunTrigger(game, STAGE_TRIGGER_INIT);
 }
 
-// ESCAPE without modifiers pauses the game.
+// ESCAPE without modifiers pauses the game, and so does START on any pad no keymap took.
 void updateGameStage(StageEntry& entry) {
     gameUpdate(gameOf(entry));
     InputSnapshot& input = frameInput();
-    if (input.inputAllowed && takePress(input.pressed, SLOT_ESCAPE, 0))
+    if (input.inputAllowed && (takePress(input.pressed, SLOT_ESCAPE, 0) ||
+                               takeAnyPadPress(input.pressed, PAD_BUTTON_START)))
         queueLaunch(STAGE_MENU, "PAUSE_MENU", kEmptyRefId);
 }
 

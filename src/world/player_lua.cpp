@@ -7,6 +7,7 @@
 #include <string>
 
 #include "defs/definition_tree.h"
+#include "defs/key_slots.h"
 #include "defs/lua_definitions.h"
 #include "script/binding.h"
 #include "script/element.h"
@@ -76,6 +77,22 @@ int setPlayerInstance(lua_State* L) {
     return 0;
 }
 
+// player.pad = a pad number (1 to kMaxPads) or nil for none.
+int setPlayerPad(lua_State* L) {
+    Player& player = checkPlayer(L);
+    int type = lua_type(L, 3);
+    if (type == LUA_TNIL) {
+        playerSetPad(L, player, 0);
+        return 0;
+    }
+    if (type != LUA_TNUMBER) return luaL_typerror(L, 3, "number or nil");
+    lua_Number value = lua_tonumber(L, 3);
+    if (!(value >= 1 && value <= kMaxPads) || value != static_cast<int32_t>(value))
+        return luaL_argerror(L, 3, "Invalid pad number");
+    playerSetPad(L, player, static_cast<int32_t>(value));
+    return 0;
+}
+
 // Leaves the key of the active player in the game's player table on top of the stack,
 // above the table.
 void pushPlayerKey(lua_State* L, const GameInstance& game) {
@@ -139,6 +156,7 @@ constexpr MaskEntry kPlayerMask[] = {
     {"keymap", 0, nullptr},
     {"instance", 0, setPlayerInstance},
     {"name", 0, setPlayerName},
+    {"pad", 0, setPlayerPad},
 };
 
 void readDefinitionLine(void* player, PropertyPath& path) {
@@ -189,7 +207,7 @@ Player& playerCreate(lua_State* L, const PlayerDefinition& definition) {
     }
     Player& made = *player.release();
     newElement(L, kPlayerType, &made);
-    lua_createtable(L, 0, 3);
+    lua_createtable(L, 0, 4);
     pushKeymap(L, made.keymapHandle, made.keymap);
     lua_setfield(L, -2, "keymap");
     if (definition.instance) {
@@ -197,6 +215,7 @@ Player& playerCreate(lua_State* L, const PlayerDefinition& definition) {
         lua_setfield(L, -2, "instance");
     }
     made.table = takeRef(L);
+    if (definition.pad != 0) playerSetPad(L, made, definition.pad);
     return made;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/dictionary.h"
 #include "core/error.h"
+#include "defs/key_slots.h"
 #include "script/binding.h"
 #include "script/element.h"
 #include "script/lua_util.h"
@@ -92,7 +93,12 @@ int ptableNewIndex(lua_State* L) {
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
     lua_rawset(L, -3);
-    if (player) game->players.push_back(player);
+    if (player) {
+        game->players.push_back(player);
+        // Without a pad of its own, the n-th player of the game reads pad n.
+        auto place = static_cast<int32_t>(game->players.size());
+        if (player->pad == 0 && place <= kMaxPads) playerSetPad(L, *player, place);
+    }
     return 0;
 }
 
@@ -180,7 +186,7 @@ void gamePlayersUpdate(lua_State* L, GameInstance& game) {
     for (game.nextPlayer = 0; game.nextPlayer < game.players.size();) {
         Player& player = *game.players[game.nextPlayer++];
         SelfScope self(L, player.handle);
-        if (input.inputAllowed) keymapSignals(player.keymap, frameInput(), nullptr);
+        if (input.inputAllowed) keymapSignals(player.keymap, frameInput(), nullptr, player.pad);
         // A signal that removed the player left "self" its last holder: the record is read
         // before that goes.
         ActorInstance* instance = player.instance;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/input_script.h"
+#include "app/pads.h"
 #include "support/fatal.h"
 
 namespace qm {
@@ -28,10 +29,11 @@ class InputTest : public ::testing::Test {
     void frame() {
         ++frameNumber;
         inputScriptPush(events, frameNumber);
-        inputTakeSnapshot(input, events.state, [] { ++quits; });
+        inputTakeSnapshot(input, pads, events.state, [] { ++quits; });
     }
 
     InputSnapshot input;
+    PadSet pads;
     InputScript events;
     uint32_t frameNumber = 0;
     static inline int quits = 0;
@@ -109,9 +111,9 @@ TEST_F(InputTest, ModifierSlotsAcceptTheRightHandKey) {
     down.key.keysym.scancode = SDL_SCANCODE_RCTRL;
     down.key.keysym.mod = KMOD_RCTRL;
     SDL_PushEvent(&down);
-    inputTakeSnapshot(input, state, nullptr);
+    inputTakeSnapshot(input, pads, state, nullptr);
     EXPECT_EQ(input.held.slots[SLOT_CTRL], KEY_DOWN | KEY_FRESH | KEY_CTRL);
-    inputTakeSnapshot(input, state, nullptr);
+    inputTakeSnapshot(input, pads, state, nullptr);
     EXPECT_EQ(input.modifiers, KEY_CTRL);
     EXPECT_EQ(input.held.slots[SLOT_CTRL], KEY_DOWN | KEY_FRESH | KEY_CTRL);
 }
@@ -205,6 +207,15 @@ TEST(InputScriptTest, MalformedLinesAreFatalWithFileAndLine) {
         {"1 text \xED\xA0\x80\n", "input.txt,1: Invalid UTF-8 in text at byte 1\n"},
         {"1 text \xF4\x90\x80\x80\n", "input.txt,1: Invalid UTF-8 in text at byte 1\n"},
         {"2 text \xC3\xA9\xE2\x82\n", "input.txt,1: Invalid UTF-8 in text at byte 3\n"},
+        {"1 padadd 0\n", "input.txt,1: Invalid pad \"0\"\n"},
+        {"1 padadd\n", "input.txt,1: Invalid pad \"\"\n"},
+        {"1 padadd 1 2\n", "input.txt,1: Unexpected word \"2\"\n"},
+        {"1 paddown 1 A\n", "input.txt,1: Unknown pad button \"A\"\n"},
+        {"1 padup 1 SHIFT+PAD_A\n", "input.txt,1: Unknown pad button \"SHIFT+PAD_A\"\n"},
+        {"1 paddown 1\n", "input.txt,1: Unknown pad button \"\"\n"},
+        {"1 padaxis 1 LZ 5\n", "input.txt,1: Unknown pad axis \"LZ\"\n"},
+        {"1 padaxis 1 LT 32768\n", "input.txt,1: Invalid axis value \"32768\"\n"},
+        {"1 padaxis 1 LEFTX -32769\n", "input.txt,1: Invalid axis value \"-32769\"\n"},
     };
     for (const auto& c : cases) {
         InputScript events;

@@ -153,9 +153,33 @@ TEST_F(KeyText, WritesFlagsThenTheName) {
 }
 
 TEST_F(KeyText, CodesOutsideTheTablesAreFatal) {
-    for (uint32_t code : {0x40000000u + 51, 0x80060000u, 0x80000000u, 0u}) {
+    for (uint32_t code : {0x40000000u + 65, 0x80060000u, 0x80000000u, 0u}) {
         EXPECT_EQ(qm::test::fatalMessage([&] { qm::keyText(code); }), "") << std::hex << code;
     }
+}
+
+// Pad buttons follow the 51 keyboard keys, in the order of a pad's slots.
+TEST_F(KeyText, PadNamesFollowTheKeyboardAndRoundTrip) {
+    const char* const names[] = {"PAD_A",    "PAD_B",     "PAD_X",  "PAD_Y",   "PAD_START",
+                                 "PAD_BACK", "PAD_LB",    "PAD_RB", "PAD_LT",  "PAD_RT",
+                                 "PAD_LEFT", "PAD_RIGHT", "PAD_UP", "PAD_DOWN"};
+    uint32_t index = 51;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        qm::KeyCode code = qm::parseKey(name);
+        EXPECT_EQ(code, 0x40000000u + index);
+        EXPECT_STREQ(qm::keyText(code), name);
+        EXPECT_EQ(qm::padButtonOf(code), static_cast<int>(index - 51));
+        ++index;
+    }
+    EXPECT_EQ(qm::padButtonOf(qm::parseKey("SHIFT")), -1);
+    EXPECT_EQ(qm::padButtonOf(qm::parseKey("LPRESS")), -1);
+}
+
+TEST_F(KeyText, PadButtonsTakeNoModifiers) {
+    for (const char* text : {"SHIFT+PAD_A", "CTRL PAD_START", "ALT+SHIFT+PAD_DOWN", "PAD_A+B",
+                             "PAD_A+PAD_B", "PAD_Q", "pad_a", "PAD_", "PAD"})
+        EXPECT_EQ(qm::parseKey(text), 0u) << text;
 }
 
 // ---------------------------------------------------------------------------------------

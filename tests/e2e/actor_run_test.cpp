@@ -38,8 +38,11 @@ std::string heroAt(int x, int y) {
            std::to_string(y) + ")\n    IN_MAP: M\n";
 }
 
+struct InputCase;
+
 class ActorRunTest : public ::testing::Test {
   protected:
+    void playCase(const std::string& game, const InputCase& c);
     void start(Files files, std::vector<std::string> args) {
         args.push_back("--unpaced");
         run = runEngineBinary("actors", args, files);
@@ -222,6 +225,22 @@ struct InputCase {
     uint32_t color; // its look then
 };
 
+// Plays HERO (kPlayedHero at (2, 3)) in the game through the case's input; HERO's look and
+// place in the last frame are the case's.
+void ActorRunTest::playCase(const std::string& game, const InputCase& c) {
+    SCOPED_TRACE(c.rule);
+    start(
+        {{"games/g/main.txt", game},
+         {"games/g/actors.txt", kPlayedHero},
+         {"games/g/heroes.txt", heroAt(2, 3)},
+         {"input.txt", c.input}},
+        {"--frames", std::to_string(c.frames), "--input", "input.txt", "--screenshot", "shot.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Shot shot(run.dir + "/shot.png");
+    ASSERT_NE(shot.surface, nullptr);
+    expectSprite(shot, c.x * kScale, 3 * kScale, c.color);
+}
+
 TEST_F(ActorRunTest, ButtonSequencesFromInjectedKeys) {
     // RIGHT is both FORWARD and the RUN control: the fireball's second step also starts
     // RUN, which ends when RIGHT is let go. A key that goes up in the frame it went down in
@@ -243,19 +262,8 @@ TEST_F(ActorRunTest, ButtonSequencesFromInjectedKeys) {
          "4 keydown Z\n",
          9, 2 + 1 + 10, kRed},
     };
-    for (const InputCase& c : cases) {
-        SCOPED_TRACE(c.rule);
-        start({{"games/g/main.txt", kPlayedGame},
-               {"games/g/actors.txt", kPlayedHero},
-               {"games/g/heroes.txt", heroAt(2, 3)},
-               {"input.txt", c.input}},
-              {"--frames", std::to_string(c.frames), "--input", "input.txt", "--screenshot",
-               "shot.png"});
-        ASSERT_EQ(run.status, 0) << run.err;
-        Shot shot(run.dir + "/shot.png");
-        ASSERT_NE(shot.surface, nullptr);
-        expectSprite(shot, c.x * kScale, 3 * kScale, c.color);
-    }
+    for (const InputCase& c : cases)
+        playCase(kPlayedGame, c);
 }
 
 TEST_F(ActorRunTest, AnAtWillActionEndsInTheUpdateAfterItsButtonIsLetGo) {
@@ -276,6 +284,54 @@ TEST_F(ActorRunTest, AnAtWillActionEndsInTheUpdateAfterItsButtonIsLetGo) {
         ASSERT_NE(shot.surface, nullptr);
         expectSprite(shot, x * kScale, 3 * kScale, color);
     }
+}
+
+// P1 reads pad 1 (its place in the game) through the same buttons on the pad: the d-pad
+// (and the left stick) for the directions, PAD_A for A.
+const std::string kPadGame = std::string(kPlayedGame) +
+                             "                PAD_DOWN: DOWN\n                PAD_RIGHT: RIGHT\n"
+                             "                PAD_LEFT: LEFT\n                PAD_UP: UP\n"
+                             "                PAD_A: A\n";
+
+// A pad drives HERO as the keys do. A pad reports what is down when SDL polls it, so a
+// button is held from the frame it went down to the frame it went up in; the next
+// snapshot drops it (as a key's). The game's first update is frame 2.
+TEST_F(ActorRunTest, APadPlaysSequencesAndHeldActionsLikeTheKeys) {
+    const InputCase cases[] = {
+        // RIGHT held in frames 3 and 4: RUN walks two pixels and ends in frame 5, where A
+        // completes DOWN > FORWARD > A and FIRE jumps ten pixels.
+        {"three steps on the pad, keys for comparison",
+         "2 keydown DOWN\n3 keydown RIGHT\n4 keyup RIGHT\n5 keydown Z\n", 6, 2 + 2 + 10, kBlue},
+        {"three steps on the pad",
+         "1 padadd 1\n2 paddown 1 PAD_DOWN\n3 padup 1 PAD_DOWN\n3 paddown 1 PAD_RIGHT\n"
+         "4 padup 1 PAD_RIGHT\n5 paddown 1 PAD_A\n",
+         6, 2 + 2 + 10, kBlue},
+        {"the stick's DOWN and RIGHT as steps",
+         "1 padadd 1\n2 padaxis 1 LEFTY 20000\n3 padaxis 1 LEFTY 0\n3 padaxis 1 LEFTX 20000\n"
+         "4 padaxis 1 LEFTX 0\n5 paddown 1 PAD_A\n",
+         6, 2 + 2 + 10, kBlue},
+        // Held from frame 2 to frame 5 (going back under the dead zone at 5): RUN walks in
+        // updates 2 to 5 and ends in 6; the d-pad pressed while the stick is held presses
+        // nothing new.
+        {"a held stick walks", "1 padadd 1\n2 padaxis 1 LEFTX 30000\n5 padaxis 1 LEFTX 0\n", 5,
+         2 + 4, kBlue},
+        {"a held stick, let go", "1 padadd 1\n2 padaxis 1 LEFTX 30000\n5 padaxis 1 LEFTX 0\n", 7,
+         2 + 4, kRed},
+        {"the d-pad during a held stick",
+         "1 padadd 1\n2 padaxis 1 LEFTX 30000\n3 paddown 1 PAD_RIGHT\n5 padaxis 1 LEFTX 0\n"
+         "5 padup 1 PAD_RIGHT\n",
+         7, 2 + 4, kRed},
+        {"the stick within its dead zone", "1 padadd 1\n2 padaxis 1 LEFTX 16384\n", 5, 2, kRed},
+        // Pulled out while RIGHT is held: held up to frame 4, RUN ends in frame 5.
+        {"a pad removed while held", "1 padadd 1\n2 paddown 1 PAD_RIGHT\n4 padremove 1\n", 7, 2 + 3,
+         kRed},
+        // Pad 2 is nobody's: P1 reads pad 1 only.
+        {"another pad", "1 padadd 1\n1 padadd 2\n2 padaxis 2 LEFTX 30000\n", 5, 2, kRed},
+        // Plugged in during the game, the pad is pad 1 and drives P1 from then on.
+        {"a pad plugged in while playing", "6 padadd 1\n7 paddown 1 PAD_RIGHT\n", 8, 2 + 2, kBlue},
+    };
+    for (const InputCase& c : cases)
+        playCase(kPadGame, c);
 }
 
 // scrambled() returns the properties of an instance h of HERO in M as a table whose

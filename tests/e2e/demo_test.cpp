@@ -391,6 +391,47 @@ TEST_F(DemoTest, PlayerTwoHopsCloverOneHopPerPressAndItsCameraFollows) {
     }
 }
 
+// Two pads play the demo: pad 1's A starts the game from MAIN_MENU and pad 2's B skips its
+// start menu, as ENTER and ESCAPE do. Then each pad moves only its player's character:
+// pad 1's d-pad held walks ROBIN exactly as the arrow key does while CLOVER stays, and a
+// press of pad 2's RIGHT hops CLOVER exactly as D does while ROBIN stays.
+TEST_F(DemoTest, TwoPadsEachMoveOnlyTheirOwnCharacter) {
+    const std::string toTheGame = "1 padadd 1\n1 padadd 2\n2 paddown 1 PAD_A\n3 padup 1 PAD_A\n"
+                                  "5 paddown 2 PAD_B\n6 padup 2 PAD_B\n";
+    {
+        SCOPED_TRACE("pad 1 walks ROBIN");
+        const int held = 119 - kFirstPress + 1;
+        auto shot = shoot(toTheGame + "100 paddown 1 PAD_RIGHT\n119 padup 1 PAD_RIGHT\n", 130);
+        ASSERT_TRUE(shot);
+        auto robin = [&](int frame) {
+            int updates = std::clamp(frame - kFirstPress + 1, 0, held);
+            return Point{pixelOf(kRobinX, 90 * updates), kRobinY};
+        };
+        EXPECT_EQ(robin(130).x, kRobinX + 30);
+        // ROBIN shows on CLOVER's screen too, where the view is still that of a CLOVER
+        // at rest.
+        ScreenView other{*shot, kCloverCamera, viewAt(kCloverCamera, 130, cloverAtRest)};
+        ASSERT_TRUE(other.shows(robin(130).x, 16));
+        expectRobinOnScreens(*shot, 130, robin, cloverAtRest, kShirtRight, true);
+    }
+    {
+        SCOPED_TRACE("pad 2 hops CLOVER");
+        const int last = kFirstPress + 30 - 1;
+        auto shot = shoot(toTheGame + "100 paddown 2 PAD_RIGHT\n101 padup 2 PAD_RIGHT\n", last);
+        ASSERT_TRUE(shot);
+        auto clover = [](int frame) {
+            return leapPosition({kCloverX, kCloverY}, kHop, kFirstPress, frame);
+        };
+        const Point at = clover(last);
+        EXPECT_EQ(at.x, kCloverX + 25 * 90 / kSubpixels);
+        ScreenView own{*shot, kCloverCamera, viewAt(kCloverCamera, last, clover)};
+        ASSERT_TRUE(own.shows(at.x, 16));
+        for (int column = 3; column <= 8; ++column)
+            EXPECT_EQ(own.at(at.x + column, at.y + 12), kFur) << column;
+        expectRobinOnScreens(*shot, last, robinAtRest, clover, kShirtRight, true);
+    }
+}
+
 // RIGHT held from frame 100 to 211 walks ROBIN 112 updates, to pixel 224, where its hurt
 // box (columns 3 to 12) first meets the hit box of the thorns at (232, 160) (columns 4 to
 // 27 of the bush): BUNNY's and HERO's HIT_SCRIPT throws it up at 360 a frame. It stands

@@ -72,6 +72,20 @@ TEST_F(MenusTest, DownWalksThreeButtonsAndWrapsToTheFarthest) {
     EXPECT_EQ(run.out, "sel B1\nsel B2\nsel B3\nsel B1\n");
 }
 
+// Any pad navigates: the d-pad, or the stick past its dead zone, once however long it is
+// held; PAD_A presses like ENTER.
+TEST_F(MenusTest, AnyPadsDirectionsWalkTheButtonsAndItsAPresses) {
+    startWithInput("[MAIN_MENU]\n    MINTS:\n" + button("B1", 0, 0) + button("B2", 0, 40) +
+                       button("B3", 0, 80),
+                   9,
+                   "1 padadd 1\n1 padadd 2\n"
+                   "2 paddown 2 PAD_DOWN\n3 padup 2 PAD_DOWN\n"
+                   "4 padaxis 1 LEFTY 30000\n7 padaxis 1 LEFTY 0\n"
+                   "8 paddown 1 PAD_A\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "sel B1\nsel B2\nsel B3\npress B3\n");
+}
+
 TEST_F(MenusTest, RightWithNothingToTheRightTakesTheFarthestAcrossThenTheNearestAlong) {
     // From A (50,10): B (10,40) and C (10,70) are both 40 across, B nearer vertically;
     // D (30,20) is only 20 across.
@@ -124,34 +138,46 @@ TEST_F(MenusTest, TypingIntoAnInputWithTheEditingKeys) {
     EXPECT_EQ(run.out, "sel A\nab 3\nab<T> 4\nab<T><N> 5\nab<T><N> 4\nab<N> 3\nab 3\n");
 }
 
+// A pad's B is ESCAPE.
 TEST_F(MenusTest, EscapeClosesAMenuButNotTheBottomOne) {
-    startWithInput("[MAIN_MENU]\n"
-                   "    INIT_SCRIPT: LaunchMenu('SUB')\n"
-                   "    RETURN_SCRIPT: print('return')\n"
-                   "    EXIT_SCRIPT: print('exit MAIN')\n"
-                   "[SUB]\n"
-                   "    EXIT_SCRIPT: print('exit SUB')\n",
-                   6, "2 keydown ESCAPE\n3 keyup ESCAPE\n4 keydown ESCAPE\n");
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "exit SUB\nreturn\nexit MAIN\n");
+    for (const char* input : {"2 keydown ESCAPE\n3 keyup ESCAPE\n4 keydown ESCAPE\n",
+                              "1 padadd 1\n2 paddown 1 PAD_B\n3 padup 1 PAD_B\n"
+                              "4 paddown 1 PAD_B\n"}) {
+        SCOPED_TRACE(input);
+        startWithInput("[MAIN_MENU]\n"
+                       "    INIT_SCRIPT: LaunchMenu('SUB')\n"
+                       "    RETURN_SCRIPT: print('return')\n"
+                       "    EXIT_SCRIPT: print('exit MAIN')\n"
+                       "[SUB]\n"
+                       "    EXIT_SCRIPT: print('exit SUB')\n",
+                       6, input);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "exit SUB\nreturn\nexit MAIN\n");
+    }
 }
 
+// A pad's START pauses as ESCAPE does, and its A presses the pause menu's button.
 TEST_F(MenusTest, ThePauseMenuStopsTheGameUntilItsButtonClosesIt) {
-    startWithInput("[MAIN_MENU]\n    INIT_SCRIPT: LaunchGame('G')\n"
-                   "[PAUSE_MENU]\n"
-                   "    INIT_SCRIPT: print('paused ' .. n)\n"
-                   "    MINTS:\n" +
-                       button("RESUME", 0, 0, "", "CloseSelf()"),
-                   9, "3 keydown ESCAPE\n4 keyup ESCAPE\n6 keydown ENTER\n",
-                   {{"games/g/main.txt", "GAME OBJECT\n[G]\n    FILES: maps.txt\n"
-                                         "    INIT_SCRIPT: n = 0\n"
-                                         "    ACTIVE_SCRIPT: n = n + 1\n"
-                                         "    RETURN_SCRIPT: print('back ' .. n)\n"
-                                         "    EXIT_SCRIPT: print('game ' .. n)\n"},
-                    {"games/g/maps.txt", "MAP OBJECT\n[M]\n    DIMENSIONS: (20x10)\n"}});
-    ASSERT_EQ(run.status, 0) << run.err;
-    // Updated in frames 2 and 3, paused in 4 to 6, updated again in 7 to 9.
-    EXPECT_EQ(run.out, "paused 2\nsel RESUME\nback 2\ngame 5\n");
+    for (const char* input : {"3 keydown ESCAPE\n4 keyup ESCAPE\n6 keydown ENTER\n",
+                              "1 padadd 1\n3 paddown 1 PAD_START\n4 padup 1 PAD_START\n"
+                              "6 paddown 1 PAD_A\n"}) {
+        SCOPED_TRACE(input);
+        startWithInput("[MAIN_MENU]\n    INIT_SCRIPT: LaunchGame('G')\n"
+                       "[PAUSE_MENU]\n"
+                       "    INIT_SCRIPT: print('paused ' .. n)\n"
+                       "    MINTS:\n" +
+                           button("RESUME", 0, 0, "", "CloseSelf()"),
+                       9, input,
+                       {{"games/g/main.txt", "GAME OBJECT\n[G]\n    FILES: maps.txt\n"
+                                             "    INIT_SCRIPT: n = 0\n"
+                                             "    ACTIVE_SCRIPT: n = n + 1\n"
+                                             "    RETURN_SCRIPT: print('back ' .. n)\n"
+                                             "    EXIT_SCRIPT: print('game ' .. n)\n"},
+                        {"games/g/maps.txt", "MAP OBJECT\n[M]\n    DIMENSIONS: (20x10)\n"}});
+        ASSERT_EQ(run.status, 0) << run.err;
+        // Updated in frames 2 and 3, paused in 4 to 6, updated again in 7 to 9.
+        EXPECT_EQ(run.out, "paused 2\nsel RESUME\nback 2\ngame 5\n");
+    }
 }
 
 TEST_F(MenusTest, KeymapMouseSignalsFireOnlyOverWhereTheMenuWasDrawn) {

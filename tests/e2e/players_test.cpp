@@ -330,6 +330,101 @@ TEST_F(PlayersTest, CreatePlayerReportsItsTableMistakesToTheScript) {
                         "RIGHT\tfunction\tnil\n");
 }
 
+// PAD gives a player its pad; without one, the n-th player of the game's array takes pad n
+// (PLAYERS in dictionary order, then the players scripts add). "pad" is in the player's
+// table: read, written (nil for none) and listed by pairs.
+TEST_F(PlayersTest, EachPlayerReadsOnePadByDefaultItsPlaceInTheGame) {
+    start("    PLAYERS:\n"
+          "        P1:\n"
+          "            H1\n",
+          "function init()\n"
+          "  local players = ActiveGame.players\n"
+          "  local q = CreatePlayer({ PAD = '7' })\n"
+          "  local r = CreatePlayer()\n"
+          "  print(players.P1.pad, q.pad, r.pad)\n"
+          "  players.Q = q\n"
+          "  players.R = r\n"
+          "  print(q.pad, r.pad)\n"
+          "  r.pad = 2 print(r.pad) r.pad = nil\n"
+          "  print(r.pad)\n"
+          "  print(pcall(function() r.pad = 0 end))\n"
+          "  print(pcall(function() r.pad = 1.5 end))\n"
+          "  print(pcall(function() r.pad = 33 end))\n"
+          "  print(pcall(function() r.pad = '2' end))\n"
+          "  print(pcall(CreatePlayer, { PAD = '0' }))\n"
+          "  local keys = {}\n"
+          "  for key in pairs(players.P1) do keys[table.getn(keys) + 1] = key end\n"
+          "  table.sort(keys)\n"
+          "  print(table.concat(keys, ' '))\n"
+          "end\n",
+          2);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(output(), "1\t7\tnil\n"
+                        "7\t3\n"
+                        "2\n"
+                        "nil\n"
+                        "false\tbad argument #3 to '?' (Invalid pad number)\n"
+                        "false\tbad argument #3 to '?' (Invalid pad number)\n"
+                        "false\tbad argument #3 to '?' (Invalid pad number)\n"
+                        "false\tbad argument #3 to '?' (number or nil expected, got string)\n"
+                        "false\tFailed to interpret 0 as pad\n"
+                        "instance keymap name pad\n");
+}
+
+// A pad reaches only the player reading it, the keyboard every player; a keymap that binds
+// START takes it before the game pauses, and with no such keymap any pad's START pauses.
+TEST_F(PlayersTest, APadReachesOnlyItsPlayerAndStartPausesUnlessAKeymapTakesIt) {
+    const std::string players = "    PLAYERS:\n"
+                                "        P1:\n"
+                                "            PAD: 1\n"
+                                "            CONTROLS:\n"
+                                "                PAD_A: print('P1 a')\n"
+                                "                SPACE: print('P1 space')\n"
+                                "        P2:\n"
+                                "            PAD: 2\n"
+                                "            CONTROLS:\n"
+                                "                PAD_A: print('P2 a')\n"
+                                "                PAD_START: print('P2 start')\n";
+    struct Case {
+        const char* input;
+        const char* output;
+    } const cases[] = {
+        {"1 padadd 1\n1 padadd 2\n2 paddown 2 PAD_A\n3 paddown 1 PAD_A\n4 keydown SPACE\n",
+         "P2 a\nP1 a\nP1 space\n"},
+        {"1 padadd 1\n1 padadd 2\n2 paddown 2 PAD_START\n", "P2 start\n"},
+        {"1 padadd 1\n1 padadd 2\n2 paddown 1 PAD_START\n", "paused\n"},
+        // pad 3 belongs to no player, yet pauses the game
+        {"1 padadd 1\n1 padadd 2\n1 padadd 3\n2 paddown 3 PAD_START\n3 paddown 3 PAD_A\n",
+         "paused\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        start(players, "", 5, c.input);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(output(), c.output);
+    }
+}
+
+// Thirty pads plugged in during a game, one plugged in and pulled out in the same frame,
+// then all pulled out while held and pad 1 plugged in again: the game runs on, and the
+// player's pad is back with its number.
+TEST_F(PlayersTest, ThirtyPadsComeAndGoWhileTheGamePlays) {
+    std::string input;
+    for (int n = 1; n <= 30; ++n) {
+        input += "2 padadd " + std::to_string(n) + "\n3 paddown " + std::to_string(n) +
+                 " PAD_A\n4 padremove " + std::to_string(n) + "\n";
+    }
+    input += "3 padadd 31\n3 padremove 31\n5 padadd 40\n6 paddown 40 PAD_A\n";
+    start("    PLAYERS:\n"
+          "        P1:\n"
+          "            CONTROLS:\n"
+          "                PAD_A: print('P1 a ' .. self.pad)\n",
+          "", 7, input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(output(), "P1 a 1\nP1 a 1\n");
+}
+
 TEST_F(PlayersTest, AKeptPlayerTableReportsThatNoGameIsActive) {
     start("    PLAYERS:\n"
           "        P1:\n"

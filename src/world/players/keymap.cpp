@@ -39,10 +39,6 @@ bool isMouse(KeyCode key) {
     return (key & KEYCODE_KIND_MASK) == KEYCODE_MOUSE;
 }
 
-int keySlot(KeyCode key) {
-    return static_cast<int>(key & KEYCODE_KEY_MASK);
-}
-
 uint8_t keyModifiers(KeyCode key) {
     return static_cast<uint8_t>((key >> kModifierShift) & 7);
 }
@@ -55,6 +51,27 @@ uint32_t mouseEventBit(KeyCode key) {
 // A slot value's modifier set equals the binding's.
 bool sameModifiers(uint8_t slotValue, KeyCode key) {
     return (slotValue >> 2) == keyModifiers(key);
+}
+
+// The slot a keyboard code reads for pad (1 and up): a key's own, or that pad's slot of the
+// button; -1 for a pad button without a pad to read.
+int keySlot(KeyCode key, int pad) {
+    int button = padButtonOf(key);
+    if (button < 0) return static_cast<int>(key & KEYCODE_KEY_MASK);
+    return pad >= 1 && pad <= kMaxPads ? padSlot(pad, button) : -1;
+}
+
+// The pressed slot the keyboard code's signal fires on this frame, or null.
+uint8_t* firedSlot(KeyCode key, InputSnapshot& input, int pad) {
+    if (pad == kEveryPad && padButtonOf(key) >= 0) {
+        for (int each = 1; each <= kMaxPads; ++each)
+            if (uint8_t* slot = firedSlot(key, input, each)) return slot;
+        return nullptr;
+    }
+    int index = keySlot(key, pad);
+    if (index < 0) return nullptr;
+    uint8_t& slot = input.pressed.slots[index];
+    return slot != 0 && sameModifiers(slot, key) ? &slot : nullptr;
 }
 
 // A compiled function that is released again unless a binding takes it over, so that an
@@ -141,11 +158,11 @@ bool insideRegion(const InputSnapshot& input, const PixelRect& region) {
 
 // Fires one signal when its input happened.
 void fireSignal(lua_State* L, const KeymapSignal& signal, InputSnapshot& input,
-                const PixelRect* region) {
+                const PixelRect* region, int pad) {
     if (isKeyboard(signal.key)) {
-        uint8_t& slot = input.pressed.slots[keySlot(signal.key)];
-        if (slot == 0 || !sameModifiers(slot, signal.key)) return;
-        slot = 0;
+        uint8_t* slot = firedSlot(signal.key, input, pad);
+        if (!slot) return;
+        *slot = 0;
         callFunction(L, signal.function, 0);
         return;
     }
@@ -211,10 +228,10 @@ void keymapCopy(Keymap& destination, const Keymap& source, bool replace) {
         keymapClear(destination);
         std::memcpy(destination.buttons, source.buttons, sizeof destination.buttons);
     } else {
-        for (int button = 0; button < kKeymapButtons; ++button) {
-            KeyCode key = source.buttons[button];
-            if (key != 0 && destination.buttons[button] == 0 && !isBound(destination, key))
-                destination.buttons[button] = key;
+        for (int position = 0; position < kKeymapBindings; ++position) {
+            KeyCode key = source.buttons[position];
+            if (key != 0 && destination.buttons[position] == 0 && !isBound(destination, key))
+                destination.buttons[position] = key;
         }
     }
     appendSharedSignals(destination, source);
@@ -226,8 +243,9 @@ void keymapBindButton(Keymap& keymap, KeyCode key, int button) {
         warnOverwrite();
         keymapUnbind(keymap, key);
     }
-    if (keymap.buttons[button] != 0) warnOverwrite();
-    keymap.buttons[button] = key;
+    int position = padButtonOf(key) >= 0 ? kKeymapButtons + button : button;
+    if (keymap.buttons[position] != 0) warnOverwrite();
+    keymap.buttons[position] = key;
 }
 
 void keymapBindSignal(Keymap& keymap, KeyCode key, int function) {
@@ -240,9 +258,9 @@ void keymapBindSignal(Keymap& keymap, KeyCode key, int function) {
 }
 
 bool keymapUnbind(Keymap& keymap, KeyCode key) {
-    int button = keymapButtonOf(keymap, key);
-    if (button >= 0) {
-        keymap.buttons[button] = 0;
+    int position = keymapBindingOf(keymap, key);
+    if (position >= 0) {
+        keymap.buttons[position] = 0;
         return true;
     }
     int signal = keymapSignalOf(keymap, key);
@@ -264,11 +282,16 @@ void keymapClear(Keymap& keymap) {
     std::memset(keymap.buttons, 0, sizeof keymap.buttons);
 }
 
-int keymapButtonOf(const Keymap& keymap, KeyCode key) {
-    for (int button = 0; button < kKeymapButtons; ++button) {
-        if (keymap.buttons[button] == key) return button;
+int keymapBindingOf(const Keymap& keymap, KeyCode key) {
+    for (int position = 0; position < kKeymapBindings; ++position) {
+        if (keymap.buttons[position] == key) return position;
     }
     return -1;
+}
+
+int keymapButtonOf(const Keymap& keymap, KeyCode key) {
+    int position = keymapBindingOf(keymap, key);
+    return position < 0 ? -1 : position % kKeymapButtons;
 }
 
 int keymapSignalOf(const Keymap& keymap, KeyCode key) {
@@ -278,28 +301,31 @@ int keymapSignalOf(const Keymap& keymap, KeyCode key) {
     return -1;
 }
 
-void keymapSignals(Keymap& keymap, InputSnapshot& input, const PixelRect* region) {
+void keymapSignals(Keymap& keymap, InputSnapshot& input, const PixelRect* region, int pad) {
     lua_State* L = luaState();
     // A signal may rebind keys of this keymap: walk by the keymap's own position, which an
     // unbinding moves along with the signals, and copy each signal first (a function that
     // unbinds itself stays on the stack until its call returns).
     for (keymap.nextSignal = 0; keymap.nextSignal < keymap.signals.size();) {
         KeymapSignal signal = keymap.signals[keymap.nextSignal++];
-        fireSignal(L, signal, input, region);
+        fireSignal(L, signal, input, region, pad);
     }
 }
 
-void keymapReadButtons(const Keymap& keymap, InputSnapshot& input, uint32_t& pressed,
+void keymapReadButtons(const Keymap& keymap, InputSnapshot& input, int pad, uint32_t& pressed,
                        uint32_t& held) {
-    for (int button = 0; button < kKeymapButtons; ++button) {
-        KeyCode key = keymap.buttons[button];
+    for (int position = 0; position < kKeymapBindings; ++position) {
+        KeyCode key = keymap.buttons[position];
         if (!isKeyboard(key)) continue;
-        uint8_t& down = input.pressed.slots[keySlot(key)];
+        int button = position % kKeymapButtons;
+        int slot = keySlot(key, pad);
+        if (slot < 0) continue;
+        uint8_t& down = input.pressed.slots[slot];
         if ((down & KEY_FRESH) && sameModifiers(down, key)) {
             pressed |= uint32_t{1} << button;
             down = 0;
         }
-        uint8_t still = input.held.slots[keySlot(key)];
+        uint8_t still = input.held.slots[slot];
         if (still != 0 && sameModifiers(still, key)) held |= uint32_t{1} << button;
     }
 }

@@ -104,16 +104,17 @@ int keymapNewIndex(lua_State* L) {
     return 0;
 }
 
-// Bindings in order: the fourteen buttons, then the signals. position counts them all.
+// Bindings in order: the fourteen buttons' keys, their pad keys, then the signals. position
+// counts them all.
 bool pushBindingAt(lua_State* L, const Keymap& keymap, size_t position) {
-    for (; position < kKeymapButtons; ++position) {
+    for (; position < kKeymapBindings; ++position) {
         KeyCode key = keymap.buttons[position];
         if (key == 0) continue;
         lua_pushstring(L, keyText(key));
-        lua_pushstring(L, gameButtonName(static_cast<int>(position)));
+        lua_pushstring(L, gameButtonName(static_cast<int>(position % kKeymapButtons)));
         return true;
     }
-    size_t signal = position - kKeymapButtons;
+    size_t signal = position - kKeymapBindings;
     if (signal >= keymap.signals.size()) return false;
     lua_pushstring(L, keyText(keymap.signals[signal].key));
     lua_rawgeti(L, LUA_REGISTRYINDEX, keymap.signals[signal].function);
@@ -126,11 +127,11 @@ size_t positionAfter(lua_State* L, const Keymap& keymap) {
     if (lua_type(L, 2) != LUA_TSTRING) luaL_typerror(L, 2, "string or nil");
     KeyCode key = keyNamed(L, 2);
     if (key == 0) luaL_argerror(L, 2, "Invalid key - not a signal");
-    int button = keymapButtonOf(keymap, key);
-    if (button >= 0) return static_cast<size_t>(button) + 1;
+    int position = keymapBindingOf(keymap, key);
+    if (position >= 0) return static_cast<size_t>(position) + 1;
     int signal = keymapSignalOf(keymap, key);
     if (signal < 0) luaL_argerror(L, 2, "Invalid key - not in keymap");
-    return kKeymapButtons + static_cast<size_t>(signal) + 1;
+    return kKeymapBindings + static_cast<size_t>(signal) + 1;
 }
 
 int keymapNext(lua_State* L) {

@@ -9,7 +9,9 @@
 #include "core/dictionary.h"
 #include "core/error.h"
 #include "core/nvar.h"
+#include "defs/key_slots.h"
 #include "defs/property_path.h"
+#include "defs/scalars.h"
 #include "defs/value_messages.h"
 #include "script/element.h"
 #include "stage/input_snapshot.h"
@@ -85,12 +87,25 @@ void reattachCameras(lua_State* L, Player& player) {
     }
 }
 
+void readPad(PlayerDefinition& player, PropertyPath& path, uint32_t depth) {
+    const char* value = propertyValue(path, depth);
+    int32_t pad = kUnsetInteger;
+    interpretInteger(value, pad);
+    if (pad < 1 || pad > kMaxPads) failInterpretAs(value, "pad");
+    if (player.pad != 0) warnOverwrite();
+    player.pad = pad;
+}
+
 } // namespace
 
 void readPlayerLine(PlayerDefinition& player, PropertyPath& path, uint32_t depth) {
     const char* key = propertyKey(path, depth);
     if (std::strcmp(key, "CONTROLS") == 0) {
         keymapRead(player.keymap, path, depth + 1);
+        return;
+    }
+    if (std::strcmp(key, "PAD") == 0) {
+        readPad(player, path, depth);
         return;
     }
     if (!isBareLine(path, depth)) failInterpret(key);
@@ -146,9 +161,21 @@ void playerDestroy(lua_State* L, Player* player) {
     delete player;
 }
 
+void playerSetPad(lua_State* L, Player& player, int32_t pad) {
+    player.pad = pad;
+    pushPlayerTable(L, player);
+    if (pad != 0) {
+        lua_pushinteger(L, pad);
+    } else {
+        lua_pushnil(L);
+    }
+    lua_setfield(L, -2, "pad");
+    lua_pop(L, 1);
+}
+
 void playerReadButtons(const Player& player, InputSnapshot& input, uint32_t& pressed,
                        uint32_t& held) {
-    keymapReadButtons(player.keymap, input, pressed, held);
+    keymapReadButtons(player.keymap, input, player.pad, pressed, held);
 }
 
 void controlsReadButtons(ActorInstance& instance) {

@@ -1,8 +1,8 @@
 #pragma once
 // Players: who drives the game through a keymap, controlling at most one actor instance.
 //
-// A game's PLAYERS block defines players by name (their CONTROLS and the name of the
-// instance each controls); the launch makes a "player" element of each definition and
+// A game's PLAYERS block defines players by name (their CONTROLS, the name of the instance
+// each controls and the PAD it reads); the launch makes a "player" element of each definition and
 // stores it in the game's player table ("players", a "ptable" element), which activates
 // it. Scripts make more with CreatePlayer and activate them the same way.
 //
@@ -13,6 +13,9 @@
 //  - An active player's table field "instance" holds the actor-instance handle it controls
 //    (or nil); an inactive player's holds the instance's name, by which it is attached
 //    again when it is added anew. A controlled instance lists its players as controllers.
+//  - A player reads the pad keys of its keymap from one pad, "pad" in its table (nil for
+//    none); a player added to the game without one takes the pad of its place in the
+//    game's player array (the n-th player pad n).
 //  - An active player's element keeps a registry reference to itself, so the game's array
 //    and its instance may point at the record; a camera attached to a player keeps a
 //    reference of its own. An inactive player lives as long as scripts (or cameras) hold
@@ -48,6 +51,7 @@ struct PlayerDefinition {
     int32_t state = PLAYER_DEFINITION;   // always a definition
     Keymap keymap;                       // CONTROLS
     std::optional<std::string> instance; // the bare line naming the controlled instance
+    int32_t pad = 0;                     // PAD: the pad it reads, 0 when not given
 };
 
 // Cameras follow a player through its CameraTarget, which looks at its instance field: the
@@ -63,11 +67,13 @@ struct Player {
     RegistryRef table;                 // its table
     CachedElement keymapHandle;        // the cached "keymap" element of keymap
     ActorInstance* instance = nullptr; // the actor it controls while active, or null
+    int32_t pad = 0;                   // the pad its pad keys read (1 and up), 0 for none
     CameraTarget cameraTarget{{}, &instance, nullptr}; // what cameras attached to it follow
 };
 
-// One line of a player's block, its key at depth: CONTROLS (keymap lines) or, without a
-// value, the name of the instance the player controls.
+// One line of a player's block, its key at depth: CONTROLS (keymap lines), PAD (the number
+// of the pad it reads, 1 to kMaxPads) or, without a value, the name of the instance the
+// player controls.
 void readPlayerLine(PlayerDefinition& player, PropertyPath& path, uint32_t depth);
 // The PLAYERS entry "name" of a GAME: found or created in players, then the line at depth
 // (if the path goes that deep) read into it.
@@ -84,6 +90,8 @@ void playerDetach(lua_State* L, Player& player);
 // Lua state closes (its references die with it).
 void playerDestroy(lua_State* L, Player* player);
 void pushPlayerTable(lua_State* L, const Player& player);
+// Reads pad from now on (0: none), mirrored in the table's "pad".
+void playerSetPad(lua_State* L, Player& player, int32_t pad);
 
 // The buttons the player's keymap drives this frame (keymapReadButtons).
 void playerReadButtons(const Player& player, InputSnapshot& input, uint32_t& pressed,

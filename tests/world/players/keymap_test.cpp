@@ -95,6 +95,15 @@ TEST_F(KeymapTest, DefinitionMistakesAreReportedWithTheirLine) {
          "t.txt,4: K: Keymap K cannot inherit\n"},
         {"a key that is no key", "KEYMAP OBJECT\n[K]\n    SHIFT+Q+W: A\n",
          "t.txt,3: K: Failed to interpret SHIFT+Q+W as signal\n"},
+        {"a pad button with a modifier", "KEYMAP OBJECT\n[K]\n    SHIFT+PAD_A: A\n",
+         "t.txt,3: K: Failed to interpret SHIFT+PAD_A as signal\n"},
+        {"an unknown pad button", "KEYMAP OBJECT\n[K]\n    PAD_Z: A\n",
+         "t.txt,3: K: Failed to interpret PAD_Z as signal\n"},
+        {"a pad button bound twice", "KEYMAP OBJECT\n[K]\n    PAD_A: A\n    PAD_A: B\n",
+         "t.txt,4: K: Overwriting existing value\n"},
+        {"a button given two pad keys",
+         "KEYMAP OBJECT\n[K]\n    Z: A\n    PAD_A: A\n    PAD_B: A\n",
+         "t.txt,5: K: Overwriting existing value\n"},
         {"a virtual button", "KEYMAP OBJECT\n[K]\n    A: FORWARD\n",
          "t.txt,3: K: Virtual game buttons such as FORWARD are not allowed in keymaps\n"},
         {"several buttons", "KEYMAP OBJECT\n[K]\n    A: B + C\n",
@@ -162,15 +171,15 @@ TEST_F(KeymapTest, SignalsFireOnEveryKeyDownWithTheirModifiersAndConsumeIt) {
     ASSERT_EQ(read(kPad), std::nullopt);
     Keymap& pad = keymap("PAD");
     press("Z");
-    keymapSignals(pad, frameInput(), nullptr);
+    keymapSignals(pad, frameInput(), nullptr, kNoPad);
     EXPECT_EQ(pressedSlot("Z"), 0);
-    keymapSignals(pad, frameInput(), nullptr);
+    keymapSignals(pad, frameInput(), nullptr, kNoPad);
     EXPECT_EQ(global("hits"), "1");
     press("Z", false); // an auto-repeat fires too
-    keymapSignals(pad, frameInput(), nullptr);
+    keymapSignals(pad, frameInput(), nullptr, kNoPad);
     EXPECT_EQ(global("hits"), "2");
     press("SHIFT+Z"); // other modifiers: not this signal, and not consumed
-    keymapSignals(pad, frameInput(), nullptr);
+    keymapSignals(pad, frameInput(), nullptr, kNoPad);
     EXPECT_EQ(global("hits"), "2");
     EXPECT_NE(pressedSlot("Z"), 0);
 }
@@ -186,7 +195,7 @@ TEST_F(KeymapTest, SignalsUnbindingThemselvesOrEarlierOnesSkipNoOther) {
     expose(walk);
     for (const char* text : {"Q", "W", "E"})
         press(text);
-    keymapSignals(walk, frameInput(), nullptr);
+    keymapSignals(walk, frameInput(), nullptr, kNoPad);
     EXPECT_EQ(global("log"), "qwe");
     ASSERT_EQ(walk.signals.size(), 1u);
     EXPECT_EQ(walk.signals[0].key, key("E"));
@@ -202,10 +211,10 @@ TEST_F(KeymapTest, MouseSignalsNeedARegionHoldingTheMouse) {
     input.mouseEvents = MOUSE_LEFT_PRESSED | MOUSE_MOVED;
     PixelRect elsewhere{31, 0, 100, 100};
     PixelRect around{30, 40, 1, 1};
-    keymapSignals(pad, input, nullptr);
-    keymapSignals(pad, input, &elsewhere);
+    keymapSignals(pad, input, nullptr, kNoPad);
+    keymapSignals(pad, input, &elsewhere, kNoPad);
     EXPECT_EQ(global("mx"), "nil");
-    keymapSignals(pad, input, &around);
+    keymapSignals(pad, input, &around, kNoPad);
     EXPECT_EQ(global("mx"), "30");
     EXPECT_EQ(global("my"), "40");
     EXPECT_EQ(input.mouseEvents, uint32_t{MOUSE_MOVED});
@@ -218,11 +227,71 @@ TEST_F(KeymapTest, ButtonsArePressedOnlyByFreshKeyDownsAndHeldWhileDown) {
     press("D", false);
     uint32_t pressed = 0;
     uint32_t held = 0;
-    keymapReadButtons(pad, frameInput(), pressed, held);
+    keymapReadButtons(pad, frameInput(), kNoPad, pressed, held);
     EXPECT_EQ(pressed, uint32_t{BUTTON_SELECT1});
     EXPECT_EQ(held, uint32_t{BUTTON_SELECT1 | BUTTON_RIGHT});
     EXPECT_EQ(pressedSlot("A"), 0);
     EXPECT_NE(pressedSlot("D"), 0);
+}
+
+// A pad key names the button; the reader says whose pad: a player reads its own pad's slot,
+// a menu every pad's, and a keymap without a pad none.
+TEST_F(KeymapTest, PadKeysReadTheSlotsOfTheGivenPad) {
+    ASSERT_EQ(read("KEYMAP OBJECT\n[PADS]\n"
+                   "    PAD_A: A\n"
+                   "    Z: A\n"
+                   "    PAD_LEFT: LEFT\n"
+                   "    PAD_START: starts = (starts or 0) + 1\n"),
+              std::nullopt);
+    Keymap& pads = keymap("PADS");
+    InputSnapshot& input = frameInput();
+    auto setSlot = [&](int pad, int button, uint8_t pressed, uint8_t held) {
+        input.pressed.slots[padSlot(pad, button)] = pressed;
+        input.held.slots[padSlot(pad, button)] = held;
+        input.pressed.empty = input.held.empty = false;
+    };
+    setSlot(2, PAD_BUTTON_A, KEY_DOWN | KEY_FRESH, KEY_DOWN | KEY_FRESH);
+    setSlot(2, PAD_BUTTON_LEFT, 0, KEY_DOWN | KEY_FRESH);
+    struct {
+        int pad;
+        uint32_t pressed;
+        uint32_t held;
+    } const cases[] = {
+        {kNoPad, 0, 0},
+        {1, 0, 0},
+        {3, 0, 0},
+        {kMaxPads, 0, 0},
+        {2, BUTTON_A, BUTTON_A | BUTTON_LEFT},
+        {2, 0, BUTTON_A | BUTTON_LEFT}, // the press was taken by the first reader
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pad);
+        uint32_t pressed = 0, held = 0;
+        keymapReadButtons(pads, input, c.pad, pressed, held);
+        EXPECT_EQ(pressed, c.pressed);
+        EXPECT_EQ(held, c.held);
+    }
+    // The keyboard key of the same button still drives it, whatever the pad.
+    press("Z");
+    uint32_t pressed = 0, held = 0;
+    keymapReadButtons(pads, input, 1, pressed, held);
+    EXPECT_EQ(pressed, uint32_t{BUTTON_A});
+    expose(pads);
+    run("keys = {} for key, value in pairs(k) do keys[table.getn(keys) + 1] = key .. '=' .. "
+        "tostring(value) end listed = table.concat(keys, ' ')");
+    // Keyboard keys in button order, then pad keys in button order, then the signals.
+    const std::string order = "Z=A PAD_LEFT=LEFT PAD_A=A PAD_START=function";
+    EXPECT_EQ(global("listed").substr(0, order.size()), order);
+    dropHandle();
+    setSlot(3, PAD_BUTTON_START, KEY_DOWN | KEY_FRESH, KEY_DOWN | KEY_FRESH);
+    for (int pad : {kNoPad, 1, 2})
+        keymapSignals(pads, input, nullptr, pad);
+    EXPECT_EQ(global("starts"), "nil");
+    keymapSignals(pads, input, nullptr, kEveryPad);
+    EXPECT_EQ(global("starts"), "1");
+    EXPECT_EQ(input.pressed.slots[padSlot(3, PAD_BUTTON_START)], 0);
+    keymapSignals(pads, input, nullptr, 3);
+    EXPECT_EQ(global("starts"), "1");
 }
 
 TEST_F(KeymapTest, ScriptsReadBindingsByKeyName) {
@@ -258,7 +327,7 @@ TEST_F(KeymapTest, ScriptWritesMoveKeysAndReplaceButtonsWithoutOverwriteErrors) 
     EXPECT_EQ(pad.signals[2].key, key("CTRL+X"));
     press("Q");
     press("CTRL+X");
-    keymapSignals(pad, frameInput(), nullptr);
+    keymapSignals(pad, frameInput(), nullptr, kNoPad);
     EXPECT_EQ(global("q"), "true");
     EXPECT_EQ(global("went"), "1");
     dropHandle();

@@ -30,6 +30,7 @@ TEST_F(PlayerDefinitionTest, EachNameHoldsItsControlsAndItsInstance) {
                    "                LEFT: LEFT\n"
                    "                BASE_KEYS\n"
                    "            HERO\n"
+                   "            PAD: 3\n"
                    "        P2:\n"
                    "            CONTROLS: OTHER_KEYS\n"
                    "        P1:\n"
@@ -44,10 +45,12 @@ TEST_F(PlayerDefinitionTest, EachNameHoldsItsControlsAndItsInstance) {
     EXPECT_EQ(one->keymap.buttons[4], parseKey("SPACE"));
     EXPECT_EQ(one->keymap.parent, "BASE_KEYS");
     EXPECT_EQ(one->instance, "HERO");
+    EXPECT_EQ(one->pad, 3);
     const PlayerDefinition* two = player("G", "P2");
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->keymap.parent, "OTHER_KEYS");
     EXPECT_FALSE(two->instance);
+    EXPECT_EQ(two->pad, 0);
     const PlayerDefinition* three = player("G", "P3");
     ASSERT_NE(three, nullptr);
     EXPECT_FALSE(three->keymap.parent);
@@ -66,6 +69,13 @@ TEST_F(PlayerDefinitionTest, PlayerLinesReportTheirFaults) {
          "t.txt,6: G: Virtual game buttons such as FORWARD are not allowed in keymaps\n"},
         {"            CONTROLS:\n                BASE\n                MORE\n",
          "t.txt,7: G: Overwriting existing value\n"},
+        {"            PAD: 1\n            PAD: 2\n", "t.txt,6: G: Overwriting existing value\n"},
+        {"            PAD: 0\n", "t.txt,5: G: Failed to interpret 0 as pad\n"},
+        {"            PAD: 33\n", "t.txt,5: G: Failed to interpret 33 as pad\n"},
+        {"            PAD: two\n", "t.txt,5: G: Failed to interpret two as an integer\n"},
+        {"            PAD\n", "t.txt,5: G: Missing property\n"},
+        {"            CONTROLS:\n                SHIFT+PAD_A: A\n",
+         "t.txt,6: G: Failed to interpret SHIFT+PAD_A as signal\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
