@@ -2,8 +2,9 @@
 a map file of the Tiled editor (zlib-compressed layers), against the same map written as
 definition text.
 
-Both variants are made from the stress scene's tiles and screens, without its walkers, in
-directories of their own: the layout is the stress scene's own function of the cell (the
+Both variants are made from the stress scene's pictures, without its walkers, in
+directories of their own (the text with the scene's TILESET, the map file with its own
+tileset of the same pictures): the layout is the stress scene's own function of the cell (the
 six orientations become the editor's flip bits). Each run launches the game and ends after
 two frames; its figure is the processor time of the engine's process. Runs of the two
 variants alternate.
@@ -91,9 +92,13 @@ class TiledFigure:
             os.makedirs(game)
             shutil.copytree(os.path.join(SCENE, "games", "stress", "images"),
                             os.path.join(game, "images"))
-            shutil.copy2(os.path.join(SCENE, "games", "stress", "tiles.txt"), game)
+            # The map file brings its own tileset; the text needs the TILESET of the scene.
+            files = "    FILES: field.txt\n"
+            if variant == "text":
+                shutil.copy2(os.path.join(SCENE, "games", "stress", "tiles.txt"), game)
+                files = "    FILES: tiles.txt\n" + files
             with open(os.path.join(game, "main.txt"), "w") as f:
-                f.write("GAME OBJECT\n[STRESS]\n    FILES: tiles.txt\n    FILES: field.txt\n")
+                f.write("GAME OBJECT\n[STRESS]\n" + files)
             self.scenes[variant] = root
         text_game = os.path.join(self.scenes["text"], "games", "stress")
         with open(os.path.join(text_game, "field.txt"), "w") as f:

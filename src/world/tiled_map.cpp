@@ -38,6 +38,12 @@ struct FlatLayer {
     double parallaxY;
 };
 
+// What a global id places.
+struct TiledKind {
+    TileKind* kind;
+    const Tile* tile;
+};
+
 struct Reader {
     Reader(const std::string& path, const std::string& mapName, Canvas& canvas, TiledMap& out)
         : path(path), mapName(mapName), canvas(canvas), out(out) {}
@@ -49,7 +55,7 @@ struct Reader {
     int64_t columns = 0, rows = 0;                                      // editor tiles
     int64_t tileWidth = 0, tileHeight = 0;                              // editor pixels
     std::vector<TiledTilesetRange> ranges;                              // by first gid, ascending
-    std::unordered_map<uint32_t, TileKind*> kinds;                      // global id -> its kind
+    std::unordered_map<uint32_t, TiledKind> kinds;                      // global id -> its kind
     std::vector<FlatLayer> tileLayers;                                  // back to front
     std::vector<std::pair<const JsonValue*, std::string>> objectLayers; // with their places
     int64_t tileLayersBelowObjects = -1; // -1 while no object layer was met
@@ -183,23 +189,32 @@ void readTilesets(Reader& reader, const JsonValue& root) {
               });
 }
 
-// The kind of a global id (flip bits removed), made at its first use.
-TileKind* kindOf(Reader& reader, uint32_t id, const Tile** tile, const std::string& place) {
+// The place of a cell in reports.
+std::string cellPlace(const std::string& layerPlace, int64_t column, int64_t row) {
+    return layerPlace + ": cell (" + std::to_string(column) + "," + std::to_string(row) + ")";
+}
+
+// The kind and tile of a global id (flip bits removed), made at the id's first use; a
+// report is located at the cell.
+const TiledKind& kindOf(Reader& reader, uint32_t id, const std::string& layerPlace, int64_t column,
+                        int64_t row) {
+    auto cached = reader.kinds.find(id);
+    if (cached != reader.kinds.end()) return cached->second;
     auto range =
         std::upper_bound(reader.ranges.begin(), reader.ranges.end(), int64_t{id},
                          [](int64_t gid, const TiledTilesetRange& r) { return gid < r.firstGid; });
     if (range == reader.ranges.begin() || id - (range - 1)->firstGid >= (range - 1)->count)
-        tiledFail(place, "tile id " + std::to_string(id) + " is beyond every tileset");
+        tiledFail(cellPlace(layerPlace, column, row),
+                  "tile id " + std::to_string(id) + " is beyond every tileset");
     --range;
     const std::string local = std::to_string(id - range->firstGid);
-    *tile = tilesetFind(*range->tileset, local.c_str());
-    if (!*tile || (*tile)->kind == TILE_UNSET)
-        tiledFail(place, "tile id " + std::to_string(id) + " names no picture of tileset \"" +
-                             range->tileset->name + "\"");
-    auto [entry, added] = reader.kinds.try_emplace(id, nullptr);
-    if (added)
-        entry->second = findOrAddKind(reader.canvas, (range->tileset->name + " " + local).c_str());
-    return entry->second;
+    const Tile* tile = tilesetFind(*range->tileset, local.c_str());
+    if (!tile || tile->kind == TILE_UNSET)
+        tiledFail(cellPlace(layerPlace, column, row), "tile id " + std::to_string(id) +
+                                                          " names no picture of tileset \"" +
+                                                          range->tileset->name + "\"");
+    TileKind* kind = findOrAddKind(reader.canvas, (range->tileset->name + " " + local).c_str());
+    return reader.kinds.emplace(id, TiledKind{kind, tile}).first->second;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -250,13 +265,10 @@ void placeCells(Reader& reader, const FlatLayer& layer, int32_t z) {
         if (id == 0) continue;
         const int64_t column = static_cast<int64_t>(i) % reader.columns;
         const int64_t row = static_cast<int64_t>(i) / reader.columns;
-        const Tile* tile = nullptr;
-        TileKind* kind = kindOf(reader, id, &tile,
-                                layer.place + ": cell (" + std::to_string(column) + "," +
-                                    std::to_string(row) + ")");
+        const TiledKind& kind = kindOf(reader, id, layer.place, column, row);
         appendPlacement(
-            reader.canvas, kind, static_cast<int32_t>(column * reader.tileWidth / kEngineTile),
-            topRow(reader, row, tile->height), nullptr, nullptr, z, tiledTransform(gid));
+            reader.canvas, kind.kind, static_cast<int32_t>(column * reader.tileWidth / kEngineTile),
+            topRow(reader, row, kind.tile->height), nullptr, nullptr, z, tiledTransform(gid));
     }
 }
 
