@@ -8,8 +8,10 @@ printed above it. The last lines, one per figure, have a fixed form for scripts:
 
     P2 loading luajit/reader = 2.10 (goal >= 2.0)
 
-P7 (the audio figure) needs the engine too: the stress scene's frame with 32 voices mixing
-against the same frame silent (bench/audio_bench.py).
+P8 (the Tiled loading figure) needs the engine too: launching a game whose 256 x 256 map of
+three layers comes from a Tiled map file against the same map as definition text
+(bench/tiled_bench.py). P7 (the audio figure) needs the engine as well: the stress scene's
+frame with 32 voices mixing against the same frame silent (bench/audio_bench.py).
 """
 import argparse
 import json
@@ -91,7 +93,10 @@ def main():
         figures.append(Figure("P9", "frame", "p99/median gl", "<=", 2.0,
                               frame.gl_p99, frame.gl_median))
     physics = None
+    tiled = None
     if args.engine:
+        import tiled_bench
+        tiled = tiled_bench.TiledFigure(args.engine)
         import physics_bench
         physics = physics_bench.PhysicsFigure(args.engine)
     figures += [
@@ -108,6 +113,9 @@ def main():
     if physics:
         figures.append(Figure("P6", "physics", "bodies/plain", "<=", 1.10,
                               physics.bodies, physics.plain, unit="us"))
+    if tiled:
+        figures.append(Figure("P8", "loading", "tiled/definitions", "<=", 1.0,
+                              tiled.tiled, tiled.text))
     for figure in figures:
         figure.repeat(args.reps)
         print(figure.detail(), flush=True)
@@ -117,6 +125,8 @@ def main():
         audio.close()
     if physics:
         physics.close()
+    if tiled:
+        tiled.close()
     for figure in figures:
         print(figure.line())
 

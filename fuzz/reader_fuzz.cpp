@@ -6,12 +6,19 @@
 //
 // The bytes are read from memory (the reader takes any stdio stream), so an execution costs
 // no file writes and the fuzzer's speed is the reader's.
+//
+// The same bytes are also read as a map of the Tiled editor (JSON) into a fresh MAP
+// canvas, as a MAP's TILED line reads its file.
 #include <cstdint>
 #include <cstdio>
+
+#include <string>
 
 #include "defs/records.h"
 #include "defs/text_reader.h"
 #include "fuzz_support.h"
+#include "gfx/canvas.h"
+#include "world/tiled_map.h"
 
 namespace {
 
@@ -30,6 +37,17 @@ void readIn(const uint8_t* data, size_t size, qm::ReadMode mode) {
                                  {.trees = &trees, .objects = &objects});
 }
 
+void readTiledIn(const uint8_t* data, size_t size) {
+    qm::Canvas* canvas = qm::canvasCreate(qm::CANVAS_MAP);
+    struct Release {
+        qm::Canvas* canvas;
+        ~Release() { qm::canvasDestroy(canvas); }
+    } release{canvas};
+    qm::TiledMap map;
+    qm::tiledMapReadText("fuzz.tmj", std::string(reinterpret_cast<const char*>(data), size), "FUZZ",
+                         *canvas, map);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -43,5 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (qm::ReadMode mode : {qm::ReadTypes, qm::ReadTrees, qm::ReadObjects}) {
         if (qm::fuzz::endsFatally([&] { readIn(data, size, mode); })) qm::fuzz::recoverLuaState();
     }
+    if (qm::fuzz::endsFatally([&] { readTiledIn(data, size); })) qm::fuzz::recoverLuaState();
     return 0;
 }

@@ -2,7 +2,8 @@
 """Writes the seed corpora of the fuzz targets into one folder per target.
 
 reader: every text definition file of the bundled content, the test fixtures and
-fuzz/corpus. lua_definitions: the same files turned into CreateElement calls (a block
+fuzz/corpus, and every map and tileset of the Tiled editor among them (.tmj, .tsj), which
+the reader target also reads as a map. lua_definitions: the same files turned into CreateElement calls (a block
 becomes a subtable, "KEY: VALUE" a string field, a bare line an array entry). values: one
 file per sample text below, its first byte choosing the interpreter as values_fuzz.cpp does.
 """
@@ -101,6 +102,10 @@ def main():
         lua = to_lua(path.read_text(errors="replace"))
         if lua:
             (out / "lua_definitions" / f"{i:03}-{path.stem}.lua").write_text(lua)
+    tiled = sorted(p for source in SOURCES for pattern in ("*.tmj", "*.tsj")
+                   for p in source.rglob(pattern))
+    for i, path in enumerate(tiled):
+        shutil.copyfile(path, out / "reader" / f"tiled-{i:03}-{path.name}")
     for index, samples in VALUE_SAMPLES.items():
         for j, sample in enumerate(samples):
             (out / "values" / f"{index:02}-{j}").write_bytes(bytes([index]) + sample.encode())

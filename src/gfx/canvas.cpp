@@ -148,6 +148,7 @@ void canvasFinish(Canvas& canvas) {
 
 Canvas* canvasCopy(const Canvas& canvas) {
     Canvas* copy = canvasCreate(canvas.kind);
+    copy->tilesets = canvas.tilesets;
     for (const TileKind* kind : canvas.tiles.kinds)
         newKind(*copy, kind->name.c_str())->site = kind->site;
     for (const TilePlacement* placement : canvas.tiles.placements) {
@@ -231,15 +232,29 @@ void setLayerParallax(Canvas& canvas, CanvasLayer* layer, int32_t parallaxSpeed)
 // ---------------------------------------------------------------------------------------
 // Tile kinds and placements
 
-const char* resolveTileName(const char* name, const Tile** tile) {
+namespace {
+
+Tileset* canvasTileset(const Canvas* canvas, const std::string& name) {
+    if (!canvas || !canvas->tilesets) return nullptr;
+    for (const std::unique_ptr<Tileset>& tileset : *canvas->tilesets)
+        if (tileset->name == name) return tileset.get();
+    return nullptr;
+}
+
+} // namespace
+
+const char* resolveTileName(const Canvas* canvas, const char* name, const Tile** tile) {
     std::string text = name;
     std::size_t space = text.rfind(' ');
     std::string setName = space == std::string::npos ? text : text.substr(0, space);
     std::string tileName = space == std::string::npos ? "DEFAULT" : text.substr(space + 1);
-    ObjectQuery query;
-    query.name = setName.c_str();
-    query.concreteType = CONCRETE_TILESET;
-    auto* tileset = static_cast<Tileset*>(findObject(query));
+    Tileset* tileset = canvasTileset(canvas, setName);
+    if (!tileset) {
+        ObjectQuery query;
+        query.name = setName.c_str();
+        query.concreteType = CONCRETE_TILESET;
+        tileset = static_cast<Tileset*>(findObject(query));
+    }
     if (!tileset) {
         if (graphicsState().gameArt) tileset = graphicsState().gameArt(setName.c_str());
     }

@@ -43,6 +43,7 @@
 //   when the map is dropped: mapGridDestroy(grid);  (detaches the canvas)
 //   releasing the instance:  canvasDestroy(canvas);    (its handles go stale)
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,12 @@ class PropertyPath;
 struct Canvas;
 struct MapGrid;
 struct Tile;
+struct Tileset;
 struct TilePlacement;
+
+// Tilesets that belong to one map's canvas and its copies rather than to the game (a map
+// read from a file brings its own); their tiles are named like any tileset's.
+using CanvasTilesets = std::vector<std::unique_ptr<Tileset>>;
 
 enum CanvasKind : int32_t {
     CANVAS_MAP = 0,  // whole-tile positions on a map's grid
@@ -149,8 +155,9 @@ struct Canvas {
     uint32_t windowStamp = 0;    // MENU: generation counter at the last layout
     uint32_t revision = 0;       // counts changes of what is placed where, on which layer
     MapGrid* map = nullptr;      // MAP: the grid attached to, or null
-    DrawTree* tree = nullptr;    // MENU: its own draw tree while attached, or null
-    CachedElement handle;        // "canvas" handle
+    std::shared_ptr<CanvasTilesets> tilesets; // its own tilesets, shared with its copies
+    DrawTree* tree = nullptr;                 // MENU: its own draw tree while attached, or null
+    CachedElement handle;                     // "canvas" handle
 };
 
 // The sizes of the records the drawing side's slot pools hand out (start-up creates the
@@ -217,8 +224,9 @@ void setLayerZ(Canvas& canvas, CanvasLayer* layer, int32_t z);
 void setLayerParallax(Canvas& canvas, CanvasLayer* layer, int32_t parallaxSpeed);
 
 // Resolves a tile name: null on success with *tile set, else the reason ("No tileset with
-// given name", "No tile with given name in tileset").
-const char* resolveTileName(const char* name, const Tile** tile);
+// given name", "No tile with given name in tileset"). The canvas's own tilesets, when a
+// canvas is given, come before the game's.
+const char* resolveTileName(const Canvas* canvas, const char* name, const Tile** tile);
 // The kind of that name, made (and prepared when attached) on first use.
 TileKind* findOrAddKind(Canvas& canvas, const char* name);
 // Starts the kind's animation and resolves its name while attached (fatal "Error with

@@ -103,7 +103,7 @@ void stepKind(TileKind& kind) {
 
 void prepareKind(TileKind& kind) {
     const Tile* tile = nullptr;
-    if (const char* reason = resolveTileName(kind.name.c_str(), &tile)) {
+    if (const char* reason = resolveTileName(kind.canvas, kind.name.c_str(), &tile)) {
         FATAL_AT_SITE(kind.site.c_str(), [&] {
             RAISE(ERROR_RECOVERABLE, "Error with tile name %s: %s", kind.name.c_str(), reason);
         });

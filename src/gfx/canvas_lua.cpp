@@ -70,7 +70,7 @@ int canvasPlace(lua_State* L) {
     Canvas& canvas = checkCanvas(L);
     const char* name = luaL_checkstring(L, 2);
     const Tile* tile = nullptr;
-    if (const char* reason = resolveTileName(name, &tile))
+    if (const char* reason = resolveTileName(&canvas, name, &tile))
         luaL_argerror(L, 2, lua_pushfstring(L, "Error with tile name %s: %s", name, reason));
     int32_t column = 0, row = 0;
     ViewportLength x, y;

@@ -109,7 +109,7 @@ void pushAnimation(lua_State* L, TilePlacement& placement) {
     TileKind& kind = *placement.kind;
     if (!kind.tile) {
         const Tile* tile = nullptr;
-        if (const char* reason = resolveTileName(kind.name.c_str(), &tile))
+        if (const char* reason = resolveTileName(kind.canvas, kind.name.c_str(), &tile))
             luaL_error(L, "Error with tile name %s: %s", kind.name.c_str(), reason);
         kind.tile = tile;
     }
@@ -178,7 +178,7 @@ TileWrite checkWrite(lua_State* L, TilePlacement& placement, TileField field) {
     case TILE_NAME: {
         const char* name = luaL_checkstring(L, 3);
         const Tile* tile = nullptr;
-        if (const char* reason = resolveTileName(name, &tile))
+        if (const char* reason = resolveTileName(&canvas, name, &tile))
             luaL_argerror(L, 3, lua_pushfstring(L, "Error with tile name %s: %s", name, reason));
         write.kind = findOrAddKind(canvas, name);
         if (!write.kind->tile) write.kind->tile = tile;

@@ -151,8 +151,8 @@ bool reachesClip(const ScreenState& screen, const SDL_Rect& dest, uint8_t transf
 
 } // namespace
 
-std::unique_ptr<TextureSet> textureSetCreate(int32_t capacity) {
-    if (capacity < 0 || capacity > kMaxTextureFrames) FATAL_BARE();
+std::unique_ptr<TextureSet> textureSetCreate(int32_t capacity, int32_t most) {
+    if (capacity < 0 || capacity > most) FATAL_BARE();
     auto set = std::make_unique<TextureSet>();
     set->capacity = capacity;
     set->frames.reserve(capacity);
@@ -171,6 +171,28 @@ int32_t textureSetAdd(TextureSet& set, int32_t width, int32_t height, const char
     }
     frame.width = width;
     frame.height = height;
+    set.frames.push_back(std::move(frame));
+    return static_cast<int32_t>(set.frames.size() - 1);
+}
+
+TextureFrame texturePictureLoad(const char* path) {
+    TextureFrame picture;
+    picture.width = kUnspecifiedSize;
+    picture.height = kUnspecifiedSize;
+    loadPicture(path, picture, picture.width, picture.height);
+    return picture;
+}
+
+int32_t textureSetAddCut(TextureSet& set, const TextureFrame& picture, const SDL_Rect& cut) {
+    const bool inside = cut.x >= 0 && cut.y >= 0 && cut.w >= 1 && cut.h >= 1 &&
+                        cut.x + cut.w <= picture.width && cut.y + cut.h <= picture.height;
+    if (static_cast<int32_t>(set.frames.size()) >= set.capacity || !inside) FATAL_BARE();
+    TextureFrame frame;
+    frame.width = cut.w;
+    frame.height = cut.h;
+    frame.texture = picture.texture;
+    frame.source = SDL_Rect{picture.source.x + cut.x, picture.source.y + cut.y, cut.w, cut.h};
+    frame.holder = picture.holder;
     set.frames.push_back(std::move(frame));
     return static_cast<int32_t>(set.frames.size() - 1);
 }

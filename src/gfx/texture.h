@@ -3,7 +3,10 @@
 // thing goes through: drawing one frame of a set, and filling the current area.
 //
 // A set holds its frames' textures (most of them pages shared with other pictures,
-// atlas.h) and has a fixed capacity (at most 255 frames). A frame without a
+// atlas.h) and has a fixed capacity (at most 255 frames, or kMaxSheetFrames for a set
+// that holds the cells of sheets). A sheet is loaded once as one picture; its cells are
+// frames cut from that picture's texture, so a sheet costs one texture however many cells
+// it has, packed or not. A frame without a
 // texture is an empty frame: it has a size and can carry a background color but shows no
 // image. Positions are game pixels relative to the current drawing area; they become
 // window pixels through scale, the camera (weighted by parallax), the area's origin and,
@@ -20,6 +23,8 @@ namespace qm {
 
 constexpr int32_t kUnspecifiedSize = INT32_MIN;
 constexpr int32_t kMaxTextureFrames = 255;
+// The frames a set may hold when most of them are cells of sheets.
+constexpr int32_t kMaxSheetFrames = 1 << 16;
 
 // Transform bits of a TextureRef (the transformation syntax of definitions).
 enum TextureTransform : uint8_t {
@@ -55,12 +60,19 @@ struct DrawOptions {
     Color background;    // fills the destination first when present
 };
 
-// A capacity above 255 is fatal.
-std::unique_ptr<TextureSet> textureSetCreate(int32_t capacity);
+// A capacity above most is fatal.
+std::unique_ptr<TextureSet> textureSetCreate(int32_t capacity, int32_t most = kMaxTextureFrames);
 // Adds a frame and returns its index. With a path (resolved against the running game's
 // folder) the image is loaded and an unspecified size takes the image's; without one the
 // frame is empty and needs both sizes.
 int32_t textureSetAdd(TextureSet& set, int32_t width, int32_t height, const char* path);
+
+// Loads a whole picture (a sheet) as one frame that is drawn from nowhere itself: the
+// source of textureSetAddCut.
+TextureFrame texturePictureLoad(const char* path);
+// Adds a frame showing cut, a rectangle in the picture's own pixels (inside it), and
+// returns its index; the frame shares the picture's texture.
+int32_t textureSetAddCut(TextureSet& set, const TextureFrame& picture, const SDL_Rect& cut);
 
 // Pictures loaded from now on go to a fresh atlas page: a game's pictures are packed apart
 // from COMMONS' and from those of the game before.

@@ -9,12 +9,20 @@
 // sequences of animated tiles to tile positions and computes every size, so that drawing
 // never looks a name up. The tile array does not change after finishing: canvases may keep
 // pointers to tiles.
+//
+// Sheets: a tileset with a SHEET cuts tiles from that one picture, a grid of CELL_SIZE
+// cells after MARGIN pixels at the picture's edges, SPACING pixels between cells; cells are
+// numbered from 0 along the rows. A tile given a CELL shows that cell; every cell is also a
+// tile named by its number, unless the author has given that name to a tile of another
+// kind (a tile named by a number with only a SOLIDITY is that cell with that solidity).
+// The picture is one texture and every cell a frame cut from it (texture.h).
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "defs/scalars.h"
 #include "gfx/animation.h"
 #include "gfx/texture.h"
 #include "script/registry_ref.h"
@@ -52,6 +60,20 @@ struct Tile {
     int32_t textureWidth = kUnspecifiedSize; // static: game pixels, from the image
     int32_t textureHeight = kUnspecifiedSize;
     int32_t frame = kUnspecifiedSize; // static: frame in the tileset's texture set
+    int32_t cell = kUnsetInteger;     // static: the cell of the sheet it shows, if any
+    int32_t cellRow = kUnsetInteger;  // set when CELL gave (column,row): cell is the column
+};
+
+// The picture a tileset cuts its cells from.
+struct TileSheet {
+    std::string path;       // SHEET, "" for a tileset without a sheet
+    IntPair cellSize;       // CELL_SIZE, game pixels
+    int32_t margin = 0;     // MARGIN: pixels at the picture's edges before the first cells
+    int32_t spacing = 0;    // SPACING: pixels between two cells
+    int32_t columns = 0;    // computed at finish
+    int32_t cells = 0;      // computed at finish (all of them unless limited)
+    int32_t limit = -1;     // at most this many cells when not negative
+    int32_t firstFrame = 0; // the frame of cell 0 in the texture set; cell i is frame + i
 };
 
 // Releasing a tileset releases its textures and its metadata table.
@@ -65,6 +87,7 @@ struct Tileset {
     uint32_t defaultSolidity = SOLIDITY_UNSET;
     std::vector<Tile> tiles;                            // in order of first mention
     std::unordered_map<std::string, int32_t> tileIndex; // name -> position in tiles
+    TileSheet sheet;                                    // the sheet, when SHEET is given
     RegistryRef metadata;                               // the METADATA table, empty while none
 };
 
@@ -80,8 +103,10 @@ void interpretSolidity(const char* text, uint32_t& dest);
 // Reads one tileset property whose key is at depth: METADATA, DEFAULT_SOLIDITY, or a tile
 // name with a path, a TEXTURE_PATH, a SOLIDITY or sequence elements below it.
 void tilesetRead(Tileset& tileset, PropertyPath& path, uint32_t depth);
+// The tile of that name, added (empty) at its first mention.
+Tile& tilesetTileNamed(Tileset& tileset, const char* name);
 // Finishes the tileset (see the header comment); fatal errors for missing textures, bad
-// sequences and more than 255 static tiles.
+// sequences, more than 255 pictures, cells outside the sheet.
 void tilesetFinish(Tileset& tileset);
 
 // The tile of that name, or null.

@@ -28,6 +28,7 @@
 #include "world/map_instance.h"
 #include "world/map_physics.h"
 #include "world/players/player.h"
+#include "world/tiled_instances.h"
 #include "world/world_state.h"
 
 namespace qm {
@@ -175,6 +176,7 @@ GameInstance* gameLaunch(GameDefinition& definition, bool shared) {
     loadGameObjects(definition, false);
     buildWorld(L, game);
     createGameInstances();
+    createTiledInstances(game.world);
     setUpScripts(L, game);
     gamePlayersSetUp(L, game);
     setUpScreens(L, game);

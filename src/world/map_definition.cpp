@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
+#include "defs/value_messages.h"
 #include "gfx/canvas.h"
 
 namespace qm {
@@ -10,7 +11,12 @@ namespace {
 
 constexpr SourceTag kSourceTag = "A3E81C5F07B94D2";
 
+void excludeTiled(const MapDefinition& map) {
+    if (!map.tiledFiles.empty()) RAISE(ERROR_RECOVERABLE, "TILED excludes DIMENSIONS and CANVAS");
+}
+
 void readMapDimensions(MapDefinition& map, PropertyPath& path, uint32_t depth) {
+    excludeTiled(map);
     IntPair size{map.width, map.height};
     readDimensions(path, depth, size);
     map.width = size.x;
@@ -46,13 +52,63 @@ void readMapMetadata(MapDefinition& map, PropertyPath& path, uint32_t depth) {
 
 void readMapCanvas(MapDefinition& map, PropertyPath& path, uint32_t depth) {
     propertyKey(path, depth);
+    excludeTiled(map);
+    map.canvasGiven = true;
     canvasRead(*map.canvas, path, depth + 1);
 }
 
+// A value of the file that the group has given too: the group's stays.
+template <class Apply> void fillFromFile(bool alreadySet, Apply apply) {
+    if (alreadySet) {
+        warnOverwrite();
+        return;
+    }
+    apply();
+}
+
+void fillBounds(MapBounds& bounds, const std::string& text) {
+    if (text.empty()) return;
+    fillFromFile(bounds.given, [&] {
+        IntRect rect;
+        interpretRectangle(text.c_str(), rect, true, true);
+        bounds = MapBounds{rect.x1, rect.y1, rect.x2, rect.y2, true};
+    });
+}
+
+void applyTiledValues(MapDefinition& map, const TiledMap& tiled) {
+    map.width = tiled.width;
+    map.height = tiled.height;
+    if (tiled.background.present)
+        fillFromFile(map.background.present, [&] { map.background = tiled.background; });
+    if (tiled.hasGravity)
+        fillFromFile(map.gravity != kUnsetInteger, [&] { map.gravity = tiled.gravity; });
+    fillBounds(map.cameraBounds, tiled.cameraBounds);
+    fillBounds(map.movementBounds, tiled.movementBounds);
+}
+
+void readTiled(MapDefinition& map, PropertyPath& path, uint32_t depth) {
+    const char* file = propertyValue(path, depth);
+    if (!map.tiledFiles.empty()) {
+        warnOverwrite();
+        return;
+    }
+    if (map.width != kUnsetInteger || map.canvasGiven)
+        RAISE(ERROR_RECOVERABLE, "TILED excludes DIMENSIONS and CANVAS");
+    TiledMap tiled;
+    tiledMapRead(file, map.name, *map.canvas, tiled);
+    map.tiledFiles = std::move(tiled.files);
+    map.tiledObjects = std::move(tiled.objects);
+    applyTiledValues(map, tiled);
+}
+
 constexpr KeyReader<MapDefinition> kMapKeys[] = {
-    {"DIMENSIONS", readMapDimensions},   {"GRAVITY", readGravity},
-    {"CAMERA_BOUNDS", readCameraBounds}, {"MOVEMENT_BOUNDS", readMovementBounds},
-    {"CANVAS", readMapCanvas},           {"BACKGROUND_COLOR", readBackground},
+    {"TILED", readTiled},
+    {"DIMENSIONS", readMapDimensions},
+    {"GRAVITY", readGravity},
+    {"CAMERA_BOUNDS", readCameraBounds},
+    {"MOVEMENT_BOUNDS", readMovementBounds},
+    {"CANVAS", readMapCanvas},
+    {"BACKGROUND_COLOR", readBackground},
     {"METADATA", readMapMetadata},
 };
 

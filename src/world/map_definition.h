@@ -8,13 +8,20 @@
 // world pixels (infinite edges stay infinite), the canvas is finished and the background
 // defaults to WHITE. Map instances and map stages work on copies (mapDefinitionCopy),
 // which own their name and canvas but share no metadata.
+//
+// TILED reads a map file of the Tiled editor in place of DIMENSIONS and CANVAS (either
+// with it is "TILED excludes DIMENSIONS and CANVAS" at the later line); the file's
+// background and physics properties fill what the group has not given, and one given by
+// both is "Overwriting existing value", the group's value winning.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "defs/color.h"
 #include "defs/object_handlers.h"
 #include "defs/scalars.h"
 #include "script/registry_ref.h"
+#include "world/tiled_map.h"
 
 namespace qm {
 
@@ -32,15 +39,18 @@ struct MapBounds {
 };
 
 struct MapDefinition {
-    std::string name;                // the MAP object's name ("stage" for a table's map)
-    int32_t width = kUnsetInteger;   // tiles
-    int32_t height = kUnsetInteger;  // tiles
-    int32_t gravity = kUnsetInteger; // added to the vertical velocity of falling bodies
-    MapBounds cameraBounds;          // tiles while read, world pixels once finished
-    MapBounds movementBounds;        // the same
-    Canvas* canvas = nullptr;        // the map's tile layers; owned
-    Color background;                // WHITE once finished when none was given
-    UncopiedRef metadata;            // the METADATA table, empty while none
+    std::string name;                      // the MAP object's name ("stage" for a table's map)
+    int32_t width = kUnsetInteger;         // tiles
+    int32_t height = kUnsetInteger;        // tiles
+    int32_t gravity = kUnsetInteger;       // added to the vertical velocity of falling bodies
+    MapBounds cameraBounds;                // tiles while read, world pixels once finished
+    MapBounds movementBounds;              // the same
+    Canvas* canvas = nullptr;              // the map's tile layers; owned
+    Color background;                      // WHITE once finished when none was given
+    UncopiedRef metadata;                  // the METADATA table, empty while none
+    bool canvasGiven = false;              // the group has a CANVAS block
+    std::vector<std::string> tiledFiles;   // TILED: the map and tileset files it was read from
+    std::vector<TiledObject> tiledObjects; // TILED: objects that may become actor instances
 };
 
 // A new definition with every number unset, an empty canvas and no color.

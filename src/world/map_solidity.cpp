@@ -15,7 +15,7 @@ namespace {
 const Tile* kindTile(const TileKind& kind) {
     if (kind.tile) return kind.tile;
     const Tile* tile = nullptr;
-    return resolveTileName(kind.name.c_str(), &tile) ? nullptr : tile;
+    return resolveTileName(kind.canvas, kind.name.c_str(), &tile) ? nullptr : tile;
 }
 
 bool movesWithWorld(const Canvas& canvas, int32_t z) {

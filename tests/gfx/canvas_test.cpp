@@ -229,7 +229,7 @@ TEST_F(CanvasReadTest, TileNamesResolveThroughTilesetsThenGameArt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Tile* tile = nullptr;
-        const char* reason = resolveTileName(c.name, &tile);
+        const char* reason = resolveTileName(nullptr, c.name, &tile);
         if (c.reason) {
             EXPECT_STREQ(reason, c.reason);
         } else {

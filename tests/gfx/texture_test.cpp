@@ -248,7 +248,18 @@ TEST_F(TextureTest, MisuseIsFatal) {
         const char* message; // what it reports
     } const cases[] = {
         {"capacity", [] { textureSetCreate(256); },
-         "if (capacity < 0 || capacity > kMaxTextureFrames) FATAL_BARE();", ""},
+         "if (capacity < 0 || capacity > most) FATAL_BARE();", ""},
+        {"capacity of a set of cells",
+         [] { textureSetCreate(kMaxSheetFrames + 1, kMaxSheetFrames); },
+         "if (capacity < 0 || capacity > most) FATAL_BARE();", ""},
+        {"a cut outside the picture",
+         [] {
+             TextureFrame picture;
+             picture.width = 4;
+             picture.height = 4;
+             textureSetAddCut(*textureSetCreate(1), picture, SDL_Rect{2, 0, 3, 4});
+         },
+         "|| !inside) FATAL_BARE();", ""},
         {"zero width", [] { textureSetAdd(*textureSetCreate(1), 0, 4, nullptr); },
          "FATAL(\"Invalid texture width or height\");", "Invalid texture width or height"},
         {"empty without size",

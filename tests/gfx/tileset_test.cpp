@@ -10,6 +10,8 @@
 
 #include "defs/objects_fixture.h"
 #include "gfx/animation_lua.h"
+#include "gfx/screen.h"
+#include "gfx/window.h"
 #include "script/element.h"
 #include "support/fatal.h"
 
@@ -153,6 +155,137 @@ TEST_F(TilesetTest, Faults) {
     std::optional<std::string> fault = read("TILESET OBJECT\n[T]\n    A: absent.png\n");
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->rfind("t.txt,2: T: Couldn't open ", 0), 0u) << *fault;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheets: cells cut from one picture by CELL_SIZE, MARGIN and SPACING.
+
+constexpr uint32_t kMagenta = 0xFFFF00FF;
+constexpr int kCellSide = 4;
+constexpr int kMargin = 1;
+constexpr int kSpacing = 2;
+constexpr uint32_t kCellColors[] = {kRed, kGreen, kBlue, kWhite}; // cells 0 to 3
+
+// The color of sheet pixel (x, y): a cell's own inside the 2 x 2 grid of cells, magenta on
+// margins, spacing and the stray column at the right.
+uint32_t sheetPixel(int x, int y) {
+    const int step = kCellSide + kSpacing;
+    const int cx = x - kMargin, cy = y - kMargin;
+    if (cx < 0 || cy < 0 || cx % step >= kCellSide || cy % step >= kCellSide) return kMagenta;
+    const int column = cx / step, row = cy / step;
+    if (column > 1 || row > 1) return kMagenta;
+    return kCellColors[row * 2 + column];
+}
+
+class SheetTest : public TilesetTest {
+  protected:
+    void SetUp() override {
+        TilesetTest::SetUp();
+        // One stray column past the last cell, too narrow for a third.
+        const int w = 2 * kMargin + 2 * kCellSide + kSpacing + 1;
+        const int h = 2 * kMargin + 2 * kCellSide + kSpacing;
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels.push_back(sheetPixel(x, y));
+        writePng("sheet.png", w, h, pixels);
+    }
+    void TearDown() override {
+        graphicsState().atlas.disabled = false;
+        TilesetTest::TearDown();
+    }
+    // Draws the tile's frame at the window's corner: every game pixel of it (3 x 3 window
+    // pixels) of a side x side picture must show color, and nothing must be drawn right of
+    // or below it.
+    void expectDrawn(const Tile& tile, uint32_t color, int side = kCellSide) {
+        clear();
+        pushViewport(this, FrameEdges{0, 0, 768, 672});
+        drawTextureFrame(TextureRef{tile.tileset->textures.get(), tile.frame, 0}, nullptr, 0, 0,
+                         1.0);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                EXPECT_EQ(pixelAt(3 * x + 1, 3 * y + 1), color) << tile.name << " " << x << y;
+        EXPECT_EQ(pixelAt(3 * side + 1, 1), kBlack) << tile.name;
+        EXPECT_EQ(pixelAt(1, 3 * side + 1), kBlack) << tile.name;
+        popViewport(this);
+    }
+};
+
+TEST_F(SheetTest, CellsAreTilesByNumberAndByTheAuthorsNames) {
+    for (bool packed : {true, false}) {
+        SCOPED_TRACE(packed ? "packed" : "a texture per picture");
+        graphicsState().atlas.disabled = !packed;
+        ASSERT_EQ(read("TILESET OBJECT\n[S]\n    SHEET: sheet.png\n    CELL_SIZE: (4x4)\n"
+                       "    MARGIN: 1\n    SPACING: 2\n"
+                       "    WATER:\n        CELL: (1,1)\n        SOLIDITY: LIQUID\n"
+                       "    ROCK:\n        CELL: 1\n"
+                       "    2:\n        SOLIDITY: SOLID\n"
+                       "    BLINK:\n        2: 2\n        WATER: 3\n"
+                       "    LONE: small.png\n"),
+                  std::nullopt);
+        Tileset& tileset = definition<Tileset>("S");
+        EXPECT_EQ(tileset.sheet.columns, 2);
+        EXPECT_EQ(tileset.sheet.cells, 4);
+        EXPECT_EQ(tilesetFind(tileset, "4"), nullptr);
+        for (int cell = 0; cell < 4; ++cell) {
+            const Tile& numbered = tile("S", std::to_string(cell).c_str());
+            EXPECT_EQ(numbered.kind, TILE_STATIC);
+            EXPECT_EQ(numbered.width, 1);
+            expectDrawn(numbered, kCellColors[cell]);
+        }
+        expectDrawn(tile("S", "WATER"), kCellColors[3]);
+        expectDrawn(tile("S", "ROCK"), kCellColors[1]);
+        EXPECT_EQ(tile("S", "WATER").solidity, SOLIDITY_LIQUID);
+        EXPECT_EQ(tile("S", "2").solidity, SOLIDITY_SOLID);
+        EXPECT_EQ(tile("S", "0").solidity, SOLIDITY_NONSOLID);
+        // The sheet is one texture: every cell is cut from the same one, and a tile with a
+        // picture of its own still has its frame beside them.
+        SDL_Texture* sheet = tileset.textures->frames[0].texture;
+        for (int cell = 1; cell < 4; ++cell)
+            EXPECT_EQ(tileset.textures->frames[static_cast<std::size_t>(cell)].texture, sheet);
+        expectDrawn(tile("S", "LONE"), kGreen, 16);
+        // An animation of cells shows cell 2 for two updates, then cell 3.
+        AnimationState state;
+        const Tile& blink = tile("S", "BLINK");
+        std::vector<int32_t> frames;
+        for (int i = 0; i < 3; ++i)
+            frames.push_back(tileFrameQuery(blink, state, false).frame);
+        EXPECT_EQ(frames, (std::vector<int32_t>{tile("S", "2").frame, tile("S", "2").frame,
+                                                tile("S", "WATER").frame}));
+    }
+}
+
+TEST_F(SheetTest, Faults) {
+    struct Case {
+        const char* rule;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a sheet without a cell size", "TILESET OBJECT\n[S]\n    SHEET: sheet.png\n",
+         "t.txt,2: S: Missing essential information for CELL_SIZE\n"},
+        {"a cell past the last",
+         "TILESET OBJECT\n[S]\n    SHEET: sheet.png\n    CELL_SIZE: (4x4)\n"
+         "    MARGIN: 1\n    SPACING: 2\n    A:\n        CELL: 4\n",
+         "t.txt,2: S: Cell of tile A outside the 4 cells of tileset S\n"},
+        {"a column past the last",
+         "TILESET OBJECT\n[S]\n    SHEET: sheet.png\n    CELL_SIZE: (4x4)\n"
+         "    MARGIN: 1\n    SPACING: 2\n    A:\n        CELL: (2,0)\n",
+         "t.txt,2: S: Cell of tile A outside the 4 cells of tileset S\n"},
+        {"a cell without a sheet", "TILESET OBJECT\n[S]\n    A:\n        CELL: 0\n",
+         "t.txt,2: S: Tile A in tileset S names a cell without a SHEET\n"},
+        {"a negative margin", "TILESET OBJECT\n[S]\n    MARGIN: -1\n",
+         "t.txt,3: S: Failed to interpret -1 as MARGIN\n"},
+        {"a negative cell", "TILESET OBJECT\n[S]\n    A:\n        CELL: -2\n",
+         "t.txt,4: S: Failed to interpret -2 as cell\n"},
+        {"a second picture for a cell",
+         "TILESET OBJECT\n[S]\n    A:\n        CELL: 1\n        TEXTURE_PATH: small.png\n",
+         "t.txt,5: S: Overwriting existing value\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(read(c.text), c.message);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

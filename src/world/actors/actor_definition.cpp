@@ -9,6 +9,8 @@
 #include "defs/direction.h"
 #include "defs/key_table.h"
 #include "defs/metadata.h"
+#include "gfx/canvas.h"
+#include "gfx/tileset.h"
 #include "script/lua_state.h"
 #include "script/refs.h"
 #include "script/script_state.h"
@@ -22,8 +24,16 @@ constexpr SourceTag kSourceTag = "6CBCDD889979253";
 // Sprites
 
 void setSpritePath(Sprite& sprite, const char* path) {
-    if (!sprite.path.empty()) warnOverwriteFor("PATH");
+    if (!sprite.path.empty() || !sprite.tile.empty()) warnOverwriteFor("PATH");
+    sprite.tile.clear();
     sprite.path = path;
+}
+
+// A tile name as canvases take it: "TILESET TILE".
+void setSpriteTile(Sprite& sprite, const char* name) {
+    if (!sprite.path.empty() || !sprite.tile.empty()) warnOverwriteFor("PATH");
+    sprite.path.clear();
+    sprite.tile = name;
 }
 
 // A proper rectangle, x1 < x2 and y1 < y2.
@@ -41,6 +51,7 @@ void appendBox(std::vector<IntRect>& boxes, PropertyPath& path, uint32_t depth) 
 
 constexpr KeyReader<Sprite> kSpriteKeys[] = {
     {"PATH", [](Sprite& s, PropertyPath& p, uint32_t d) { setSpritePath(s, propertyValue(p, d)); }},
+    {"TILE", [](Sprite& s, PropertyPath& p, uint32_t d) { setSpriteTile(s, propertyValue(p, d)); }},
     {"DIMENSIONS",
      [](Sprite& s, PropertyPath& p, uint32_t d) { readDimensions(p, d, s.dimensions); }},
     {"DIRECTION", [](Sprite& s, PropertyPath& p, uint32_t d) { readDirection(p, d, s.direction); }},
@@ -140,10 +151,24 @@ constexpr KeyReader<ActorObject> kActorKeys[] = {
 // Completion
 
 // Only one of the direction bits is a direction an image can face.
+// A sprite's TILE is drawn from the frame of the tileset's texture that the tile shows.
+int32_t addTileFrame(TextureSet& store, const std::string& name) {
+    const Tile* tile = nullptr;
+    if (const char* reason = resolveTileName(nullptr, name.c_str(), &tile))
+        FATAL("Error with tile name %s: %s", name.c_str(), reason);
+    if (tile->kind != TILE_STATIC)
+        FATAL("Error with tile name %s: %s", name.c_str(), "Tile not a picture");
+    const TextureFrame& shown =
+        tile->tileset->textures->frames[static_cast<std::size_t>(tile->frame)];
+    return textureSetAddCut(store, shown, SDL_Rect{0, 0, shown.width, shown.height});
+}
+
 void completeSprite(TextureSet& store, Sprite& sprite) {
-    if (sprite.path.empty()) missingEssentialFor("PATH");
+    if (sprite.path.empty() && sprite.tile.empty()) missingEssentialFor("PATH");
     if (std::popcount(sprite.direction) != 1) sprite.direction = DIRECTION_RIGHT;
-    sprite.frame = textureSetAdd(store, kUnspecifiedSize, kUnspecifiedSize, sprite.path.c_str());
+    sprite.frame = sprite.tile.empty() ? textureSetAdd(store, kUnspecifiedSize, kUnspecifiedSize,
+                                                       sprite.path.c_str())
+                                       : addTileFrame(store, sprite.tile);
     const TextureFrame& frame = store.frames[static_cast<std::size_t>(sprite.frame)];
     if (sprite.center.x == kUnsetInteger) {
         sprite.center.x = frame.width / 2;

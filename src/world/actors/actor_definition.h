@@ -4,7 +4,8 @@
 //
 // Sprites, sequences and controls are found or created by name while the group is read
 // and numbered when the object is completed (named_records.h). Completion loads every
-// sprite's image into the sprite store, frame i holding sprite number i, and resolves the
+// sprite's image into the sprite store, frame i holding sprite number i (a sprite given a
+// TILE shows that tile's frame, cut from the same texture), and resolves the
 // sequences against the sprites: an element's value is the number of the sprite it shows.
 // Actions are read and completed by their own module (action.h), after the sprites and
 // sequences; then each control's action is resolved by name. HIT_SCRIPT is compiled when
@@ -35,6 +36,7 @@ enum ActorAiType : uint32_t {
 struct Sprite {
     std::string name;
     std::string path;                 // PATH, "" until given
+    std::string tile;                 // TILE: a tileset's static tile (a sheet's cell), or ""
     IntPair dimensions;               // DIMENSIONS: the frame size
     uint32_t direction = 0;           // the direction the image faces
     IntPair center;                   // CENTER; half the image's size when not given
