@@ -33,6 +33,7 @@
 #include "script/lua_state.h"
 #include "script/script_state.h"
 #include "script/storage.h"
+#include "world/game_definition.h"
 #include "world/game_instance.h"
 #include "world/game_loading.h"
 #include "world/world_setup.h"
@@ -102,8 +103,8 @@ struct RunOutputs {
 };
 
 // Start-up in its fixed order: the window exists before the Lua state, and both before
-// any definition is read.
-void startup() {
+// any definition is read. Returns the name of the game folder's GAME object ("" for none).
+std::string startup(const std::string& gameFolder) {
     AppState& app = appState();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     app.consoleAttached = platform::attachConsole();
@@ -118,11 +119,12 @@ void startup() {
     registerObjectKinds();
     app.dropStorageCache = clearStorageCache;
     registerWorld();
-    loadStartupDefinitions();
+    std::string folderGame = loadStartupDefinitions(gameFolder);
     loadCommons();
     inputReset(app.input);
     stagesCreate();
     registerMenus();
+    return folderGame;
 }
 
 void shutdown() {
@@ -138,6 +140,32 @@ void shutdown() {
     if (app.consoleAttached) platform::freeConsole();
 }
 
+// The runs that only answer: --help and --version print on standard output.
+bool answerAndExit(const EngineOptions& options) {
+    if (options.help)
+        std::fputs(helpText().c_str(), stdout);
+    else if (options.version)
+        std::printf("quillmere %s\n", kVersion);
+    else
+        return false;
+    std::fflush(stdout);
+    return true;
+}
+
+// A game named on the command line that start-up did not find: reported as --check reports
+// it. The name is a GAME object's other than COMMONS.
+bool gameMissing(const std::string& name) {
+    if (name.empty() || (name != "COMMONS" && findGameDefinition(name.c_str()))) return false;
+    std::fprintf(stderr, "quillmere: no game named %s\n", name.c_str());
+    return true;
+}
+
+bool folderMissing(const std::string& folder) {
+    if (folder.empty() || platform::isDirectory(folder)) return false;
+    std::fprintf(stderr, "quillmere: no game folder %s\n", folder.c_str());
+    return true;
+}
+
 } // namespace
 
 int runEngine(int argc, char** argv) {
@@ -147,6 +175,8 @@ int runEngine(int argc, char** argv) {
         std::fprintf(stderr, "quillmere: %s\n%s\n", error.c_str(), kUsage);
         return 2;
     }
+    if (answerAndExit(options)) return 0;
+    if (folderMissing(options.gameFolder)) return 2;
     SdlInput sdlInput;
     std::unique_ptr<InputScript> script;
     LoopControl control;
@@ -166,10 +196,10 @@ int runEngine(int argc, char** argv) {
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         scriptState().storageReadOnly = true;
-        startup();
+        std::string folderGame = startup(options.gameFolder);
         int status = 0;
         if (options.check)
-            status = checkGames(options.checkGame);
+            status = checkGames(options.gameFolder.empty() ? options.checkGame : folderGame);
         else
             printSaveFolders();
         shutdown();
@@ -177,8 +207,14 @@ int runEngine(int argc, char** argv) {
     }
     RunOutputs outputs;
     if (!outputs.open(options, control)) return 1;
-    startup();
+    std::string launched = startup(options.gameFolder);
+    if (options.gameFolder.empty()) launched = options.game;
+    if (gameMissing(launched)) {
+        shutdown();
+        return 2;
+    }
     pushStage(STAGE_MENU, "MAIN_MENU");
+    if (!launched.empty()) pushStage(STAGE_GAME, launched.c_str());
     runLoop(control);
     bool written = outputs.finish(options);
     shutdown();

@@ -36,6 +36,9 @@ bool fileIdentity(const std::string& path, FileIdentity& identity);
 
 bool fileExists(const std::string& path);
 bool isDirectory(const std::string& path);
+// The way from the folder base to path, through ".." where it must climb, both taken as
+// the file system resolves them (links followed); "" when either cannot be resolved.
+std::string relativePath(const std::string& path, const std::string& base);
 // A regular file, or a link to one (not a folder, device or pipe).
 bool isRegularFile(const std::string& path);
 // Last modification time in seconds since the epoch; false when the file is missing.

@@ -67,6 +67,12 @@ bool isDirectory(const std::string& path) {
     return fs::is_directory(path, error);
 }
 
+std::string relativePath(const std::string& path, const std::string& base) {
+    std::error_code error;
+    fs::path way = fs::relative(path, base, error);
+    return error ? std::string() : way.string();
+}
+
 bool isRegularFile(const std::string& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
