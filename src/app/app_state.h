@@ -10,6 +10,8 @@ namespace qm {
 
 constexpr int64_t kFramePeriodNs = 16666666;
 
+struct WatchSession;
+
 struct AppState {
     bool consoleAttached = false;         // attached to the parent's console at start
     uint32_t frameCounter = 0;            // incremented after each frame's requests; wraps
@@ -18,6 +20,7 @@ struct AppState {
     InputSnapshot input;                  // what the stages read this frame
     StageState stages;                    // the stage stack and the queued requests
     void (*dropStorageCache)() = nullptr; // run every 2048th frame once storage exists
+    WatchSession* watch = nullptr;        // with --watch: the files followed, else null
 };
 
 // The application's part of the engine record (engine_state.cpp).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "app/object_kinds.h"
 #include "app/options.h"
 #include "app/startup_definitions.h"
+#include "app/watch.h"
 #include "audio/audio.h"
 #include "core/drawing_pools.h"
 #include "core/memory.h"
@@ -207,8 +209,25 @@ int runEngine(int argc, char** argv) {
     }
     RunOutputs outputs;
     if (!outputs.open(options, control)) return 1;
+    WatchSession watch;
+    std::optional<std::string> resumedGame;
+    if (options.watch) {
+        watch.arguments.assign(argv, argv + argc);
+        watch.control = &control;
+        watch.screenshot = options.screenshot;
+        watchResume(control, resumedGame);
+        watch.intendedGame = resumedGame.value_or(options.game);
+        appState().watch = &watch;
+        watchStart(watch, options.gameFolder);
+    }
     std::string launched = startup(options.gameFolder);
     if (options.gameFolder.empty()) launched = options.game;
+    if (resumedGame) {
+        launched = *resumedGame;
+        // After an edit the game may be gone or renamed; MAIN_MENU alone then.
+        if (!launched.empty() && !findGameDefinition(launched.c_str())) launched.clear();
+    }
+    watch.intendedGame = launched;
     if (gameMissing(launched)) {
         shutdown();
         return 2;
@@ -218,6 +237,10 @@ int runEngine(int argc, char** argv) {
     runLoop(control);
     bool written = outputs.finish(options);
     shutdown();
+    if (watch.restartPending) {
+        watchRestart(watch, &watch.restartGame);
+        return 1;
+    }
     return written ? 0 : 1;
 }
 
