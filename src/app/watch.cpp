@@ -83,8 +83,6 @@ void showFatalError(int status) {
 void watchStart(WatchSession& session, const std::string& gameFolder) {
     // What scripts print is seen as it happens, even when the output goes to a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    platform::tapStandardError();
-    setTerminator(showFatalError);
     std::vector<std::string> folders = followedFolders(gameFolder);
     session.commonsFolder = folders.front();
     session.gameFolders.assign(folders.begin() + 1, folders.end());
@@ -92,10 +90,13 @@ void watchStart(WatchSession& session, const std::string& gameFolder) {
     for (const std::string& folder : folders) {
         std::string error;
         if (session.watcher->watchTree(folder, kStorageFolder, error)) continue;
+        // No edit could ever leave an error screen: errors end the engine as always.
         std::fprintf(stderr, "warning: cannot watch %s\n", error.c_str());
         session.watcher.reset();
-        break;
+        return;
     }
+    platform::tapStandardError();
+    setTerminator(showFatalError);
 }
 
 void watchAfterFrame(WatchSession& session) {

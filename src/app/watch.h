@@ -46,8 +46,9 @@ struct WatchSession {
     bool showingError = false;                        // the error screen is up
 };
 
-// Follows the folders (one warning and no reloading when one cannot be followed), taps
-// standard error and makes a fatal error lead to the error screen. gameFolder is the one
+// Follows the folders, taps standard error and makes a fatal error lead to the error
+// screen; when a folder cannot be followed, one warning, and the engine runs as without
+// --watch. gameFolder is the one
 // given on the command line, or "".
 void watchStart(WatchSession& session, const std::string& gameFolder);
 // The end of a frame: acts on the edits that have settled.

@@ -92,29 +92,37 @@ void endRun(const std::string& dir) {
 }
 
 // Each launch counts itself in the game's saves (a key with a watched extension: a save
-// must not look like an edit) and prints once its second frame is updated.
+// must not look like an edit) and prints when its 30th frame is updated: half a second or
+// more after INIT, past the time an edit takes to settle, so a save taken for an edit would
+// have launched the game again by then.
 std::string gameEntry(const std::string& active = "") {
-    return "GAME OBJECT\n[G]\n    FILES: maps.txt\n"
+    return "GAME OBJECT\n[G]\n    FILES: tiles.txt\n    FILES: maps.txt\n"
            "    INIT_SCRIPT: launch = tonumber(Storage['runs.txt'] or '0') + 1 "
            "Storage['runs.txt'] = tostring(launch) print('launch ' .. launch) "
            "local cam = ActiveGame.screens[1] cam.Move(cam, 'M', 100, 60)\n"
            "    ACTIVE_SCRIPT: " +
            active +
-           "n = (n or 0) + 1 if n == 2 then print('shown ' .. launch) end\n"
+           "n = (n or 0) + 1 if n == 30 then print('shown ' .. launch) end\n"
            "    EXIT_SCRIPT: print('exit ' .. launch)\n";
 }
 
 std::string mapWith(const std::string& tile) {
     return "MAP OBJECT\n[M]\n    DIMENSIONS: (40x30)\n    BACKGROUND_COLOR: BLACK\n"
            "    CANVAS:\n        TILES:\n            T " +
-           tile + ": (2,6,0)\n";
+           tile + ": (2,6,0)\n            GT OWN: (3,6,0)\n";
+}
+
+std::string fixturePicture(const char* name) {
+    return readText(std::string(QM_FIXTURES_DIR "/world/common/images/") + name);
 }
 
 Files gameFiles() {
     return {{"common/menus.txt", "MENU OBJECT\n[MAIN_MENU]\n    IS_FULLSCREEN\n"
                                  "[PAUSE_MENU]\n    IS_FULLSCREEN\n"},
             {"games/g/main.txt", gameEntry()},
-            {"games/g/maps.txt", mapWith("RED")}};
+            {"games/g/maps.txt", mapWith("RED")},
+            {"games/g/tiles.txt", "TILESET OBJECT\n[GT]\n    OWN: own.png\n"},
+            {"games/g/own.png", fixturePicture("red.png")}};
 }
 
 EngineRun runWatched(Editor& editor) {
@@ -134,23 +142,40 @@ constexpr int kTileTop = 6 * 16 * kScale - (60 * kScale - 7 * 16 * kScale);
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
-void expectTile(const std::string& dir, uint32_t color) {
+constexpr uint32_t kRed = 0xFFFF0000;
+
+// The tile at cell (column, 6) has the colour all over.
+void expectTile(const std::string& dir, uint32_t color, int column = 2) {
     Shot shot(dir + "/shot.png");
     ASSERT_NE(shot.surface, nullptr);
-    EXPECT_EQ(shot.at(kTileLeft, kTileTop), color);
-    EXPECT_EQ(shot.at(kTileLeft + 16 * kScale - 1, kTileTop + 16 * kScale - 1), color);
+    int left = kTileLeft + (column - 2) * 16 * kScale;
+    EXPECT_EQ(shot.at(left, kTileTop), color) << column;
+    EXPECT_EQ(shot.at(left + 16 * kScale - 1, kTileTop + 16 * kScale - 1), color) << column;
 }
 
-TEST(WatchRunTest, AnEditedMapLaunchesTheGameAgainWithItsNewTiles) {
-    Editor editor({{"stdout.txt", "shown 1\n",
-                    [](const std::string& dir) { save(dir, "games/g/maps.txt", mapWith("BLUE")); }},
-                   {"stdout.txt", "shown 2\n", endRun}});
-    EngineRun run = runWatched(editor);
-    EXPECT_TRUE(editor.done);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "launch 1\nshown 1\nexit 1\nlaunch 2\nshown 2\nexit 2\n");
-    EXPECT_EQ(run.err, "");
-    expectTile(run.dir, kBlue);
+TEST(WatchRunTest, AnEditedMapOrPictureLaunchesTheGameAgainWithItsNewTiles) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir)> edit;
+        uint32_t mapTile, ownTile; // the colours of cells (2, 6) and (3, 6) afterwards
+    };
+    const Case cases[] = {
+        {"the map", [](const std::string& dir) { save(dir, "games/g/maps.txt", mapWith("BLUE")); },
+         kBlue, kRed},
+        {"the game's picture",
+         [](const std::string& dir) { save(dir, "games/g/own.png", fixturePicture("blue.png")); },
+         kRed, kBlue},
+    };
+    for (const Case& c : cases) {
+        Editor editor({{"stdout.txt", "shown 1\n", c.edit}, {"stdout.txt", "shown 2\n", endRun}});
+        EngineRun run = runWatched(editor);
+        EXPECT_TRUE(editor.done) << c.what;
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "launch 1\nshown 1\nexit 1\nlaunch 2\nshown 2\nexit 2\n") << c.what;
+        EXPECT_EQ(run.err, "");
+        expectTile(run.dir, c.mapTile, 2);
+        expectTile(run.dir, c.ownTile, 3);
+    }
 }
 
 // A size that is no size: a definition error when the game's files are read again.
