@@ -107,7 +107,7 @@ constexpr Option kOptions[] = {
     {"--trace", readFile, "FILE", "write what each frame of the running game shows to FILE"},
     {"--audio-log", readFile, "FILE", "write one line per sound and music event to FILE"},
     {"--no-atlas", readFlag, "", "draw every picture from a texture of its own"},
-    {"--watch", readFlag, "", "relaunch the running game when its files change"},
+    {"--watch", readFlag, "", "follow edits: relaunch the game, show errors on screen"},
     {"--game", readGame, "NAME", "launch the game NAME at once over MAIN_MENU"},
     {"--check", readCheck, "[GAME | DIR]", "validate COMMONS and the games, then exit"},
     {"--saves", readFlag, "", "print where each game keeps its saves, then exit"},
@@ -131,14 +131,23 @@ std::vector<std::string> optionNames() {
     return names;
 }
 
+namespace {
+
+// One line of --help: the option as typed, then its description from the 26th column.
+std::string helpLine(std::string head, const char* description) {
+    head.resize(head.size() < 25 ? 25 : head.size() + 1, ' ');
+    return head + description + "\n";
+}
+
+} // namespace
+
 std::string helpText() {
     std::string text = std::string(kUsage) + "\n\n";
-    text += "  DIR                      run the game folder DIR, wherever it lies\n";
+    text += helpLine("  DIR", "run the game folder DIR, wherever it lies");
     for (const Option& option : kOptions) {
         std::string head = std::string("  ") + option.name;
         if (*option.value) head += std::string(" ") + option.value;
-        head.resize(head.size() < 25 ? 25 : head.size() + 1, ' ');
-        text += head + option.description + "\n";
+        text += helpLine(head, option.description);
     }
     return text;
 }

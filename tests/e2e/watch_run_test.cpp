@@ -125,10 +125,10 @@ Files gameFiles() {
             {"games/g/own.png", fixturePicture("red.png")}};
 }
 
-EngineRun runWatched(Editor& editor) {
+EngineRun runWatched(Editor& editor, Files files = gameFiles()) {
     EngineRun run = runEngineBinary(
         "world", {"--game", "G", "--watch", "--frames", "3000", "--screenshot", "shot.png"},
-        gameFiles(), [&](const std::string& dir) { editor.start(dir); });
+        files, [&](const std::string& dir) { editor.start(dir); });
     editor.finish();
     return run;
 }
@@ -176,6 +176,24 @@ TEST(WatchRunTest, AnEditedMapOrPictureLaunchesTheGameAgainWithItsNewTiles) {
         expectTile(run.dir, c.mapTile, 2);
         expectTile(run.dir, c.ownTile, 3);
     }
+}
+
+TEST(WatchRunTest, AnEditOfCommonsClosesEveryStageAndStartsAgainWithMainMenu) {
+    auto menus = [](const std::string& says) {
+        return "MENU OBJECT\n[MAIN_MENU]\n    IS_FULLSCREEN\n    INIT_SCRIPT: print('" + says +
+               "')\n    EXIT_SCRIPT: print('menu closed')\n[PAUSE_MENU]\n    IS_FULLSCREEN\n";
+    };
+    Files files = gameFiles();
+    files.front().second = menus("menu");
+    Editor editor({{"stdout.txt", "shown 1\n",
+                    [&](const std::string& dir) { save(dir, "common/menus.txt", menus("edited")); }},
+                   {"stdout.txt", "edited\n", endRun}});
+    EngineRun run = runWatched(editor, files);
+    EXPECT_TRUE(editor.done);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The game is not launched again: the new start has MAIN_MENU alone.
+    EXPECT_EQ(run.out, "menu\nlaunch 1\nshown 1\nexit 1\nmenu closed\nedited\nmenu closed\n");
+    EXPECT_EQ(run.err, "");
 }
 
 // A size that is no size: a definition error when the game's files are read again.
