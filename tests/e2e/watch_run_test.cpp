@@ -127,8 +127,8 @@ Files gameFiles() {
 
 EngineRun runWatched(Editor& editor, Files files = gameFiles()) {
     EngineRun run = runEngineBinary(
-        "world", {"--game", "G", "--watch", "--frames", "3000", "--screenshot", "shot.png"},
-        files, [&](const std::string& dir) { editor.start(dir); });
+        "world", {"--game", "G", "--watch", "--frames", "3000", "--screenshot", "shot.png"}, files,
+        [&](const std::string& dir) { editor.start(dir); });
     editor.finish();
     return run;
 }
@@ -185,9 +185,10 @@ TEST(WatchRunTest, AnEditOfCommonsClosesEveryStageAndStartsAgainWithMainMenu) {
     };
     Files files = gameFiles();
     files.front().second = menus("menu");
-    Editor editor({{"stdout.txt", "shown 1\n",
-                    [&](const std::string& dir) { save(dir, "common/menus.txt", menus("edited")); }},
-                   {"stdout.txt", "edited\n", endRun}});
+    Editor editor(
+        {{"stdout.txt", "shown 1\n",
+          [&](const std::string& dir) { save(dir, "common/menus.txt", menus("edited")); }},
+         {"stdout.txt", "edited\n", endRun}});
     EngineRun run = runWatched(editor, files);
     EXPECT_TRUE(editor.done);
     EXPECT_EQ(run.status, 0) << run.err;
