@@ -11,6 +11,8 @@ namespace qm {
 
 constexpr int64_t kFramePeriodNs = 16666666;
 
+struct WatchSession;
+
 struct AppState {
     bool consoleAttached = false;         // attached to the parent's console at start
     uint32_t frameCounter = 0;            // incremented after each frame's requests; wraps
@@ -20,6 +22,7 @@ struct AppState {
     PadSet pads;                          // the connected gamepads and their numbers
     StageState stages;                    // the stage stack and the queued requests
     void (*dropStorageCache)() = nullptr; // run every 2048th frame once storage exists
+    WatchSession* watch = nullptr;        // with --watch: the files followed, else null
 };
 
 // The application's part of the engine record (engine_state.cpp).

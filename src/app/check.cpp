@@ -54,6 +54,8 @@ int checkGames(const std::string& only) {
         if (!only.empty() && (!object.name || only != object.name)) continue;
         checkGame(*static_cast<GameDefinition*>(object.definition));
         printOk(object.name ? object.name : "");
+        // A name stands for the first game registered with it, the one a launch finds.
+        if (!only.empty()) break;
     }
     return 0;
 }

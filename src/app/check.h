@@ -12,7 +12,8 @@
 namespace qm {
 
 // Prints "ok COMMONS", then "ok NAME" for each game checked in load order, on standard
-// output. With a name, only the GAME object of that name is checked; an unknown name
+// output. With a name, only the first GAME object of that name is checked (the one a
+// launch finds); an unknown name
 // prints "quillmere: no game named NAME" on standard error and nothing else. Returns the
 // exit status: 0 when all are ok, 2 for an unknown name.
 int checkGames(const std::string& only);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "app/object_kinds.h"
 #include "app/options.h"
 #include "app/startup_definitions.h"
+#include "app/watch.h"
 #include "audio/audio.h"
 #include "core/drawing_pools.h"
 #include "core/memory.h"
@@ -35,6 +37,7 @@
 #include "script/paths.h"
 #include "script/script_state.h"
 #include "script/storage.h"
+#include "world/game_definition.h"
 #include "world/game_instance.h"
 #include "world/game_loading.h"
 #include "world/world_setup.h"
@@ -104,8 +107,8 @@ struct RunOutputs {
 };
 
 // Start-up in its fixed order: the window exists before the Lua state, and both before
-// any definition is read.
-void startup() {
+// any definition is read. Returns the name of the game folder's GAME object ("" for none).
+std::string startup(const std::string& gameFolder) {
     AppState& app = appState();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     app.consoleAttached = platform::attachConsole();
@@ -121,11 +124,12 @@ void startup() {
     registerObjectKinds();
     app.dropStorageCache = clearStorageCache;
     registerWorld();
-    loadStartupDefinitions();
+    std::string folderGame = loadStartupDefinitions(gameFolder);
     loadCommons();
     inputReset(app.input);
     stagesCreate();
     registerMenus();
+    return folderGame;
 }
 
 void shutdown() {
@@ -142,6 +146,32 @@ void shutdown() {
     if (app.consoleAttached) platform::freeConsole();
 }
 
+// The runs that only answer: --help and --version print on standard output.
+bool answerAndExit(const EngineOptions& options) {
+    if (options.help)
+        std::fputs(helpText().c_str(), stdout);
+    else if (options.version)
+        std::printf("quillmere %s\n", kVersion);
+    else
+        return false;
+    std::fflush(stdout);
+    return true;
+}
+
+// A game named on the command line that start-up did not find: reported as --check reports
+// it. The name is a GAME object's other than COMMONS.
+bool gameMissing(const std::string& name) {
+    if (name.empty() || (name != "COMMONS" && findGameDefinition(name.c_str()))) return false;
+    std::fprintf(stderr, "quillmere: no game named %s\n", name.c_str());
+    return true;
+}
+
+bool folderMissing(const std::string& folder) {
+    if (folder.empty() || platform::isDirectory(folder)) return false;
+    std::fprintf(stderr, "quillmere: no game folder %s\n", folder.c_str());
+    return true;
+}
+
 } // namespace
 
 int runEngine(int argc, char** argv) {
@@ -151,6 +181,8 @@ int runEngine(int argc, char** argv) {
         std::fprintf(stderr, "quillmere: %s\n%s\n", error.c_str(), kUsage);
         return 2;
     }
+    if (answerAndExit(options)) return 0;
+    if (folderMissing(options.gameFolder)) return 2;
     SdlInput sdlInput;
     std::unique_ptr<InputScript> script;
     LoopControl control;
@@ -174,10 +206,10 @@ int runEngine(int argc, char** argv) {
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         scriptState().storageReadOnly = true;
         definitionState().warnDuplicates = options.check;
-        startup();
+        std::string folderGame = startup(options.gameFolder);
         int status = 0;
         if (options.check)
-            status = checkGames(options.checkGame);
+            status = checkGames(options.gameFolder.empty() ? options.checkGame : folderGame);
         else
             printSaveFolders();
         shutdown();
@@ -185,13 +217,40 @@ int runEngine(int argc, char** argv) {
     }
     RunOutputs outputs;
     if (!outputs.open(options, control)) return 1;
-    startup();
+    WatchSession watch;
+    std::optional<std::string> resumedGame;
+    if (options.watch) {
+        watch.arguments.assign(argv, argv + argc);
+        watch.control = &control;
+        watch.screenshot = options.screenshot;
+        watchResume(control, resumedGame);
+        watch.intendedGame = resumedGame.value_or(options.game);
+        appState().watch = &watch;
+        watchStart(watch, options.gameFolder);
+    }
+    std::string launched = startup(options.gameFolder);
+    if (options.gameFolder.empty()) launched = options.game;
+    if (resumedGame) {
+        launched = *resumedGame;
+        // After an edit the game may be gone or renamed; MAIN_MENU alone then.
+        if (!launched.empty() && !findGameDefinition(launched.c_str())) launched.clear();
+    }
+    watch.intendedGame = launched;
+    if (gameMissing(launched)) {
+        shutdown();
+        return 2;
+    }
     pushStage(STAGE_MENU, "MAIN_MENU");
+    if (!launched.empty()) pushStage(STAGE_GAME, launched.c_str());
     runLoop(control);
     bool written = outputs.finish(options);
     // The script's pads leave before SDL's joysticks shut down.
     if (script) virtualPadsUnplugAll(script->pads);
     shutdown();
+    if (watch.restartPending) {
+        watchRestart(watch, &watch.restartGame);
+        return 1;
+    }
     return written ? 0 : 1;
 }
 

@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/input_provider.h"
 #include "app/input_script.h"
+#include "app/watch.h"
 #include "gfx/screen.h"
 #include "gfx/screenshot.h"
 #include "gfx/window.h"
@@ -53,6 +54,7 @@ void runFrame(const LoopControl& control) {
     // A script may answer the close-all (an EXIT that launches again); the automation
     // contract is still that the run ends after this frame.
     if (lastFrame) closeRemainingStages();
+    if (app.watch && !lastFrame) watchAfterFrame(*app.watch);
     if (storageCacheDropDue(app.frameCounter) && app.dropStorageCache) app.dropStorageCache();
     ++app.frameCounter;
     if (!control.unpaced) {

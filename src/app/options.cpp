@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace qm {
 namespace {
 
@@ -28,8 +30,18 @@ int readFrames(const char*, const char* value, EngineOptions& options, std::stri
     return -1;
 }
 
-int readUnpaced(const char*, const char*, EngineOptions& options, std::string&) {
-    options.unpaced = true;
+// The options that take nothing, and the switch each turns on.
+bool& flagOf(const char* name, EngineOptions& options) {
+    if (std::strcmp(name, "--unpaced") == 0) return options.unpaced;
+    if (std::strcmp(name, "--no-atlas") == 0) return options.noAtlas;
+    if (std::strcmp(name, "--saves") == 0) return options.saves;
+    if (std::strcmp(name, "--watch") == 0) return options.watch;
+    if (std::strcmp(name, "--help") == 0) return options.help;
+    return options.version;
+}
+
+int readFlag(const char* name, const char*, EngineOptions& options, std::string&) {
+    flagOf(name, options) = true;
     return 0;
 }
 
@@ -52,34 +64,55 @@ int readFile(const char* name, const char* value, EngineOptions& options, std::s
     return -1;
 }
 
-// The game name is optional: an argument that is no option is taken as it.
+// A game folder is named by a path: an existing folder, or anything with a separator in
+// it (a folder that turns out missing is then reported as one); a plain word is a name.
+bool namesGameFolder(const char* argument) {
+    return std::strchr(argument, '/') || platform::isDirectory(argument);
+}
+
+// The game is optional: an argument that is no option is taken as it.
 int readCheck(const char*, const char* value, EngineOptions& options, std::string&) {
     options.check = true;
     if (!value || std::strncmp(value, "--", 2) == 0) return 0;
-    options.checkGame = value;
+    if (namesGameFolder(value))
+        options.gameFolder = value;
+    else
+        options.checkGame = value;
     return 1;
 }
 
-int readNoAtlas(const char*, const char*, EngineOptions& options, std::string&) {
-    options.noAtlas = true;
-    return 0;
-}
-
-int readSaves(const char*, const char*, EngineOptions& options, std::string&) {
-    options.saves = true;
-    return 0;
+int readGame(const char*, const char* value, EngineOptions& options, std::string& error) {
+    if (value && *value && std::strncmp(value, "--", 2) != 0) {
+        options.game = value;
+        return 1;
+    }
+    error = "--game needs a game name";
+    return -1;
 }
 
 struct Option {
     const char* name;
     OptionReader read;
+    const char* value;       // what follows the option in --help, "" for nothing
+    const char* description; // its line in --help
 };
 
 constexpr Option kOptions[] = {
-    {"--frames", readFrames},   {"--unpaced", readUnpaced}, {"--input", readFile},
-    {"--screenshot", readFile}, {"--memory-log", readFile}, {"--frame-times", readFile},
-    {"--trace", readFile},      {"--audio-log", readFile},  {"--no-atlas", readNoAtlas},
-    {"--check", readCheck},     {"--saves", readSaves},
+    {"--frames", readFrames, "N", "run N frames, then close every stage and end"},
+    {"--unpaced", readFlag, "", "no sleep between frames"},
+    {"--input", readFile, "FILE", "inject the timed input events of FILE"},
+    {"--screenshot", readFile, "FILE", "write the last presented frame to FILE as a PNG"},
+    {"--memory-log", readFile, "FILE", "append memory figures to FILE after each game closes"},
+    {"--frame-times", readFile, "FILE", "write each frame's wall and processor time to FILE"},
+    {"--trace", readFile, "FILE", "write what each frame of the running game shows to FILE"},
+    {"--audio-log", readFile, "FILE", "write one line per sound and music event to FILE"},
+    {"--no-atlas", readFlag, "", "draw every picture from a texture of its own"},
+    {"--watch", readFlag, "", "follow edits: relaunch the game, show errors on screen"},
+    {"--game", readGame, "NAME", "launch the game NAME at once over MAIN_MENU"},
+    {"--check", readCheck, "[GAME | DIR]", "validate COMMONS and the games, then exit"},
+    {"--saves", readFlag, "", "print where each game keeps its saves, then exit"},
+    {"--help", readFlag, "", "print this list and exit"},
+    {"--version", readFlag, "", "print the version and exit"},
 };
 
 const Option* findOption(const char* arg) {
@@ -98,9 +131,35 @@ std::vector<std::string> optionNames() {
     return names;
 }
 
+namespace {
+
+// One line of --help: the option as typed, then its description from the 26th column.
+std::string helpLine(std::string head, const char* description) {
+    head.resize(head.size() < 25 ? 25 : head.size() + 1, ' ');
+    return head + description + "\n";
+}
+
+} // namespace
+
+std::string helpText() {
+    std::string text = std::string(kUsage) + "\n\n";
+    text += helpLine("  DIR", "run the game folder DIR, wherever it lies");
+    for (const Option& option : kOptions) {
+        std::string head = std::string("  ") + option.name;
+        if (*option.value) head += std::string(" ") + option.value;
+        text += helpLine(head, option.description);
+    }
+    return text;
+}
+
 bool parseOptions(int argc, const char* const* argv, EngineOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const Option* option = findOption(argv[i]);
+        if (!option && std::strncmp(argv[i], "--", 2) != 0 && options.gameFolder.empty() &&
+            options.checkGame.empty()) {
+            options.gameFolder = argv[i];
+            continue;
+        }
         if (!option) {
             error = std::string("unknown option ") + argv[i];
             return false;
@@ -112,6 +171,10 @@ bool parseOptions(int argc, const char* const* argv, EngineOptions& options, std
     }
     if (options.check && options.saves) {
         error = "--check and --saves are separate runs";
+        return false;
+    }
+    if (!options.game.empty() && !options.gameFolder.empty()) {
+        error = "--game and a game folder are separate runs";
         return false;
     }
     return true;

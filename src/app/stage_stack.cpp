@@ -305,6 +305,17 @@ void closeRemainingStages() {
     s.gameLaunchQueued = false;
 }
 
+void relaunchGame(const char* name) {
+    StageState& s = stages();
+    size_t game = s.stack.size();
+    while (game > 0 && s.stack[game - 1].kind != STAGE_GAME)
+        --game;
+    if (game == 0) return;
+    while (s.stack.size() >= game)
+        closeTop();
+    pushStage(STAGE_GAME, name);
+}
+
 void registerStageFunctions(lua_State* L) {
     lua_register(L, "LaunchMenu", launchMenu);
     lua_register(L, "LaunchGame", launchGame);

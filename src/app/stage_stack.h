@@ -51,6 +51,11 @@ void runRequests();
 // stages queue are dropped.
 void closeRemainingStages();
 
+// Closes the topmost game stage and the stages above it as a close-self without results
+// closes them (EXIT triggers run, the stage below gets no RETURN) and launches the game
+// named name in its place (INIT runs). Does nothing without a game stage.
+void relaunchGame(const char* name);
+
 // Registers LaunchMenu, LaunchGame, CloseSelf, CloseUntil and CloseAll.
 void registerStageFunctions(lua_State* L);
 

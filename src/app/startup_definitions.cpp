@@ -19,9 +19,22 @@ constexpr SourceTag kSourceTag = "31978BF2951490F";
 constexpr const char* kEntryFile = "/main.txt";
 constexpr const char* kCommonsName = "COMMONS";
 
+// Reads the entry file of a game folder outside games/; the name of its first GAME object.
+std::string loadGameFolder(const std::string& folder) {
+    std::string way = platform::relativePath(folder, contentDirectory());
+    if (way.empty()) FATAL("Failed to open %s directory%s", folder.c_str(), "");
+    ObjectList& games = globalObjects(CONCRETE_GAME);
+    uint64_t before = games.count;
+    std::string entry = way + kEntryFile;
+    loadEntryPoint(entry.c_str());
+    if (games.count == before) return "";
+    const GameObject& first = objectAt(games, before);
+    return first.name ? first.name : "";
+}
+
 } // namespace
 
-void loadStartupDefinitions() {
+std::string loadStartupDefinitions(const std::string& gameFolder) {
     objectRegistryDestroy();
     definitionState().registry.gameRunning = false;
 
@@ -29,6 +42,8 @@ void loadStartupDefinitions() {
     loadEntryPoint(entry.c_str());
     if (!findGameDefinition(kCommonsName))
         FATAL("Failed to find a game object with name %s in %s", kCommonsName, entry.c_str());
+
+    std::string folderGame = gameFolder.empty() ? "" : loadGameFolder(gameFolder);
 
     std::string games = resolvePath(kGamesFolder);
     std::vector<std::string> names;
@@ -49,6 +64,7 @@ void loadStartupDefinitions() {
         entry = std::string(kGamesFolder) + "/" + name + kEntryFile;
         loadEntryPoint(entry.c_str());
     }
+    return folderGame;
 }
 
 void releaseStartupDefinitions() {

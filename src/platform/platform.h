@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qm::platform {
@@ -36,6 +37,18 @@ bool fileIdentity(const std::string& path, FileIdentity& identity);
 
 bool fileExists(const std::string& path);
 bool isDirectory(const std::string& path);
+// The way from the folder base to path, through ".." where it must climb, both taken as
+// the file system resolves them (links followed); "" when either cannot be resolved.
+std::string relativePath(const std::string& path, const std::string& base);
+// The absolute path the file system resolves path to (links followed; a missing end is
+// kept as written); path itself when even that fails.
+std::string canonicalPath(const std::string& path);
+
+// Replaces the running program by a fresh start of itself with arguments (the first is the
+// program's name) and the environment entries set in addition (NAME, VALUE); returns only
+// when that fails, with errno set.
+void restartProcess(const std::vector<std::string>& arguments,
+                    const std::vector<std::pair<std::string, std::string>>& environment);
 // A regular file, or a link to one (not a folder, device or pipe).
 bool isRegularFile(const std::string& path);
 // Last modification time in seconds since the epoch; false when the file is missing.

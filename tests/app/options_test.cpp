@@ -50,6 +50,25 @@ TEST(OptionsTest, EachOptionSetsItsOwnField) {
     Parsed saves = parse({"--saves"});
     ASSERT_TRUE(saves.ok) << saves.error;
     EXPECT_TRUE(saves.options.saves);
+
+    Parsed checkFolder = parse({"--check", "work/game"});
+    ASSERT_TRUE(checkFolder.ok) << checkFolder.error;
+    EXPECT_EQ(checkFolder.options.gameFolder, "work/game");
+    EXPECT_EQ(checkFolder.options.checkGame, "");
+
+    Parsed folder = parse({"--watch", "../game", "--frames", "2"});
+    ASSERT_TRUE(folder.ok) << folder.error;
+    EXPECT_EQ(folder.options.gameFolder, "../game");
+    EXPECT_TRUE(folder.options.watch);
+    EXPECT_EQ(folder.options.frames, 2u);
+
+    Parsed named = parse({"--game", "MEADOW", "--help", "--version"});
+    ASSERT_TRUE(named.ok) << named.error;
+    EXPECT_EQ(named.options.game, "MEADOW");
+    EXPECT_EQ(named.options.gameFolder, "");
+    EXPECT_FALSE(named.options.watch);
+    EXPECT_TRUE(named.options.help);
+    EXPECT_TRUE(named.options.version);
 }
 
 TEST(OptionsTest, MistakesAreRefusedWithTheirReason) {
@@ -66,6 +85,10 @@ TEST(OptionsTest, MistakesAreRefusedWithTheirReason) {
         {{"--input", ""}, "--input needs a file name"},
         {{"--saves", "--check"}, "--check and --saves are separate runs"},
         {{"--check", "G", "--saves"}, "--check and --saves are separate runs"},
+        {{"--game"}, "--game needs a game name"},
+        {{"--game", "--watch"}, "--game needs a game name"},
+        {{"--game", "G", "work/game"}, "--game and a game folder are separate runs"},
+        {{"work/a", "work/b"}, "unknown option work/b"},
     };
     for (const Case& c : cases) {
         Parsed parsed = parse(c.args);

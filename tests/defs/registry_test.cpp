@@ -129,7 +129,7 @@ class StartupTest : public RegistryTest {
     }
     // The fatal report's message, or "" when start-up went through.
     std::string startup() {
-        auto report = captureFatal(loadStartupDefinitions);
+        auto report = captureFatal([] { loadStartupDefinitions(); });
         return report ? reportMessage(*report) : "";
     }
     std::unique_ptr<TempDir> root;

@@ -100,9 +100,10 @@ TEST_F(EngineBinaryTest, UnknownOptionPrintsUsageAndExitsWithTwo) {
                        "usage: quillmere [--frames N] [--unpaced] [--input FILE] "
                        "[--screenshot FILE] [--memory-log FILE]\n"
                        "                [--frame-times FILE] [--trace FILE] [--audio-log FILE]\n"
-                       "                [--no-atlas]\n"
-                       "       quillmere --check [GAME]\n"
-                       "       quillmere --saves\n");
+                       "                [--no-atlas] [--watch] [--game NAME | DIR]\n"
+                       "       quillmere --check [GAME | DIR]\n"
+                       "       quillmere --saves\n"
+                       "       quillmere --help | --version\n");
 }
 
 TEST_F(EngineBinaryTest, ScreenshotIsTheLastPresentedFrame) {
