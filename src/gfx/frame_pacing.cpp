@@ -21,6 +21,8 @@ constexpr GlEnum kGlVersion = 0x1F02;
 // A frame the driver has not finished after this long is not waited for any longer: the
 // engine goes on rather than hang on a lost device.
 constexpr uint64_t kWaitLimitNs = 250'000'000;
+// How many presented frames the driver may still be drawing when the engine goes on.
+constexpr int kFramesInFlight = 2;
 
 // Sync objects are core from desktop GL 3.2 and GL ES 3.0, and an extension before.
 bool versionHasSync(const char* version) {
@@ -45,7 +47,8 @@ struct FramePacer {
     FenceSyncFn fenceSync = nullptr;
     ClientWaitSyncFn clientWaitSync = nullptr;
     DeleteSyncFn deleteSync = nullptr;
-    GlSync previous = nullptr; // the fence after the last presented frame
+    GlSync fences[kFramesInFlight] = {}; // after each of the last presented frames
+    int next = 0;                        // the slot of the oldest fence, reused next
 };
 
 FramePacer* framePacerCreate(SDL_Renderer* renderer) {
@@ -69,7 +72,8 @@ FramePacer* framePacerCreate(SDL_Renderer* renderer) {
 
 void framePacerDestroy(FramePacer* pacer) {
     if (!pacer) return;
-    if (pacer->previous) pacer->deleteSync(pacer->previous);
+    for (GlSync fence : pacer->fences)
+        if (fence) pacer->deleteSync(fence);
     delete pacer;
 }
 
@@ -81,12 +85,13 @@ void presentFrame(SDL_Renderer* renderer, FramePacer* pacer) {
     SDL_RenderPresent(renderer);
     if (!pacer) return;
     // The renderer's context is current after its present.
-    GlSync fence = pacer->fenceSync(kSyncGpuCommandsComplete, 0);
-    if (pacer->previous) {
-        pacer->clientWaitSync(pacer->previous, kSyncFlushCommandsBit, kWaitLimitNs);
-        pacer->deleteSync(pacer->previous);
+    GlSync& oldest = pacer->fences[pacer->next];
+    if (oldest) {
+        pacer->clientWaitSync(oldest, kSyncFlushCommandsBit, kWaitLimitNs);
+        pacer->deleteSync(oldest);
     }
-    pacer->previous = fence;
+    oldest = pacer->fenceSync(kSyncGpuCommandsComplete, 0);
+    pacer->next = (pacer->next + 1) % kFramesInFlight;
 }
 
 } // namespace qm

@@ -5,10 +5,10 @@
 // drivers that render into an offscreen surface (or rasterize on the processor) do, since
 // no swap ever makes them wait. The engine then sees fast frames followed by one very slow
 // frame every few frames, a stutter. After each present the pacer leaves a fence in the
-// driver's stream and waits for the fence of the frame before, so at most one frame is
-// in flight: the driver draws frame N while the engine prepares frame N + 1, and each
-// frame pays for its own drawing. Renderers without GL sync objects (SDL's software
-// renderer among them) present as before.
+// driver's stream and waits for the fence of the frame two before, so at most two frames
+// are in flight: the driver draws while the engine prepares the next frame, and the
+// drawing of a frame is paid for within the next two instead of saved up. Renderers without GL sync
+// objects (SDL's software renderer among them) present as before.
 #include <SDL.h>
 
 namespace qm {
@@ -23,7 +23,7 @@ void framePacerDestroy(FramePacer* pacer);
 // Whether the renderer's frames are paced.
 bool framePacerActive(const FramePacer* pacer);
 
-// Presents the frame drawn on the renderer, then waits for the frame before it.
+// Presents the frame drawn on the renderer, then waits for the frame two before it.
 void presentFrame(SDL_Renderer* renderer, FramePacer* pacer);
 
 } // namespace qm
