@@ -94,7 +94,12 @@ TEST(AuthorLoopTest, CheckTakesAFolderOrAName) {
         std::string err;
     };
     const Case cases[] = {
-        {{"--check", "author/work"}, 0, "ok COMMONS\nok ALPHA\n", ""},
+        // The folder's game takes the name of an installed one: the check says which is used.
+        {{"--check", "author/work"},
+         0,
+         "ok COMMONS\nok ALPHA\n",
+         "warning: games/b/main.txt,2: GAME ALPHA also defined at author/work/main.txt,2; the "
+         "first one is used\n"},
         {{"--check", "ZED"}, 0, "ok COMMONS\nok ZED\n", ""},
         {{"--check", "NOPE"}, 2, "", "quillmere: no game named NOPE\n"},
         {{"--game", "NOPE"}, 2, "", "quillmere: no game named NOPE\n"},
