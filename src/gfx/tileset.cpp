@@ -55,6 +55,7 @@ void setCell(Tile& tile, const char* text) {
     tile.kind = TILE_STATIC;
     tile.texturePath.clear();
     tile.cell = cell;
+    tile.textureSite = currentPropertySite();
 }
 
 void addSequenceElement(Tile& tile, PropertyPath& path, uint32_t depth) {
@@ -138,15 +139,15 @@ constexpr KeyReader<Tileset> kTilesetKeys[] = {
 int32_t cellOf(const Tileset& tileset, const Tile& tile) {
     const TileSheet& sheet = tileset.sheet;
     if (sheet.path.empty())
-        FATAL("Tile %s in tileset %s names a cell without a SHEET", tile.name.c_str(),
-              tileset.name.c_str());
+        FATAL("Tile %s in tileset %s names a cell without a SHEET%s", tile.name.c_str(),
+              tileset.name.c_str(), siteLine(tile.textureSite).c_str());
     int64_t cell = tile.cell;
     if (tile.cellRow != kUnsetInteger)
         cell = tile.cell >= sheet.columns ? int64_t{sheet.cells}
                                           : int64_t{tile.cellRow} * sheet.columns + tile.cell;
     if (cell >= sheet.cells)
-        FATAL("Cell of tile %s outside the %d cells of tileset %s", tile.name.c_str(), sheet.cells,
-              tileset.name.c_str());
+        FATAL("Cell of tile %s outside the %d cells of tileset %s%s", tile.name.c_str(),
+              sheet.cells, tileset.name.c_str(), siteLine(tile.textureSite).c_str());
     return static_cast<int32_t>(cell);
 }
 

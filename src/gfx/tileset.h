@@ -56,7 +56,7 @@ struct Tile {
     int32_t height = 0;
     uint32_t kind = TILE_UNSET;
     std::string texturePath;                 // static: the image ("" until given)
-    PropertySite textureSite;                // where the image was named
+    PropertySite textureSite;                // where the image or the cell was named
     SequenceHandle sequence;                 // animated: the static tiles it shows
     int32_t textureWidth = kUnspecifiedSize; // static: game pixels, from the image
     int32_t textureHeight = kUnspecifiedSize;

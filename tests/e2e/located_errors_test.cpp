@@ -174,6 +174,16 @@ INSTANTIATE_TEST_SUITE_P(
                            "TILESET OBJECT\n[GT]\n    RED: nope.png\n"),
                   "tiles.txt,2: GT: Couldn't open {DIR}//games/g/nope.png\n"
                   "  at tiles.txt,3: RED\n"},
+        CheckCase{"a tileset's sheet, opened when the tileset is finished",
+                  withFile(gameWith("    FILES: tiles.txt\n"), "games/g/tiles.txt",
+                           "TILESET OBJECT\n[GT]\n    SHEET: nope.png\n    CELL_SIZE: (4x4)\n"),
+                  "tiles.txt,2: GT: Couldn't open {DIR}//games/g/nope.png\n"
+                  "  at tiles.txt,3: SHEET\n"},
+        CheckCase{"a tile's cell in a tileset without a sheet",
+                  withFile(gameWith("    FILES: tiles.txt\n"), "games/g/tiles.txt",
+                           "TILESET OBJECT\n[GT]\n    BLUE:\n        CELL: 0\n"),
+                  "tiles.txt,2: GT: Tile BLUE in tileset GT names a cell without a SHEET\n"
+                  "  at tiles.txt,4: BLUE\n"},
         CheckCase{"a file of the game", gameWith("    FILES: nope.txt\n"),
                   "games/g/main.txt,4: G: Failure to open file in path {DIR}//games/g/nope.txt\n"},
         CheckCase{"the actor of an instance",

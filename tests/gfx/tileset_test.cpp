@@ -269,13 +269,13 @@ TEST_F(SheetTest, Faults) {
         {"a cell past the last",
          "TILESET OBJECT\n[S]\n    SHEET: sheet.png\n    CELL_SIZE: (4x4)\n"
          "    MARGIN: 1\n    SPACING: 2\n    A:\n        CELL: 4\n",
-         "t.txt,2: S: Cell of tile A outside the 4 cells of tileset S\n"},
+         "t.txt,2: S: Cell of tile A outside the 4 cells of tileset S\n  at t.txt,8: A\n"},
         {"a column past the last",
          "TILESET OBJECT\n[S]\n    SHEET: sheet.png\n    CELL_SIZE: (4x4)\n"
          "    MARGIN: 1\n    SPACING: 2\n    A:\n        CELL: (2,0)\n",
-         "t.txt,2: S: Cell of tile A outside the 4 cells of tileset S\n"},
+         "t.txt,2: S: Cell of tile A outside the 4 cells of tileset S\n  at t.txt,8: A\n"},
         {"a cell without a sheet", "TILESET OBJECT\n[S]\n    A:\n        CELL: 0\n",
-         "t.txt,2: S: Tile A in tileset S names a cell without a SHEET\n"},
+         "t.txt,2: S: Tile A in tileset S names a cell without a SHEET\n  at t.txt,4: A\n"},
         {"a negative margin", "TILESET OBJECT\n[S]\n    MARGIN: -1\n",
          "t.txt,3: S: Failed to interpret -1 as MARGIN\n"},
         {"a negative cell", "TILESET OBJECT\n[S]\n    A:\n        CELL: -2\n",
