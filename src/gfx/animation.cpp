@@ -109,6 +109,7 @@ void readSequenceElement(AnimationSequence& sequence, PropertyPath& path, uint32
     AnimationElement element;
     element.name = propertyKey(path, depth);
     element.duration = interpretDuration(propertyValue(path, depth));
+    element.site = currentPropertySite();
     sequence.elements.push_back(std::move(element));
 }
 
@@ -120,14 +121,17 @@ void validateSequence(AnimationSequence& sequence, const void* container, Elemen
     int64_t total = 0;
     for (std::size_t i = 0; i < sequence.elements.size(); ++i) {
         AnimationElement& element = sequence.elements[i];
-        element.value = lookup(container, element.name.c_str());
+        const std::string at = siteLine(element.site);
+        element.value = lookup(container, element);
         if (element.value == kUnresolvedElement)
-            FATAL("Failed to find sequence element %s in given container", element.name.c_str());
+            FATAL("Failed to find sequence element %s in given container%s", element.name.c_str(),
+                  at.c_str());
         if (element.duration == kRepeatDuration) {
-            if (i + 1 != sequence.elements.size()) FATAL("Sequence has unreachable elements ");
+            if (i + 1 != sequence.elements.size())
+                FATAL("Sequence has unreachable elements %s", at.c_str());
             total = kRepeatDuration;
         } else if (total + element.duration > kRepeatDuration) {
-            FATAL("Sequence durations too large");
+            FATAL("Sequence durations too large%s", at.c_str());
         } else {
             total += element.duration;
         }

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "defs/property_site.h"
+
 namespace qm {
 
 class PropertyPath;
@@ -35,6 +37,7 @@ struct AnimationElement {
     std::string name;                   // what it shows: a tile, a sprite, ...
     int32_t value = kUnresolvedElement; // the name's position in the validated container
     int32_t duration = 1;               // ticks, >= 1; kRepeatDuration for REPEAT
+    PropertySite site;                  // where it was written (no file from a script)
 };
 
 struct AnimationSequence {
@@ -64,13 +67,15 @@ int32_t interpretDuration(const char* text);
 // Appends the element whose name is the key at depth and whose duration is its value.
 void readSequenceElement(AnimationSequence& sequence, PropertyPath& path, uint32_t depth);
 
-// The position of name in the container, or kUnresolvedElement when it has none. A
-// container with messages of its own may raise them instead.
-using ElementLookup = int32_t (*)(const void* container, const char* name);
+// The position of the element's name in the container, or kUnresolvedElement when it has
+// none. A container with messages of its own may raise them instead, ending them with the
+// element's siteLine.
+using ElementLookup = int32_t (*)(const void* container, const AnimationElement& element);
 
 // Resolves the elements in order through lookup and computes the total. Fatal: "Empty
 // sequence", "Failed to find sequence element %s in given container", "Sequence has
-// unreachable elements " (REPEAT before the last element), "Sequence durations too large".
+// unreachable elements " (REPEAT before the last element), "Sequence durations too large";
+// an element's fault ends with its siteLine, as validation runs when its group is finished.
 void validateSequence(AnimationSequence& sequence, const void* container, ElementLookup lookup);
 
 // One update: the value of the element now current, or -1 when a sequence that does not

@@ -48,7 +48,7 @@ bool pngClaimedSize(const std::string& path, uint32_t& width, uint32_t& height) 
 
 // A picture the renderer could not hold is refused from its header: decoding takes memory
 // and time by the size a file claims, not by its size on disk.
-void requireFittingPicture(const std::string& path) {
+void requireFittingPicture(const std::string& path, const PropertySite& site) {
     uint32_t width = 0;
     uint32_t height = 0;
     if (!pngClaimedSize(path, width, height)) return;
@@ -58,14 +58,16 @@ void requireFittingPicture(const std::string& path) {
     int mostHeight =
         info.max_texture_height > 0 ? info.max_texture_height : kFallbackMaxTextureSize;
     if (width > static_cast<uint32_t>(mostWidth) || height > static_cast<uint32_t>(mostHeight))
-        FATAL("Picture too large: %u x %u (at most %d x %d)", width, height, mostWidth, mostHeight);
+        FATAL("Picture too large: %u x %u (at most %d x %d)%s", width, height, mostWidth,
+              mostHeight, siteLine(site).c_str());
 }
 
-void loadPicture(const char* path, TextureFrame& frame, int32_t& width, int32_t& height) {
+void loadPicture(const char* path, const PropertySite& site, TextureFrame& frame, int32_t& width,
+                 int32_t& height) {
     std::string resolved = resolvePath(path);
-    requireFittingPicture(resolved);
+    requireFittingPicture(resolved, site);
     SDL_Surface* surface = IMG_Load(resolved.c_str());
-    if (!surface) FATAL("%s", SDL_GetError());
+    if (!surface) FATAL("%s%s", SDL_GetError(), siteLine(site).c_str());
     struct SurfaceGuard {
         SDL_Surface* surface;
         ~SurfaceGuard() { SDL_FreeSurface(surface); }
@@ -159,13 +161,14 @@ std::unique_ptr<TextureSet> textureSetCreate(int32_t capacity, int32_t most) {
     return set;
 }
 
-int32_t textureSetAdd(TextureSet& set, int32_t width, int32_t height, const char* path) {
+int32_t textureSetAdd(TextureSet& set, int32_t width, int32_t height, const char* path,
+                      const PropertySite& site) {
     if ((width != kUnspecifiedSize && width < 1) || (height != kUnspecifiedSize && height < 1))
         FATAL("Invalid texture width or height");
     if (static_cast<int32_t>(set.frames.size()) >= set.capacity) FATAL_BARE();
     TextureFrame frame;
     if (path) {
-        loadPicture(path, frame, width, height);
+        loadPicture(path, site, frame, width, height);
     } else if (width == kUnspecifiedSize || height == kUnspecifiedSize) {
         FATAL("Empty texture not provided dimensions");
     }
@@ -175,11 +178,11 @@ int32_t textureSetAdd(TextureSet& set, int32_t width, int32_t height, const char
     return static_cast<int32_t>(set.frames.size() - 1);
 }
 
-TextureFrame texturePictureLoad(const char* path) {
+TextureFrame texturePictureLoad(const char* path, const PropertySite& site) {
     TextureFrame picture;
     picture.width = kUnspecifiedSize;
     picture.height = kUnspecifiedSize;
-    loadPicture(path, picture, picture.width, picture.height);
+    loadPicture(path, site, picture, picture.width, picture.height);
     return picture;
 }
 

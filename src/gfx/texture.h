@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "defs/color.h"
+#include "defs/property_site.h"
 
 namespace qm {
 
@@ -64,12 +65,14 @@ struct DrawOptions {
 std::unique_ptr<TextureSet> textureSetCreate(int32_t capacity, int32_t most = kMaxTextureFrames);
 // Adds a frame and returns its index. With a path (resolved against the running game's
 // folder) the image is loaded and an unspecified size takes the image's; without one the
-// frame is empty and needs both sizes.
-int32_t textureSetAdd(TextureSet& set, int32_t width, int32_t height, const char* path);
+// frame is empty and needs both sizes. A picture that cannot be loaded is fatal, its message
+// ending with the siteLine of where its path was written (loading is a group's finishing).
+int32_t textureSetAdd(TextureSet& set, int32_t width, int32_t height, const char* path,
+                      const PropertySite& site = {});
 
 // Loads a whole picture (a sheet) as one frame that is drawn from nowhere itself: the
 // source of textureSetAddCut.
-TextureFrame texturePictureLoad(const char* path);
+TextureFrame texturePictureLoad(const char* path, const PropertySite& site = {});
 // Adds a frame showing cut, a rectangle in the picture's own pixels (inside it), and
 // returns its index; the frame shares the picture's texture.
 int32_t textureSetAddCut(TextureSet& set, const TextureFrame& picture, const SDL_Rect& cut);

@@ -34,6 +34,7 @@ void setTexturePath(Tile& tile, const char* path) {
     tile.kind = TILE_STATIC;
     tile.cell = kUnsetInteger;
     tile.texturePath = path;
+    tile.textureSite = currentPropertySite();
 }
 
 // "n", the cell's number, or "(column,row)".
@@ -54,6 +55,7 @@ void setCell(Tile& tile, const char* text) {
     tile.kind = TILE_STATIC;
     tile.texturePath.clear();
     tile.cell = cell;
+    tile.textureSite = currentPropertySite();
 }
 
 void addSequenceElement(Tile& tile, PropertyPath& path, uint32_t depth) {
@@ -104,6 +106,7 @@ void readSheet(Tileset& tileset, PropertyPath& path, uint32_t depth) {
     const char* text = propertyValue(path, depth);
     if (!tileset.sheet.path.empty()) warnOverwrite();
     tileset.sheet.path = text;
+    tileset.sheet.site = currentPropertySite();
 }
 
 void readCellSize(Tileset& tileset, PropertyPath& path, uint32_t depth) {
@@ -136,15 +139,15 @@ constexpr KeyReader<Tileset> kTilesetKeys[] = {
 int32_t cellOf(const Tileset& tileset, const Tile& tile) {
     const TileSheet& sheet = tileset.sheet;
     if (sheet.path.empty())
-        FATAL("Tile %s in tileset %s names a cell without a SHEET", tile.name.c_str(),
-              tileset.name.c_str());
+        FATAL("Tile %s in tileset %s names a cell without a SHEET%s", tile.name.c_str(),
+              tileset.name.c_str(), siteLine(tile.textureSite).c_str());
     int64_t cell = tile.cell;
     if (tile.cellRow != kUnsetInteger)
         cell = tile.cell >= sheet.columns ? int64_t{sheet.cells}
                                           : int64_t{tile.cellRow} * sheet.columns + tile.cell;
     if (cell >= sheet.cells)
-        FATAL("Cell of tile %s outside the %d cells of tileset %s", tile.name.c_str(), sheet.cells,
-              tileset.name.c_str());
+        FATAL("Cell of tile %s outside the %d cells of tileset %s%s", tile.name.c_str(),
+              sheet.cells, tileset.name.c_str(), siteLine(tile.textureSite).c_str());
     return static_cast<int32_t>(cell);
 }
 
@@ -155,7 +158,7 @@ void loadStaticTile(Tileset& tileset, Tile& tile) {
         FATAL("Tile %s in tileset %s is missing texture", tile.name.c_str(), tileset.name.c_str());
     } else {
         tile.frame = textureSetAdd(*tileset.textures, kUnspecifiedSize, kUnspecifiedSize,
-                                   tile.texturePath.c_str());
+                                   tile.texturePath.c_str(), tile.textureSite);
     }
     const TextureFrame& frame = tileset.textures->frames[static_cast<std::size_t>(tile.frame)];
     tile.textureWidth = frame.width;
@@ -165,13 +168,16 @@ void loadStaticTile(Tileset& tileset, Tile& tile) {
 }
 
 // Sequence elements of a tileset name static tiles of the same tileset.
-int32_t staticTilePosition(const void* container, const char* name) {
+int32_t staticTilePosition(const void* container, const AnimationElement& element) {
     const auto& tileset = *static_cast<const Tileset*>(container);
+    const char* name = element.name.c_str();
     auto found = tileset.tileIndex.find(name);
     if (found == tileset.tileIndex.end())
-        FATAL("Sequence element %s not found in tileset %s", name, tileset.name.c_str());
+        FATAL("Sequence element %s not found in tileset %s%s", name, tileset.name.c_str(),
+              siteLine(element.site).c_str());
     if (tileset.tiles[static_cast<std::size_t>(found->second)].kind != TILE_STATIC)
-        FATAL("Tile %s used in sequence of tileset %s not static", name, tileset.name.c_str());
+        FATAL("Tile %s used in sequence of tileset %s not static%s", name, tileset.name.c_str(),
+              siteLine(element.site).c_str());
     return found->second;
 }
 
@@ -234,7 +240,7 @@ void makeTextures(Tileset& tileset) {
         return;
     }
     if (tileset.sheet.cellSize.x == kUnsetInteger) missingEssentialFor("CELL_SIZE");
-    const TextureFrame picture = texturePictureLoad(tileset.sheet.path.c_str());
+    const TextureFrame picture = texturePictureLoad(tileset.sheet.path.c_str(), tileset.sheet.site);
     measureSheet(tileset, picture);
     const int32_t pictures = pictureTiles(tileset);
     if (pictures > kMaxTextureFrames) FATAL_BARE();

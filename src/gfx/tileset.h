@@ -56,6 +56,7 @@ struct Tile {
     int32_t height = 0;
     uint32_t kind = TILE_UNSET;
     std::string texturePath;                 // static: the image ("" until given)
+    PropertySite textureSite;                // where the image or the cell was named
     SequenceHandle sequence;                 // animated: the static tiles it shows
     int32_t textureWidth = kUnspecifiedSize; // static: game pixels, from the image
     int32_t textureHeight = kUnspecifiedSize;
@@ -67,6 +68,7 @@ struct Tile {
 // The picture a tileset cuts its cells from.
 struct TileSheet {
     std::string path;       // SHEET, "" for a tileset without a sheet
+    PropertySite site;      // where SHEET was written
     IntPair cellSize;       // CELL_SIZE, game pixels
     int32_t margin = 0;     // MARGIN: pixels at the picture's edges before the first cells
     int32_t spacing = 0;    // SPACING: pixels between two cells

@@ -248,7 +248,8 @@ TEST_F(ObjectDefinitionTest, GameFaults) {
          "GAME OBJECT\n[G]\n    ART:\n        SKY:\n"
          "            SOLIDITY: SOLID\n        WAVE:\n"
          "            SKY: 1\n",
-         "t.txt,2: G: Tile SKY used in sequence of tileset G game art not static\n"},
+         "t.txt,2: G: Tile SKY used in sequence of tileset G game art not static\n"
+         "  at t.txt,7: ART\n"},
     });
 }
 
@@ -403,7 +404,8 @@ TEST_F(ObjectDefinitionTest, ActorFaults) {
         {"a sequence naming no sprite",
          "ACTOR OBJECT\n[A]\n    SPRITES:\n        S: hero.png\n    ANIMATION_SEQUENCES:\n"
          "        IDLE:\n            T: 4\n",
-         "t.txt,2: A: Failed to find sequence element T in given container\n"},
+         "t.txt,2: A: Failed to find sequence element T in given container\n"
+         "  at t.txt,7: ANIMATION_SEQUENCES\n"},
     });
 }
 

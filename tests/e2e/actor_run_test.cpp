@@ -153,8 +153,8 @@ std::string pngHeaderClaiming(uint32_t width, uint32_t height) {
 }
 
 // A picture the renderer could not hold is refused from its header, before decoding, where
-// the sprite is defined. The software renderer states no limit of its own. A header within
-// the limit passes the check, and the decoder then reports the file cut short.
+// the sprite is defined (the line naming it follows). The software renderer states no limit of its
+// own. A header within the limit passes the check, and the decoder then reports the file cut short.
 TEST_F(ActorRunTest, APictureLargerThanTheRendererAllowsIsRefusedFromItsHeader) {
     struct Case {
         uint32_t width, height;
@@ -172,7 +172,8 @@ TEST_F(ActorRunTest, APictureLargerThanTheRendererAllowsIsRefusedFromItsHeader) 
               {"--frames", "3"});
         EXPECT_EQ(run.status, 1);
         if (c.report)
-            EXPECT_NE(run.err.find("\nactors.txt,2: HERO: " + std::string(c.report) + "\n"),
+            EXPECT_NE(run.err.find("\nactors.txt,2: HERO: " + std::string(c.report) +
+                                   "\n  at actors.txt,4: SPRITES\n"),
                       std::string::npos)
                 << run.err;
         else

@@ -79,20 +79,29 @@ TEST_P(LocatedErrorTest, TheReportSaysWhereTheMistakeIsWritten) {
     EXPECT_EQ(replaced(reportBody(run.err), run.dir, "{DIR}"), c.report);
 }
 
-// An actor whose one control asks for the action named.
-std::string actor(const std::string& controlAction) {
+// An actor whose one control asks for the action named; its sprite STAND shows the picture,
+// its sequence STILL shows the sprite named, and its action REST plays the sequence named.
+std::string actor(const std::string& controlAction,
+                  const std::string& picture = "../../common/images/red.png",
+                  const std::string& shown = "STAND", const std::string& played = "STILL") {
     return "ACTOR OBJECT\n"
            "[A]\n"
            "    SPRITES:\n"
-           "        STAND: ../../common/images/red.png\n"
+           "        STAND: " +
+           picture +
+           "\n"
            "    ANIMATION_SEQUENCES:\n"
            "        STILL:\n"
-           "            STAND: REPEAT\n"
+           "            " +
+           shown +
+           ": REPEAT\n"
            "    ACTIONS:\n"
            "        REST:\n"
            "            TYPE: IDLE\n"
            "            ANIMATION:\n"
-           "                STILL: REPEAT\n"
+           "                " +
+           played +
+           ": REPEAT\n"
            "    CONTROLS:\n"
            "        PAUSE:\n"
            "            INPUT: SELECT1\n"
@@ -131,6 +140,50 @@ INSTANTIATE_TEST_SUITE_P(
                   withFile(gameWith("    FILES: actors.txt\n"), "games/g/actors.txt", actor("NAP")),
                   "actors.txt,2: A: Control PAUSE: Failed to find action with name NAP\n"
                   "  at actors.txt,16: CONTROLS\n"},
+        CheckCase{"a sprite a sequence shows, found when the actor is finished",
+                  withFile(gameWith("    FILES: actors.txt\n"), "games/g/actors.txt",
+                           actor("REST", "../../common/images/red.png", "WALK")),
+                  "actors.txt,2: A: Failed to find sequence element WALK in given container\n"
+                  "  at actors.txt,7: ANIMATION_SEQUENCES\n"},
+        CheckCase{"the sequence an action plays, found when the actor is finished",
+                  withFile(gameWith("    FILES: actors.txt\n"), "games/g/actors.txt",
+                           actor("REST", "../../common/images/red.png", "STAND", "RUN")),
+                  "actors.txt,2: A: Action REST: Failed to find sequence element RUN in given "
+                  "container\n"
+                  "  at actors.txt,12: ACTIONS\n"},
+        CheckCase{"a sprite's picture, opened when the actor is finished",
+                  withFile(gameWith("    FILES: actors.txt\n"), "games/g/actors.txt",
+                           actor("REST", "nope.png")),
+                  "actors.txt,2: A: Couldn't open {DIR}//games/g/nope.png\n"
+                  "  at actors.txt,4: SPRITES\n"},
+        CheckCase{"a sprite's tile, found when the actor is finished",
+                  withFile(gameWith("    FILES: actors.txt\n"), "games/g/actors.txt",
+                           replaced(actor("REST"), "STAND: ../../common/images/red.png",
+                                    "STAND:\n            TILE: T PINK")),
+                  "actors.txt,2: A: Error with tile name T PINK: No tile with given name in "
+                  "tileset\n"
+                  "  at actors.txt,5: SPRITES\n"},
+        CheckCase{"a tile an animated tile shows, found when the tileset is finished",
+                  withFile(gameWith("    FILES: tiles.txt\n"), "games/g/tiles.txt",
+                           "TILESET OBJECT\n[GT]\n    RED: ../../common/images/red.png\n"
+                           "    GLOW:\n        RED: 2\n        PINK: 2\n"),
+                  "tiles.txt,2: GT: Sequence element PINK not found in tileset GT\n"
+                  "  at tiles.txt,6: GLOW\n"},
+        CheckCase{"a tile's picture, opened when the tileset is finished",
+                  withFile(gameWith("    FILES: tiles.txt\n"), "games/g/tiles.txt",
+                           "TILESET OBJECT\n[GT]\n    RED: nope.png\n"),
+                  "tiles.txt,2: GT: Couldn't open {DIR}//games/g/nope.png\n"
+                  "  at tiles.txt,3: RED\n"},
+        CheckCase{"a tileset's sheet, opened when the tileset is finished",
+                  withFile(gameWith("    FILES: tiles.txt\n"), "games/g/tiles.txt",
+                           "TILESET OBJECT\n[GT]\n    SHEET: nope.png\n    CELL_SIZE: (4x4)\n"),
+                  "tiles.txt,2: GT: Couldn't open {DIR}//games/g/nope.png\n"
+                  "  at tiles.txt,3: SHEET\n"},
+        CheckCase{"a tile's cell in a tileset without a sheet",
+                  withFile(gameWith("    FILES: tiles.txt\n"), "games/g/tiles.txt",
+                           "TILESET OBJECT\n[GT]\n    BLUE:\n        CELL: 0\n"),
+                  "tiles.txt,2: GT: Tile BLUE in tileset GT names a cell without a SHEET\n"
+                  "  at tiles.txt,4: BLUE\n"},
         CheckCase{"a file of the game", gameWith("    FILES: nope.txt\n"),
                   "games/g/main.txt,4: G: Failure to open file in path {DIR}//games/g/nope.txt\n"},
         CheckCase{"the actor of an instance",

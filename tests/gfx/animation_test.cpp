@@ -17,10 +17,10 @@ namespace {
 // Containers of the tests are lists of names; an element's value is its name's position.
 using Names = std::vector<std::string>;
 
-int32_t positionIn(const void* container, const char* name) {
+int32_t positionIn(const void* container, const AnimationElement& element) {
     const Names& names = *static_cast<const Names*>(container);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name) return static_cast<int32_t>(i);
+        if (names[i] == element.name) return static_cast<int32_t>(i);
     }
     return kUnresolvedElement;
 }
@@ -30,7 +30,7 @@ const Names kShown = {"A", "B", "C"};
 AnimationSequence sequenceOf(std::initializer_list<std::pair<const char*, int32_t>> elements) {
     AnimationSequence sequence;
     for (const auto& [name, duration] : elements)
-        sequence.elements.push_back({name, kUnresolvedElement, duration});
+        sequence.elements.push_back({name, kUnresolvedElement, duration, {}});
     validateSequence(sequence, &kShown, positionIn);
     return sequence;
 }
@@ -147,11 +147,14 @@ TEST(AnimationSequence, FrameIsTheCeilingOfThePosition) {
     EXPECT_EQ(animationFrame(state), 4);
 }
 
+// Elements read from a file keep their line (element i on line 10 + i): the fault of one
+// names it.
 TEST(AnimationSequence, ValidationFaults) {
     struct Case {
         const char* rule;
         std::vector<std::pair<const char*, int32_t>> elements;
         const char* message;
+        const char* file = ""; // where the elements were written, "" from a script
     };
     const Case cases[] = {
         {"empty", {}, "Empty sequence\n"},
@@ -162,12 +165,26 @@ TEST(AnimationSequence, ValidationFaults) {
          {{"A", kRepeatDuration}, {"B", 1}},
          "Sequence has unreachable elements \n"},
         {"too long", {{"A", kRepeatDuration - 1}, {"B", 2}}, "Sequence durations too large\n"},
+        {"unknown name, from a file",
+         {{"A", 1}, {"Z", 1}},
+         "Failed to find sequence element Z in given container\n  at f.txt,11: FRAMES\n",
+         "f.txt"},
+        {"REPEAT before the end, from a file",
+         {{"A", 2}, {"B", kRepeatDuration}, {"C", 1}},
+         "Sequence has unreachable elements \n  at f.txt,11: FRAMES\n",
+         "f.txt"},
+        {"too long, from a file",
+         {{"A", kRepeatDuration - 1}, {"B", 2}},
+         "Sequence durations too large\n  at f.txt,11: FRAMES\n",
+         "f.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         AnimationSequence sequence;
+        int32_t line = 10;
         for (const auto& [name, duration] : c.elements)
-            sequence.elements.push_back({name, kUnresolvedElement, duration});
+            sequence.elements.push_back(
+                {name, kUnresolvedElement, duration, {c.file, line++, "G", "FRAMES", ""}});
         auto report = captureFatal([&] { validateSequence(sequence, &kShown, positionIn); });
         ASSERT_TRUE(report);
         EXPECT_EQ(report->substr(report->find('\n') + 1), c.message);

@@ -297,9 +297,10 @@ TEST_F(TextureTest, UnreadableImageIsFatalWithSdlsMessage) {
     // SDL_image's own message for the same file, asked for directly.
     std::string path = resolvePath((folderName_ + "/none.png").c_str());
     ASSERT_EQ(IMG_Load(path.c_str()), nullptr);
-    EXPECT_EQ(*report,
-              fatalReportAt("gfx/texture.cpp", "if (!surface) FATAL(\"%s\", SDL_GetError());",
-                            SDL_GetError()));
+    EXPECT_EQ(*report, fatalReportAt(
+                           "gfx/texture.cpp",
+                           "if (!surface) FATAL(\"%s%s\", SDL_GetError(), siteLine(site).c_str());",
+                           SDL_GetError()));
 }
 
 } // namespace

@@ -114,18 +114,18 @@ TEST_F(TilesetTest, Faults) {
     const Case cases[] = {
         {"a sequence naming an animated tile",
          "TILESET OBJECT\n[T]\n    A: wide.png\n    B:\n        A: 1\n    C:\n        B: 1\n",
-         "t.txt,2: T: Tile B used in sequence of tileset T not static\n"},
+         "t.txt,2: T: Tile B used in sequence of tileset T not static\n  at t.txt,7: C\n"},
         {"a sequence naming a tile of kind 0",
          "TILESET OBJECT\n[T]\n    A:\n        SOLIDITY: SOLID\n    B:\n        A: 1\n",
-         "t.txt,2: T: Tile A used in sequence of tileset T not static\n"},
+         "t.txt,2: T: Tile A used in sequence of tileset T not static\n  at t.txt,6: B\n"},
         {"a sequence naming no tile", "TILESET OBJECT\n[T]\n    B:\n        Z: 1\n",
-         "t.txt,2: T: Sequence element Z not found in tileset T\n"},
+         "t.txt,2: T: Sequence element Z not found in tileset T\n  at t.txt,4: B\n"},
         {"REPEAT before the last element",
          "TILESET OBJECT\n[T]\n    A: wide.png\n    B:\n        A: REPEAT\n        A: 2\n",
-         "t.txt,2: T: Sequence has unreachable elements \n"},
+         "t.txt,2: T: Sequence has unreachable elements \n  at t.txt,5: B\n"},
         {"durations too large",
          "TILESET OBJECT\n[T]\n    A: wide.png\n    B:\n        A: 2147483646\n        A: 2\n",
-         "t.txt,2: T: Sequence durations too large\n"},
+         "t.txt,2: T: Sequence durations too large\n  at t.txt,6: B\n"},
         {"a zero duration", "TILESET OBJECT\n[T]\n    A: wide.png\n    B:\n        A: 0\n",
          "t.txt,5: T: Duration not positive\n"},
         {"an element without duration",
@@ -155,6 +155,8 @@ TEST_F(TilesetTest, Faults) {
     std::optional<std::string> fault = read("TILESET OBJECT\n[T]\n    A: absent.png\n");
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->rfind("t.txt,2: T: Couldn't open ", 0), 0u) << *fault;
+    // It is found as the group is finished: the line naming the image follows.
+    EXPECT_TRUE(fault->ends_with(".png\n  at t.txt,3: A\n")) << *fault;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -267,13 +269,13 @@ TEST_F(SheetTest, Faults) {
         {"a cell past the last",
          "TILESET OBJECT\n[S]\n    SHEET: sheet.png\n    CELL_SIZE: (4x4)\n"
          "    MARGIN: 1\n    SPACING: 2\n    A:\n        CELL: 4\n",
-         "t.txt,2: S: Cell of tile A outside the 4 cells of tileset S\n"},
+         "t.txt,2: S: Cell of tile A outside the 4 cells of tileset S\n  at t.txt,8: A\n"},
         {"a column past the last",
          "TILESET OBJECT\n[S]\n    SHEET: sheet.png\n    CELL_SIZE: (4x4)\n"
          "    MARGIN: 1\n    SPACING: 2\n    A:\n        CELL: (2,0)\n",
-         "t.txt,2: S: Cell of tile A outside the 4 cells of tileset S\n"},
+         "t.txt,2: S: Cell of tile A outside the 4 cells of tileset S\n  at t.txt,8: A\n"},
         {"a cell without a sheet", "TILESET OBJECT\n[S]\n    A:\n        CELL: 0\n",
-         "t.txt,2: S: Tile A in tileset S names a cell without a SHEET\n"},
+         "t.txt,2: S: Tile A in tileset S names a cell without a SHEET\n  at t.txt,4: A\n"},
         {"a negative margin", "TILESET OBJECT\n[S]\n    MARGIN: -1\n",
          "t.txt,3: S: Failed to interpret -1 as MARGIN\n"},
         {"a negative cell", "TILESET OBJECT\n[S]\n    A:\n        CELL: -2\n",

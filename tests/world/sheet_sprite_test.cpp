@@ -65,11 +65,13 @@ TEST_F(SheetSpriteTest, Faults) {
         const char* message;
     } const cases[] = {
         {"an animated tile", "S BLINK",
-         "t.txt,2: A: Error with tile name S BLINK: Tile not a picture\n"},
+         "t.txt,2: A: Error with tile name S BLINK: Tile not a picture\n  at t.txt,5: SPRITES\n"},
         {"no such tileset", "Z 1",
-         "t.txt,2: A: Error with tile name Z 1: No tileset with given name\n"},
+         "t.txt,2: A: Error with tile name Z 1: No tileset with given name\n  at t.txt,5: "
+         "SPRITES\n"},
         {"no such cell", "S 2",
-         "t.txt,2: A: Error with tile name S 2: No tile with given name in tileset\n"},
+         "t.txt,2: A: Error with tile name S 2: No tile with given name in tileset\n  at t.txt,5: "
+         "SPRITES\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);

@@ -27,6 +27,7 @@ void setSpritePath(Sprite& sprite, const char* path) {
     if (!sprite.path.empty() || !sprite.tile.empty()) warnOverwriteFor("PATH");
     sprite.tile.clear();
     sprite.path = path;
+    sprite.pathSite = currentPropertySite();
 }
 
 // A tile name as canvases take it: "TILESET TILE".
@@ -34,6 +35,7 @@ void setSpriteTile(Sprite& sprite, const char* name) {
     if (!sprite.path.empty() || !sprite.tile.empty()) warnOverwriteFor("PATH");
     sprite.path.clear();
     sprite.tile = name;
+    sprite.pathSite = currentPropertySite();
 }
 
 // A proper rectangle, x1 < x2 and y1 < y2.
@@ -152,12 +154,14 @@ constexpr KeyReader<ActorObject> kActorKeys[] = {
 
 // Only one of the direction bits is a direction an image can face.
 // A sprite's TILE is drawn from the frame of the tileset's texture that the tile shows.
-int32_t addTileFrame(TextureSet& store, const std::string& name) {
+int32_t addTileFrame(TextureSet& store, const Sprite& sprite) {
+    const char* name = sprite.tile.c_str();
+    const std::string at = siteLine(sprite.pathSite);
     const Tile* tile = nullptr;
-    if (const char* reason = resolveTileName(nullptr, name.c_str(), &tile))
-        FATAL("Error with tile name %s: %s", name.c_str(), reason);
+    if (const char* reason = resolveTileName(nullptr, name, &tile))
+        FATAL("Error with tile name %s: %s%s", name, reason, at.c_str());
     if (tile->kind != TILE_STATIC)
-        FATAL("Error with tile name %s: %s", name.c_str(), "Tile not a picture");
+        FATAL("Error with tile name %s: %s%s", name, "Tile not a picture", at.c_str());
     const TextureFrame& shown =
         tile->tileset->textures->frames[static_cast<std::size_t>(tile->frame)];
     return textureSetAddCut(store, shown, SDL_Rect{0, 0, shown.width, shown.height});
@@ -167,8 +171,8 @@ void completeSprite(TextureSet& store, Sprite& sprite) {
     if (sprite.path.empty() && sprite.tile.empty()) missingEssentialFor("PATH");
     if (std::popcount(sprite.direction) != 1) sprite.direction = DIRECTION_RIGHT;
     sprite.frame = sprite.tile.empty() ? textureSetAdd(store, kUnspecifiedSize, kUnspecifiedSize,
-                                                       sprite.path.c_str())
-                                       : addTileFrame(store, sprite.tile);
+                                                       sprite.path.c_str(), sprite.pathSite)
+                                       : addTileFrame(store, sprite);
     const TextureFrame& frame = store.frames[static_cast<std::size_t>(sprite.frame)];
     if (sprite.center.x == kUnsetInteger) {
         sprite.center.x = frame.width / 2;
@@ -176,12 +180,12 @@ void completeSprite(TextureSet& store, Sprite& sprite) {
     }
 }
 
-int32_t spriteNumber(const void* container, const char* name) {
-    return static_cast<const ActorObject*>(container)->sprites.indexOf(name);
+int32_t spriteNumber(const void* container, const AnimationElement& element) {
+    return static_cast<const ActorObject*>(container)->sprites.indexOf(element.name.c_str());
 }
 
-int32_t animationNumber(const void* container, const char* name) {
-    return static_cast<const ActorObject*>(container)->animations.indexOf(name);
+int32_t animationNumber(const void* container, const AnimationElement& element) {
+    return static_cast<const ActorObject*>(container)->animations.indexOf(element.name.c_str());
 }
 
 void finishControl(const ActorObject& actor, Control& control) {

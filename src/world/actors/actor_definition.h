@@ -37,6 +37,7 @@ struct Sprite {
     std::string name;
     std::string path;                 // PATH, "" until given
     std::string tile;                 // TILE: a tileset's static tile (a sheet's cell), or ""
+    PropertySite pathSite;            // where PATH or TILE was written
     IntPair dimensions;               // DIMENSIONS: the frame size
     uint32_t direction = 0;           // the direction the image faces
     IntPair center;                   // CENTER; half the image's size when not given

@@ -255,7 +255,8 @@ TEST_F(ActionDefinitionTest, FaultsNameTheActionOrControlThatHasThem) {
         {"an animation that is no animation of the actor",
          "    ACTIONS:\n        RUN:\n            TYPE: MOVEMENT\n            ANIMATION:\n"
          "                S: 1\n",
-         "t.txt,2: HERO: Action RUN: Failed to find sequence element S in given container\n"},
+         "t.txt,2: HERO: Action RUN: Failed to find sequence element S in given container\n"
+         "  at t.txt,14: ACTIONS\n"},
         {"a response without trigger",
          "    ACTIONS:\n        OUCH:\n            TYPE: RESPONSE\n            ANIMATION:\n"
          "                WALK: 1\n",
