@@ -54,13 +54,30 @@ PackedPicture ownTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
 }
 
 // The kind of page a picture goes to: what the renderer makes of it as a texture of its
-// own, which SDL decides from the picture's format, colour key and palette.
-void kindOf(SDL_Renderer* renderer, SDL_Surface* surface, Uint32& format, SDL_BlendMode& blend) {
+// own, which SDL decides from the picture's format, colour key and blend mode (and, for a
+// palette, from the palette's alpha). The first picture of each kind is probed with a
+// texture and the answer kept for the rest; pictures with a palette are always probed.
+void kindOf(SDL_Renderer* renderer, std::vector<AtlasKind>& known, SDL_Surface* surface,
+            Uint32& format, SDL_BlendMode& blend) {
+    AtlasKind key{surface->format->format, SDL_HasColorKey(surface) == SDL_TRUE};
+    SDL_GetSurfaceBlendMode(surface, &key.surfaceBlend);
+    bool cached = !SDL_ISPIXELFORMAT_INDEXED(key.surfaceFormat);
+    for (const AtlasKind& kind : known) {
+        if (cached && kind.surfaceFormat == key.surfaceFormat && kind.colorKey == key.colorKey &&
+            kind.surfaceBlend == key.surfaceBlend) {
+            format = kind.format;
+            blend = kind.blend;
+            return;
+        }
+    }
     SDL_Texture* probe = SDL_CreateTextureFromSurface(renderer, surface);
     if (!probe) FATAL("%s", SDL_GetError());
     SDL_QueryTexture(probe, &format, nullptr, nullptr, nullptr);
     SDL_GetTextureBlendMode(probe, &blend);
     SDL_DestroyTexture(probe);
+    key.format = format;
+    key.blend = blend;
+    if (cached) known.push_back(key);
 }
 
 // Whether every pixel of the surface (in a format with an alpha channel) is fully opaque.
@@ -136,7 +153,7 @@ PackedPicture atlasPack(SDL_Renderer* renderer, AtlasScope& scope, SDL_Surface* 
     if (scope.disabled || w > most || h > most) return ownTexture(renderer, surface);
     Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-    kindOf(renderer, surface, format, blend);
+    kindOf(renderer, scope.kinds, surface, format, blend);
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> converted(
         SDL_ConvertSurfaceFormat(surface, format, 0), SDL_FreeSurface);
     if (!converted) FATAL("%s", SDL_GetError());

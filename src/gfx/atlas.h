@@ -24,11 +24,24 @@ namespace qm {
 
 struct AtlasPage;
 
+// What the renderer makes of pictures alike (same pixel format, colour key or not, blend
+// mode): the texture format and blend mode their own texture would have.
+struct AtlasKind {
+    Uint32 surfaceFormat = SDL_PIXELFORMAT_UNKNOWN;
+    bool colorKey = false;
+    SDL_BlendMode surfaceBlend = SDL_BLENDMODE_NONE;
+    Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+};
+
 // Where pictures are packed now.
 struct AtlasScope {
     // The open page of each kind (pixel format and blend mode): takes the next picture of
     // that kind that fits.
     std::vector<std::shared_ptr<AtlasPage>> pages;
+    // Kinds already asked of the renderer, so that a probe texture is made once per kind of
+    // picture, not once per picture.
+    std::vector<AtlasKind> kinds;
     bool disabled = false; // every picture keeps its own texture
 };
 
